@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test_forms.h"
+
+using testing_forms::ResourcePicture;
+using testing_forms::ShownForm;
+
+namespace {
+
+const ui::FormDef kTestForm{"窗口_测试", "测试窗口", 420, 320, false, RGB(236, 244, 252)};
+
+const ui::ControlDef kControls[] = {
+    {ui::Kind::Edit, "编辑框_窗口_句柄", "", 8, 8, 120, 20, "", 0, -1},
+    {ui::Kind::Label, "标签_说明", "", 140, 8, 120, 20, "窗口探测", 0, -1},
+    {ui::Kind::SkinButton, "超级按钮_甲", "", 8, 36, 80, 24, "甲", 0, -1},
+    {ui::Kind::SkinButton, "超级按钮_乙", "", 96, 36, 80, 24, "乙", 0, -1},
+    {ui::Kind::PictureButton, "图形按钮_关闭", "", 184, 36, 19, 17, "", 0, -1},
+    {ui::Kind::CheckPictureButton, "图形按钮_选择框", "", 212, 36, 16, 16, "", 0, -1},
+    {ui::Kind::TabControl, "选择夹1", "", 8, 70, 300, 110, "第一页\n第二页", 0, -1},
+    {ui::Kind::Button, "按钮_第一页", "选择夹1", 4, 4, 80, 22, "第一页的按钮", 0, 0},
+    {ui::Kind::Button, "按钮_藏起", "选择夹1", 90, 4, 80, 22, "藏起", ui::kHidden, 0},
+    {ui::Kind::Button, "按钮_第二页", "选择夹1", 4, 4, 80, 22, "第二页的按钮", 0, 1},
+    {ui::Kind::RadioButton, "单选框_一甲", "", 8, 190, 60, 18, "一甲", ui::kGroup | ui::kChecked, -1},
+    {ui::Kind::RadioButton, "单选框_一乙", "", 70, 190, 60, 18, "一乙", 0, -1},
+    {ui::Kind::RadioButton, "单选框_二甲", "", 140, 190, 60, 18, "二甲", ui::kGroup | ui::kChecked, -1},
+    {ui::Kind::RadioButton, "单选框_二乙", "", 210, 190, 60, 18, "二乙", 0, -1},
+    {ui::Kind::ComboBox, "组合框_语言", "", 8, 214, 120, 20, "易语言\nvisual basic", 0, -1},
+    {ui::Kind::ListView, "超级列表框_记录", "", 140, 214, 200, 60, "序号:40\n数据:120", 0, -1},
+};
+
+class ToolkitTest : public ::testing::Test {
+ protected:
+  ShownForm form{kTestForm, kControls};
+  HWND Hwnd(const char* name) { return (*form)[name].hwnd(); }
+};
+
+TEST(Text, GbkLiteralsBecomeTheRightUnicode) {
+  struct Case {
+    std::string gbk;
+    std::wstring wide;
+  } cases[] = {{"", L""}, {"abc", L"abc"}, {"中文", L"\u4e2d\u6587"}, {"Tavel科技", L"Tavel\u79d1\u6280"},
+               {" 交换↑↓", L" \u4ea4\u6362\u2191\u2193"}, {"信息：", L"\u4fe1\u606f\uff1a"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(ui::Wide(c.gbk), c.wide);
+    EXPECT_EQ(ui::Gbk(c.wide), c.gbk);
+  }
+  // The literals themselves are GBK bytes, whatever the machine's code page.
+  EXPECT_EQ(std::string("中"), std::string("\xD6\xD0"));
+  RecordProperty("ansi_code_page", static_cast<int>(GetACP()));
+}
+
+TEST(Text, SplitKeepsEmptyPiecesAndSpacesButNoTrailingPiece) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> pieces;
+  } cases[] = {{"a,b,c", {"a", "b", "c"}}, {"a,,b", {"a", "", "b"}}, {"a,b,", {"a", "b"}},
+               {"", {}},                   {",", {""}},              {" x, y", {" x", " y"}},
+               {"中,文", {"中", "文"}}};
+  for (const auto& c : cases) EXPECT_EQ(ui::Split(c.text, ','), c.pieces) << c.text;
+}
+
+TEST(Pictures, DecodeBmpGifAndJpegAndRejectGarbage) {
+  struct Case {
+    const wchar_t* resource;
+    int width, height;
+  } cases[] = {{L"SKIN_NORMAL", 80, 24}, {L"CLOSE_NORMAL", 19, 17}, {L"CHECK_ON", 16, 16}, {L"MAX_NORMAL", 19, 17}};
+  for (const auto& c : cases) {
+    ui::Picture picture = ResourcePicture(c.resource);
+    ASSERT_FALSE(picture.empty()) << c.resource;
+    EXPECT_EQ(picture.width(), c.width);
+    EXPECT_EQ(picture.height(), c.height);
+  }
+  EXPECT_TRUE(ui::Picture().empty());
+  EXPECT_TRUE(ui::Picture(ui::Bytes{'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'}).empty());
+  EXPECT_TRUE(ResourcePicture(L"CHECK_ON").SameBytes(ResourcePicture(L"CHECK_ON")));
+  EXPECT_FALSE(ResourcePicture(L"CHECK_ON").SameBytes(ResourcePicture(L"CHECK_OFF")));
+}
+
+TEST_F(ToolkitTest, EveryControlCarriesItsNameForOtherProcesses) {
+  for (const auto& def : kControls) {
+    HWND hwnd = Hwnd(def.name);
+    EXPECT_EQ(drive::NameOf(hwnd), ui::Wide(def.name));
+    EXPECT_EQ(drive::Find(form->hwnd(), ui::Wide(def.name)), hwnd);
+  }
+  EXPECT_EQ(drive::NameOf(form->hwnd()), L"窗口_测试");
+}
+
+TEST_F(ToolkitTest, ChineseTextsReachWindowsAsUnicodeOnAnyCodePage) {
+  EXPECT_EQ(drive::Text(Hwnd("标签_说明")), L"窗口探测");
+  EXPECT_EQ(drive::Text(form->hwnd()), L"测试窗口");
+  (*form)["编辑框_窗口_句柄"].set_text("消息操作");
+  EXPECT_EQ(drive::Text(Hwnd("编辑框_窗口_句柄")), L"消息操作");
+  drive::SetText(Hwnd("编辑框_窗口_句柄"), L"代码生成");
+  EXPECT_EQ((*form)["编辑框_窗口_句柄"].text(), "代码生成");
+  EXPECT_EQ(drive::ComboItem(Hwnd("组合框_语言"), 0), L"易语言");
+}
+
+TEST_F(ToolkitTest, EditChangesRaiseTheChangedEvent) {
+  std::vector<std::string> seen;
+  (*form)["编辑框_窗口_句柄"].events.changed = [&](ui::Control& c) { seen.push_back(c.text()); };
+  drive::SetText(Hwnd("编辑框_窗口_句柄"), L"255");
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back(), "255");
+}
+
+TEST_F(ToolkitTest, TabPagesShowOnlyTheSelectedPagesControls) {
+  auto& tab = form->get<ui::TabControl>("选择夹1");
+  EXPECT_TRUE((*form)["按钮_第一页"].visible());
+  EXPECT_FALSE((*form)["按钮_第二页"].visible());
+  EXPECT_FALSE((*form)["按钮_藏起"].visible());
+  int changes = 0;
+  tab.events.changed = [&](ui::Control&) { ++changes; };
+  drive::SelectTab(tab.hwnd(), 1);
+  EXPECT_EQ(changes, 1);
+  EXPECT_FALSE((*form)["按钮_第一页"].visible());
+  EXPECT_TRUE((*form)["按钮_第二页"].visible());
+  tab.Select(0);
+  EXPECT_TRUE((*form)["按钮_第一页"].visible());
+  EXPECT_FALSE((*form)["按钮_藏起"].visible()) << "a hidden control stays hidden when its page shows";
+  // Page controls sit inside the page area, below the tabs.
+  RECT r = drive::RectInParent(Hwnd("按钮_第一页"));
+  EXPECT_EQ(r.left, tab.page_origin().x + 4);
+  EXPECT_EQ(r.top, tab.page_origin().y + 4);
+}
+
+TEST_F(ToolkitTest, RealClicksRunTheHandlerWithTheRaisingControl) {
+  auto& a = (*form)["超级按钮_甲"];
+  auto& b = (*form)["超级按钮_乙"];
+  a.tag = "1";
+  b.tag = "2";
+  std::vector<std::string> tags;
+  a.events.clicked = [&](ui::Control& sender) { tags.push_back(sender.tag); };
+  b.RedirectTo(&a);
+  drive::Click(a.hwnd());
+  drive::Click(b.hwnd());
+  EXPECT_EQ(tags, (std::vector<std::string>{"1", "2"}));
+}
+
+TEST_F(ToolkitTest, SkinButtonIsHotUnderTheMouseAndCopiesEverything) {
+  auto& button = form->get<ui::SkinButton>("超级按钮_甲");
+  button.normal_picture = ResourcePicture(L"SKIN_NORMAL");
+  button.hot_picture = ResourcePicture(L"SKIN_HOT");
+  button.normal_text_colour = RGB(54, 110, 156);
+  button.hot_text_colour = RGB(255, 0, 0);
+  button.tag = "7";
+  int clicks = 0;
+  button.events.clicked = [&](ui::Control&) { ++clicks; };
+
+  drive::MoveMouseTo(button.hwnd());
+  EXPECT_TRUE(drive::WaitUntil([&] { return button.is_hot(); }, 2000));
+  drive::MoveMouseTo(Hwnd("标签_说明"));
+  EXPECT_TRUE(drive::WaitUntil([&] { return !button.is_hot(); }, 2000));
+
+  auto* copy = static_cast<ui::SkinButton*>(button.Copy());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->name(), button.name());
+  EXPECT_EQ(drive::NameOf(copy->hwnd()), L"超级按钮_甲");
+  EXPECT_EQ(copy->text(), "甲");
+  EXPECT_EQ(copy->tag, "7");
+  EXPECT_TRUE(copy->normal_picture.SameBytes(button.normal_picture));
+  EXPECT_TRUE(copy->hot_picture.SameBytes(button.hot_picture));
+  EXPECT_EQ(copy->hot_text_colour, RGB(255, 0, 0));
+  EXPECT_EQ(GetParent(copy->hwnd()), GetParent(button.hwnd()));
+  copy->set_left(300);
+  drive::Click(copy->hwnd());
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(ToolkitTest, CheckPictureButtonIsOnExactlyWhileItShowsTheOnPictures) {
+  auto& check = form->get<ui::CheckPictureButton>("图形按钮_选择框");
+  check.SetCheckPictures(ResourcePicture(L"CHECK_OFF"), ResourcePicture(L"CHECK_OFF_HOT"),
+                         ResourcePicture(L"CHECK_ON"), ResourcePicture(L"CHECK_ON_HOT"));
+  std::vector<bool> states;
+  check.events.clicked = [&](ui::Control& c) { states.push_back(static_cast<ui::CheckPictureButton&>(c).on()); };
+  EXPECT_FALSE(check.on());
+  drive::Click(check.hwnd());
+  EXPECT_TRUE(check.on());
+  EXPECT_TRUE(check.normal_picture.SameBytes(check.on_normal));
+  EXPECT_TRUE(check.hot_picture.SameBytes(check.on_hot));
+  drive::Click(check.hwnd());
+  EXPECT_FALSE(check.on());
+  EXPECT_TRUE(check.normal_picture.SameBytes(check.off_normal));
+  EXPECT_EQ(states, (std::vector<bool>{true, false})) << "the pictures swap before the handler runs";
+}
+
+COLORREF ScreenPixel(HWND hwnd, int x, int y) {
+  POINT p{x, y};
+  ClientToScreen(hwnd, &p);
+  HDC screen = GetDC(nullptr);
+  COLORREF colour = GetPixel(screen, p.x, p.y);
+  ReleaseDC(nullptr, screen);
+  return colour;
+}
+
+TEST_F(ToolkitTest, PictureButtonShowsItsDisabledPictureWhileDisabled) {
+  auto& button = form->get<ui::PictureButton>("图形按钮_关闭");
+  // Blue while enabled, red while disabled.
+  button.SetPictures(ResourcePicture(L"CLOSE_NORMAL"), ResourcePicture(L"CLOSE_NORMAL"),
+                     ResourcePicture(L"CLOSE_PRESSED"), ResourcePicture(L"CLOSE_HOT"));
+  drive::Settle(button.hwnd());
+  COLORREF enabled = ScreenPixel(button.hwnd(), 2, 8);
+  EXPECT_GT(GetBValue(enabled), GetRValue(enabled));
+  button.Enable(false);
+  drive::Settle(button.hwnd());
+  COLORREF disabled = ScreenPixel(button.hwnd(), 2, 8);
+  EXPECT_GT(GetRValue(disabled), GetBValue(disabled));
+  int clicks = 0;
+  button.events.clicked = [&](ui::Control&) { ++clicks; };
+  drive::Click(button.hwnd());
+  EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(ToolkitTest, RadioGroupsAreIndependent) {
+  drive::Click(Hwnd("单选框_一乙"));
+  EXPECT_TRUE(form->get<ui::Button>("单选框_一乙").checked());
+  EXPECT_FALSE(form->get<ui::Button>("单选框_一甲").checked());
+  EXPECT_TRUE(form->get<ui::Button>("单选框_二甲").checked());
+}
+
+TEST_F(ToolkitTest, ListsTakeTheirItemsAndColumnsFromTheTable) {
+  auto& combo = form->get<ui::ComboBox>("组合框_语言");
+  EXPECT_EQ(combo.count(), 2);
+  EXPECT_EQ(combo.item(1), "visual basic");
+  int changes = 0;
+  combo.events.changed = [&](ui::Control&) { ++changes; };
+  drive::SelectComboItem(combo.hwnd(), 1);
+  EXPECT_EQ(combo.selection(), 1);
+  EXPECT_EQ(changes, 1);
+
+  auto& list = form->get<ui::ListView>("超级列表框_记录");
+  list.AddRow({"1", "发送"});
+  list.AddRow({"2", "接收"});
+  EXPECT_EQ(drive::ListCount(list.hwnd()), 2);
+  EXPECT_EQ(drive::ListViewCell(list.hwnd(), 1, 1), L"接收");
+  int selected = 0;
+  list.events.changed = [&](ui::Control&) { ++selected; };
+  drive::SelectListItem(list.hwnd(), 1);
+  EXPECT_EQ(list.selection(), 1);
+  EXPECT_EQ(selected, 1);
+}
+
+TEST(Menus, AreRealWin32MenusWithTheirTexts) {
+  std::vector<ui::MenuItem> items = {{"Url加密", 1, {}}, {"", 0, {}}, {"繁体", 0, {{"简→繁", 2, {}}, {"繁→简", 3, {}}}}};
+  HMENU menu = ui::BuildMenu(items, true);
+  ASSERT_TRUE(IsMenu(menu));
+  EXPECT_EQ(GetMenuItemCount(menu), 3);
+  wchar_t text[64];
+  GetMenuStringW(menu, 0, text, 64, MF_BYPOSITION);
+  EXPECT_STREQ(text, L"Url加密");
+  EXPECT_EQ(GetMenuItemID(menu, 0), 1u);
+  HMENU sub = GetSubMenu(menu, 2);
+  ASSERT_TRUE(IsMenu(sub));
+  GetMenuStringW(sub, 1, text, 64, MF_BYPOSITION);
+  EXPECT_STREQ(text, L"繁→简");
+  EXPECT_EQ(GetMenuItemID(sub, 1), 3u);
+  DestroyMenu(menu);
+}
+
+}  // namespace

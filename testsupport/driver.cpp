@@ -1,0 +1,527 @@
+#include "testsupport/driver.h"
+
+#include <commctrl.h>
+#include <tlhelp32.h>
+
+#include <algorithm>
+#include <atomic>
+
+#include "ui/image.h"
+#include "ui/text.h"
+
+namespace drive {
+
+namespace {
+
+std::wstring Env(const wchar_t* name) {
+  wchar_t buffer[4096];
+  DWORD n = GetEnvironmentVariableW(name, buffer, 4096);
+  return n && n < 4096 ? std::wstring(buffer, n) : std::wstring();
+}
+
+bool CopyTree(const std::wstring& from, const std::wstring& to) {
+  CreateDirectoryW(to.c_str(), nullptr);
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW((from + L"\\*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  bool ok = true;
+  do {
+    std::wstring name = data.cFileName;
+    if (name == L"." || name == L"..") continue;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+      ok = CopyTree(from + L"\\" + name, to + L"\\" + name) && ok;
+    else
+      ok = CopyFileW((from + L"\\" + name).c_str(), (to + L"\\" + name).c_str(), FALSE) && ok;
+  } while (FindNextFileW(find, &data));
+  FindClose(find);
+  return ok;
+}
+
+void RemoveTree(const std::wstring& path) {
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &data);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      std::wstring name = data.cFileName;
+      if (name == L"." || name == L"..") continue;
+      std::wstring full = path + L"\\" + name;
+      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveTree(full);
+      } else {
+        SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(full.c_str());
+      }
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+  }
+  RemoveDirectoryW(path.c_str());
+}
+
+struct ProcessWindows {
+  DWORD pid;
+  std::vector<HWND> visible, hidden;
+};
+
+BOOL CALLBACK CollectTopLevel(HWND hwnd, LPARAM lp) {
+  auto* found = reinterpret_cast<ProcessWindows*>(lp);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  if (pid == found->pid) (IsWindowVisible(hwnd) ? found->visible : found->hidden).push_back(hwnd);
+  return TRUE;
+}
+
+struct NameSearch {
+  std::wstring name, caption;
+  std::vector<HWND> found;
+};
+
+void Consider(HWND hwnd, NameSearch* search) {
+  if (NameOf(hwnd) == search->name && (search->caption.empty() || Text(hwnd) == search->caption))
+    search->found.push_back(hwnd);
+}
+
+BOOL CALLBACK CollectNamed(HWND hwnd, LPARAM lp) {
+  Consider(hwnd, reinterpret_cast<NameSearch*>(lp));
+  return TRUE;
+}
+
+void SendMouse(DWORD flags, POINT screen = {-1, -1}) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = flags;
+  if (screen.x >= 0) {
+    int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+    input.mi.dx = static_cast<LONG>((screen.x * 65535LL + (w - 1) / 2) / (w - 1));
+    input.mi.dy = static_cast<LONG>((screen.y * 65535LL + (h - 1) / 2) / (h - 1));
+    input.mi.dwFlags |= MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  }
+  SendInput(1, &input, sizeof(input));
+}
+
+void SendKey(WORD key, bool up) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = key;
+  input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
+  input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+  switch (key) {
+    case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: case VK_INSERT: case VK_DELETE:
+    case VK_HOME: case VK_END: case VK_PRIOR: case VK_NEXT: case VK_DIVIDE: case VK_RCONTROL: case VK_RMENU:
+      input.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY;
+      break;
+    default:
+      break;
+  }
+  SendInput(1, &input, sizeof(input));
+}
+
+POINT Centre(HWND hwnd) {
+  RECT r = ScreenRect(hwnd);
+  return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// A block of memory in another process, for messages that pass pointers.
+class RemoteBuffer {
+ public:
+  RemoteBuffer(HWND owner, size_t size) : size_(size) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(owner, &pid);
+    process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    if (process_) address_ = VirtualAllocEx(process_, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  }
+  ~RemoteBuffer() {
+    if (address_) VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
+    if (process_) CloseHandle(process_);
+  }
+  RemoteBuffer(const RemoteBuffer&) = delete;
+  RemoteBuffer& operator=(const RemoteBuffer&) = delete;
+  void* address() const { return address_; }
+  bool Write(const void* data, size_t size, size_t offset = 0) const {
+    return address_ && WriteProcessMemory(process_, static_cast<char*>(address_) + offset, data, size, nullptr);
+  }
+  bool Read(void* data, size_t size, size_t offset = 0) const {
+    return address_ && ReadProcessMemory(process_, static_cast<char*>(address_) + offset, data, size, nullptr);
+  }
+
+ private:
+  HANDLE process_ = nullptr;
+  void* address_ = nullptr;
+  size_t size_;
+};
+
+}  // namespace
+
+std::wstring ToWide(const std::string& gbk) { return ui::Wide(gbk); }
+
+std::wstring StageDir() { return Env(L"KORRIN_STAGE"); }
+
+std::wstring TestDir() {
+  wchar_t path[MAX_PATH];
+  DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring dir(path, n);
+  return dir.substr(0, dir.find_last_of(L'\\'));
+}
+
+ProgramDir::ProgramDir(const std::string* start_ini) {
+  static std::atomic<int> counter{0};
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  path_ = std::wstring(temp) + L"korrin-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+          std::to_wstring(GetTickCount()) + L"-" + std::to_wstring(counter++);
+  CopyTree(StageDir(), path_);
+  if (start_ini) {
+    if (start_ini->empty())
+      DeleteFileW((path_ + L"\\Start.ini").c_str());
+    else
+      WriteFile(L"Start.ini", *start_ini);
+  }
+}
+
+ProgramDir::~ProgramDir() { RemoveTree(path_); }
+
+void ProgramDir::WriteFile(const std::wstring& relative, const std::string& bytes) const {
+  ui::WriteFileBytes(ui::Gbk(path_ + L"\\" + relative), ui::Bytes(bytes.begin(), bytes.end()));
+}
+
+std::unique_ptr<Program> Program::Start(const std::wstring& dir, const std::wstring& exe, const std::wstring& arguments,
+                                        const std::vector<std::wstring>& environment) {
+  std::wstring path = dir.empty() ? exe : dir + L"\\" + exe;
+  std::wstring command = L"\"" + path + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
+  std::wstring env_block;
+  if (!environment.empty()) {
+    wchar_t* own = GetEnvironmentStringsW();
+    for (const wchar_t* p = own; *p; p += wcslen(p) + 1) env_block.append(p).push_back(L'\0');
+    FreeEnvironmentStringsW(own);
+    for (const auto& e : environment) env_block.append(e).push_back(L'\0');
+    env_block.push_back(L'\0');
+  }
+  STARTUPINFOW si{};
+  si.cb = sizeof(si);
+  PROCESS_INFORMATION pi{};
+  std::wstring work_dir = path.substr(0, path.find_last_of(L'\\'));
+  if (!CreateProcessW(path.c_str(), command.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+                      env_block.empty() ? nullptr : env_block.data(), work_dir.c_str(), &si, &pi))
+    return nullptr;
+  CloseHandle(pi.hThread);
+  std::unique_ptr<Program> program(new Program);
+  program->process_ = pi.hProcess;
+  program->pid_ = pi.dwProcessId;
+  return program;
+}
+
+Program::~Program() {
+  End();
+  if (process_) CloseHandle(process_);
+}
+
+bool Program::Running() const { return WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
+
+DWORD Program::ExitCode() const {
+  DWORD code = STILL_ACTIVE;
+  GetExitCodeProcess(process_, &code);
+  return code;
+}
+
+bool Program::WaitExit(DWORD timeout_ms) const { return WaitForSingleObject(process_, timeout_ms) == WAIT_OBJECT_0; }
+
+std::vector<HWND> Program::Windows() const {
+  ProcessWindows found{pid_, {}, {}};
+  EnumWindows(CollectTopLevel, reinterpret_cast<LPARAM>(&found));
+  found.visible.insert(found.visible.end(), found.hidden.begin(), found.hidden.end());
+  return found.visible;
+}
+
+HWND Program::WaitWindow(const std::wstring& window_class, DWORD timeout_ms) const {
+  HWND result = nullptr;
+  WaitUntil(
+      [&] {
+        for (HWND hwnd : Windows()) {
+          if (IsWindowVisible(hwnd) && (window_class.empty() || ClassOf(hwnd) == window_class)) {
+            result = hwnd;
+            return true;
+          }
+        }
+        return false;
+      },
+      timeout_ms);
+  return result;
+}
+
+HWND Program::Find(const std::wstring& name, const std::wstring& caption) const {
+  for (HWND top : Windows())
+    if (HWND found = drive::Find(top, name, caption)) return found;
+  return nullptr;
+}
+
+HWND Program::WaitControl(const std::wstring& name, const std::wstring& caption, DWORD timeout_ms) const {
+  HWND result = nullptr;
+  WaitUntil([&] { return (result = Find(name, caption)) != nullptr; }, timeout_ms);
+  return result;
+}
+
+void Program::End() {
+  if (!process_ || !Running()) return;
+  TerminateProcess(process_, 1);
+  WaitForSingleObject(process_, 10000);
+}
+
+std::wstring NameOf(HWND hwnd) {
+  auto atom = static_cast<ATOM>(reinterpret_cast<UINT_PTR>(GetPropW(hwnd, L"ControlName")));
+  if (!atom) return {};
+  wchar_t name[256];
+  UINT n = GlobalGetAtomNameW(atom, name, 256);
+  return std::wstring(name, n);
+}
+
+std::vector<HWND> FindAll(HWND root, const std::wstring& name, const std::wstring& caption) {
+  NameSearch search{name, caption, {}};
+  Consider(root, &search);
+  EnumChildWindows(root, CollectNamed, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+HWND Find(HWND root, const std::wstring& name, const std::wstring& caption) {
+  auto all = FindAll(root, name, caption);
+  return all.empty() ? nullptr : all.front();
+}
+
+std::wstring Text(HWND hwnd) {
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return {};
+  std::wstring text(length + 1, L'\0');
+  DWORD_PTR copied = 0;
+  SendMessageTimeoutW(hwnd, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, 5000,
+                      &copied);
+  text.resize(copied);
+  return text;
+}
+
+void SetText(HWND hwnd, const std::wstring& text) {
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG, 5000, &ignored);
+  Settle(hwnd);
+}
+
+std::wstring ClassOf(HWND hwnd) {
+  wchar_t name[256];
+  int n = GetClassNameW(hwnd, name, 256);
+  return std::wstring(name, static_cast<size_t>(n > 0 ? n : 0));
+}
+
+void FocusWindow(HWND hwnd) {
+  HWND root = GetAncestor(hwnd, GA_ROOT);
+  SetForegroundWindow(root);
+  WaitUntil([&] { return GetForegroundWindow() == root; }, 300);
+  DWORD thread = GetWindowThreadProcessId(hwnd, nullptr);
+  if (AttachThreadInput(GetCurrentThreadId(), thread, TRUE)) {
+    SetFocus(hwnd);
+    AttachThreadInput(GetCurrentThreadId(), thread, FALSE);
+  }
+  Settle(hwnd);
+}
+
+void MoveMouseTo(HWND hwnd) {
+  SendMouse(0, Centre(hwnd));
+  Settle(hwnd);
+}
+
+void ClickAt(HWND hwnd, int x, int y) {
+  HWND root = GetAncestor(hwnd, GA_ROOT);
+  if (GetForegroundWindow() != root) SetForegroundWindow(root);
+  POINT p{x, y};
+  ClientToScreen(hwnd, &p);
+  SendMouse(0, p);
+  Settle(hwnd);
+  SendMouse(MOUSEEVENTF_LEFTDOWN);
+  SendMouse(MOUSEEVENTF_LEFTUP);
+  Settle(hwnd);
+}
+
+void Click(HWND hwnd) {
+  RECT r;
+  GetClientRect(hwnd, &r);
+  ClickAt(hwnd, r.right / 2, r.bottom / 2);
+}
+
+void RightClick(HWND hwnd) {
+  SendMouse(0, Centre(hwnd));
+  Settle(hwnd);
+  SendMouse(MOUSEEVENTF_RIGHTDOWN);
+  SendMouse(MOUSEEVENTF_RIGHTUP);
+  Settle(hwnd);
+}
+
+void DoubleClick(HWND hwnd) {
+  SendMouse(0, Centre(hwnd));
+  Settle(hwnd);
+  for (int i = 0; i < 2; ++i) {
+    SendMouse(MOUSEEVENTF_LEFTDOWN);
+    SendMouse(MOUSEEVENTF_LEFTUP);
+  }
+  Settle(hwnd);
+}
+
+void Drag(POINT from, POINT to, int steps) {
+  SendMouse(0, from);
+  Sleep(30);
+  SendMouse(MOUSEEVENTF_LEFTDOWN);
+  Sleep(30);
+  for (int i = 1; i <= steps; ++i) {
+    POINT p{from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps};
+    SendMouse(0, p);
+    Sleep(20);
+  }
+  SendMouse(MOUSEEVENTF_LEFTUP);
+  Sleep(50);
+}
+
+void PressKey(WORD key, std::initializer_list<WORD> modifiers) {
+  for (WORD m : modifiers) SendKey(m, false);
+  SendKey(key, false);
+  SendKey(key, true);
+  for (auto it = std::rbegin(modifiers); it != std::rend(modifiers); ++it) SendKey(*it, true);
+  Sleep(50);
+}
+
+void TypeText(const std::wstring& text) {
+  for (wchar_t c : text) {
+    INPUT input[2]{};
+    for (int i = 0; i < 2; ++i) {
+      input[i].type = INPUT_KEYBOARD;
+      input[i].ki.wScan = c;
+      input[i].ki.dwFlags = KEYEVENTF_UNICODE | (i ? KEYEVENTF_KEYUP : 0);
+    }
+    SendInput(2, input, sizeof(INPUT));
+  }
+  Sleep(50);
+}
+
+void SelectComboItem(HWND combo, int index) {
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutW(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0, SMTO_ABORTIFHUNG, 5000, &ignored);
+  SendMessageTimeoutW(GetParent(combo), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE),
+                      reinterpret_cast<LPARAM>(combo), SMTO_ABORTIFHUNG, 5000, &ignored);
+  Settle(combo);
+}
+
+int ComboSelection(HWND combo) {
+  DWORD_PTR result = 0;
+  SendMessageTimeoutW(combo, CB_GETCURSEL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
+  return static_cast<int>(static_cast<LRESULT>(result));
+}
+
+std::wstring ComboItem(HWND combo, int index) {
+  DWORD_PTR length = 0;
+  SendMessageTimeoutW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0, SMTO_ABORTIFHUNG, 5000, &length);
+  if (static_cast<LRESULT>(length) == CB_ERR) return {};
+  std::wstring text(length + 1, L'\0');
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutW(combo, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()),
+                      SMTO_ABORTIFHUNG, 5000, &ignored);
+  text.resize(length);
+  return text;
+}
+
+void SelectListItem(HWND list, int index) {
+  DWORD_PTR ignored = 0;
+  if (ClassOf(list) == WC_LISTVIEWW) {
+    RemoteBuffer remote(list, sizeof(LVITEMW));
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    remote.Write(&item, sizeof(item));
+    SendMessageTimeoutW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(index),
+                        reinterpret_cast<LPARAM>(remote.address()), SMTO_ABORTIFHUNG, 5000, &ignored);
+  } else {
+    SendMessageTimeoutW(list, LB_SETCURSEL, static_cast<WPARAM>(index), 0, SMTO_ABORTIFHUNG, 5000, &ignored);
+    SendMessageTimeoutW(GetParent(list), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), LBN_SELCHANGE),
+                        reinterpret_cast<LPARAM>(list), SMTO_ABORTIFHUNG, 5000, &ignored);
+  }
+  Settle(list);
+}
+
+int ListCount(HWND list) {
+  DWORD_PTR result = 0;
+  UINT msg = ClassOf(list) == WC_LISTVIEWW ? LVM_GETITEMCOUNT : LB_GETCOUNT;
+  SendMessageTimeoutW(list, msg, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
+  return static_cast<int>(result);
+}
+
+std::wstring ListViewCell(HWND list, int row, int column) {
+  const size_t chars = 1024;
+  RemoteBuffer remote(list, sizeof(LVITEMW) + chars * sizeof(wchar_t));
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.cchTextMax = chars;
+  item.pszText = reinterpret_cast<LPWSTR>(static_cast<char*>(remote.address()) + sizeof(LVITEMW));
+  remote.Write(&item, sizeof(item));
+  DWORD_PTR length = 0;
+  SendMessageTimeoutW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(remote.address()),
+                      SMTO_ABORTIFHUNG, 5000, &length);
+  std::wstring text(std::min<size_t>(length, chars), L'\0');
+  remote.Read(text.data(), text.size() * sizeof(wchar_t), sizeof(LVITEMW));
+  return text;
+}
+
+void SelectTab(HWND tab, int index) {
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutW(tab, TCM_SETCURFOCUS, static_cast<WPARAM>(index), 0, SMTO_ABORTIFHUNG, 5000, &ignored);
+  Settle(tab);
+}
+
+RECT ScreenRect(HWND hwnd) {
+  RECT r{};
+  GetWindowRect(hwnd, &r);
+  return r;
+}
+
+RECT RectInParent(HWND hwnd) {
+  RECT r = ScreenRect(hwnd);
+  if (GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_CHILD) MapWindowPoints(HWND_DESKTOP, GetParent(hwnd), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+bool Screenshot(HWND hwnd, const std::wstring& png_path) {
+  Settle(hwnd);
+  Sleep(200);  // let the window finish painting
+  return ui::SaveScreenRect(ScreenRect(hwnd), png_path);
+}
+
+std::wstring ShotPath(const std::wstring& file_name) {
+  std::wstring dir = Env(L"KORRIN_SHOTS");
+  if (dir.empty()) dir = TestDir();
+  for (size_t at = dir.find(L'\\', 3); at != std::wstring::npos; at = dir.find(L'\\', at + 1))
+    CreateDirectoryW(dir.substr(0, at).c_str(), nullptr);
+  CreateDirectoryW(dir.c_str(), nullptr);
+  return dir + L"\\" + file_name;
+}
+
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeout_ms) {
+  DWORD start = GetTickCount();
+  for (;;) {
+    if (condition()) return true;
+    if (GetTickCount() - start > timeout_ms) return false;
+    // A test's own windows keep working while it waits.
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    Sleep(20);
+  }
+}
+
+void Settle(HWND hwnd) {
+  DWORD_PTR ignored = 0;
+  for (int i = 0; i < 3; ++i) {
+    Sleep(20);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &ignored);
+  }
+}
+
+}  // namespace drive

@@ -1,0 +1,121 @@
+// Drives the real programs from a test process: copies the staged program
+// directory into a fresh folder, starts a program there, finds its controls
+// by name (the "ControlName" window property) and works them with real input.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace drive {
+
+// The staged program directory of this build (environment KORRIN_STAGE).
+std::wstring StageDir();
+// The folder holding the running test program.
+std::wstring TestDir();
+
+// A fresh copy of the staged program directory in the temporary folder,
+// removed again when the object goes.
+class ProgramDir {
+ public:
+  // start_ini: the bytes of Start.ini to put there; null keeps the staged one,
+  // and an empty string removes it.
+  explicit ProgramDir(const std::string* start_ini = nullptr);
+  ~ProgramDir();
+  ProgramDir(const ProgramDir&) = delete;
+  ProgramDir& operator=(const ProgramDir&) = delete;
+  const std::wstring& path() const { return path_; }
+  void WriteFile(const std::wstring& relative, const std::string& bytes) const;
+
+ private:
+  std::wstring path_;
+};
+
+// A started program; ended (with every window of it) when the object goes.
+class Program {
+ public:
+  // exe: a path relative to dir, or absolute when dir is empty.
+  static std::unique_ptr<Program> Start(const std::wstring& dir, const std::wstring& exe,
+                                        const std::wstring& arguments = L"",
+                                        const std::vector<std::wstring>& environment = {});
+  ~Program();
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  DWORD pid() const { return pid_; }
+  bool Running() const;
+  DWORD ExitCode() const;  // STILL_ACTIVE while running
+  bool WaitExit(DWORD timeout_ms) const;
+
+  // Top-level windows of the process, visible ones first.
+  std::vector<HWND> Windows() const;
+  // Waits for a visible top-level window, of the given class when one is given.
+  HWND WaitWindow(const std::wstring& window_class = L"", DWORD timeout_ms = 15000) const;
+  // A control of the process by name, and by caption when one is given.
+  HWND Find(const std::wstring& name, const std::wstring& caption = L"") const;
+  HWND WaitControl(const std::wstring& name, const std::wstring& caption = L"", DWORD timeout_ms = 10000) const;
+
+  // Ends the process and waits until it has gone.
+  void End();
+
+ private:
+  Program() = default;
+  HANDLE process_ = nullptr;
+  DWORD pid_ = 0;
+};
+
+// The name a control carries, empty when it has none.
+std::wstring NameOf(HWND hwnd);
+// Controls below root (root included) of that name; the caption narrows it.
+std::vector<HWND> FindAll(HWND root, const std::wstring& name, const std::wstring& caption = L"");
+HWND Find(HWND root, const std::wstring& name, const std::wstring& caption = L"");
+
+std::wstring Text(HWND hwnd);
+// Sets the text as typing would leave it (edit boxes report the change).
+void SetText(HWND hwnd, const std::wstring& text);
+std::wstring ClassOf(HWND hwnd);
+
+// Real mouse input at the centre of the control, or at a point of its client area.
+void Click(HWND hwnd);
+void ClickAt(HWND hwnd, int x, int y);
+void RightClick(HWND hwnd);
+void DoubleClick(HWND hwnd);
+void MoveMouseTo(HWND hwnd);
+// A left-button drag with real input, in screen coordinates.
+void Drag(POINT from, POINT to, int steps = 10);
+
+// Keys with real input to whatever has the keyboard focus.
+void PressKey(WORD key, std::initializer_list<WORD> modifiers = {});
+void TypeText(const std::wstring& text);
+// Gives the window the keyboard focus (its top-level window comes to the front).
+void FocusWindow(HWND hwnd);
+
+// Selections of other processes' lists, raising the change notifications.
+void SelectComboItem(HWND combo, int index);
+int ComboSelection(HWND combo);
+std::wstring ComboItem(HWND combo, int index);
+void SelectListItem(HWND list, int index);  // list box or list view
+int ListCount(HWND list);
+std::wstring ListViewCell(HWND list, int row, int column);
+void SelectTab(HWND tab, int index);
+
+RECT ScreenRect(HWND hwnd);
+// Place and size in the parent's client area.
+RECT RectInParent(HWND hwnd);
+// Saves what the screen shows of the window as a PNG file.
+bool Screenshot(HWND hwnd, const std::wstring& png_path);
+// Where tests put their screenshots (environment KORRIN_SHOTS, else the test folder).
+std::wstring ShotPath(const std::wstring& file_name);
+
+// Polls until the condition holds; false after the time-out.
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeout_ms = 5000);
+// Lets the window's thread work off the input and messages sent so far.
+void Settle(HWND hwnd);
+
+std::wstring ToWide(const std::string& gbk);
+
+}  // namespace drive

@@ -1,0 +1,181 @@
+// Controls: a window handle plus the few properties the forms use (text,
+// tag, pictures, colours, visibility), and event handlers bound per control.
+//
+// Every control window carries its name as the window property "ControlName"
+// (a global atom holding the name), so a test driver in another process can
+// find it. The Control object belongs to its window and is deleted with it.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/image.h"
+#include "ui/text.h"
+
+namespace ui {
+
+class Control;
+
+struct MouseEvent {
+  int x = 0, y = 0;      // client coordinates of the control
+  int button = 0;        // 1 left, 2 right, 3 middle; 0 for moves
+  unsigned keys = 0;     // MK_* flags
+};
+
+struct KeyEvent {
+  int key = 0;           // virtual-key code
+  LPARAM raw = 0;        // the message's lParam (scan code, extended flag)
+  bool handled = false;  // set to swallow the key
+};
+
+using Handler = std::function<void(Control&)>;
+using MouseHandler = std::function<void(Control&, const MouseEvent&)>;
+using KeyHandler = std::function<void(Control&, KeyEvent&)>;
+
+// Each handler receives the control that raised the event, which is not the
+// handler's owner when events are redirected or the control is a copy.
+struct Events {
+  Handler clicked;
+  Handler changed;         // text or selection changed
+  Handler double_clicked;
+  Handler right_clicked;
+  MouseHandler mouse_down, mouse_up, mouse_move;
+  KeyHandler key_down, key_up;
+};
+
+enum class Kind {
+  Form,
+  Label,
+  Edit,
+  Button,
+  CheckBox,
+  RadioButton,
+  ComboBox,
+  ListBox,
+  ListView,
+  TreeView,
+  TabControl,
+  StatusBar,
+  ProgressBar,
+  PictureBox,
+  GroupBox,
+  SkinButton,
+  PictureButton,
+  CheckPictureButton,
+};
+
+// Creation flags of a control declaration.
+enum Flag : unsigned {
+  kHidden = 1u << 0,
+  kDisabled = 1u << 1,
+  kMultiLine = 1u << 2,   // edit: several lines with a vertical scroll bar
+  kReadOnly = 1u << 3,
+  kGroup = 1u << 4,       // first radio button of a group
+  kHandCursor = 1u << 5,
+  kStretch = 1u << 6,     // picture box: stretch the picture over the box
+  kEditable = 1u << 7,    // combo box: typed text allowed
+  kBorder = 1u << 8,
+  kChecked = 1u << 9,
+  kNoTabStop = 1u << 10,
+  kWantAllKeys = 1u << 11, // edit: receives Tab and Enter itself
+  kCentered = 1u << 12,   // label: centred text
+  kHScroll = 1u << 13,
+};
+
+COLORREF Rgb(int r, int g, int b);
+
+class Control {
+ public:
+  virtual ~Control();
+  Control(const Control&) = default;
+  Control& operator=(const Control&) = delete;
+
+  static Control* FromHandle(HWND hwnd);
+
+  HWND hwnd() const { return hwnd_; }
+  Kind kind() const { return kind_; }
+  const std::string& name() const { return name_; }
+
+  std::string text() const;
+  void set_text(std::string_view gbk);
+
+  std::string tag;
+  Events events;
+  bool hand_cursor = false;
+
+  // Events of this control run the handlers of target; the handlers still
+  // receive this control as the one that raised the event.
+  void RedirectTo(Control* target) { redirect_ = target; }
+
+  // Place and size in the parent's client coordinates.
+  int left() const;
+  int top() const;
+  int width() const;
+  int height() const;
+  void Move(int x, int y, int w, int h);
+  void set_left(int x) { Move(x, top(), width(), height()); }
+  void set_top(int y) { Move(left(), y, width(), height()); }
+
+  bool visible() const;
+  void Show(bool show);
+  bool enabled() const;
+  void Enable(bool enable);
+  void Focus();
+  void Redraw();
+
+  // A new control of the same kind in the same parent, with every property
+  // and the event handlers copied; it carries the same name.
+  Control* Copy() const;
+
+  // Background colour that children drawn on this control blend into.
+  virtual COLORREF background() const;
+
+ protected:
+  explicit Control(Kind kind) : kind_(kind) {}
+
+  // Takes ownership of the control window: names it and routes its messages here.
+  void Attach(HWND hwnd, std::string_view name);
+
+  // Messages of the control window; return true when handled.
+  virtual bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result);
+  // Notifications that the parent receives about this control.
+  virtual void OnCommand(int code);
+  virtual bool OnNotify(NMHDR* nm, LRESULT* result);
+  virtual HBRUSH OnCtlColor(HDC dc);
+  virtual Control* CloneObject() const = 0;
+
+  void Fire(Handler Events::*which);
+  void FireMouse(MouseHandler Events::*which, const MouseEvent& e);
+  void FireKey(KeyHandler Events::*which, KeyEvent& e);
+
+  // Children's notifications arrive at their parent window; every control
+  // and form passes them on to the child they are about.
+  static bool ReflectToChild(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result);
+
+  friend class Form;
+  friend Control* CreateControl(Kind, std::string_view, HWND, int, int, int, int, std::string_view, unsigned);
+  friend class TabControl;
+  friend LRESULT CALLBACK ControlProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+
+  HWND hwnd_ = nullptr;
+  Kind kind_;
+  std::string name_;
+  Control* redirect_ = nullptr;
+  bool wanted_visible_ = true;   // visibility apart from tab page switching
+  bool hidden_by_page_ = false;  // on a tab page that is not selected
+  bool tracking_mouse_ = false;
+  bool hot_ = false;
+};
+
+// Creates a control of the given kind as a child of parent. Texts are GBK;
+// for list kinds `text` holds the items (combo, list box), the columns
+// ("name:width", list view) or the tab captions (tab control), separated by
+// line feeds.
+Control* CreateControl(Kind kind, std::string_view name, HWND parent, int x, int y, int w, int h,
+                       std::string_view text, unsigned flags);
+
+}  // namespace ui

@@ -1,0 +1,617 @@
+#include "ui/controls.h"
+
+#include <uxtheme.h>
+#include <windowsx.h>
+
+#include <map>
+
+#include "ui/form.h"
+#include "ui/handle.h"
+
+namespace ui {
+
+namespace {
+
+HBRUSH SolidBrush(COLORREF colour) {
+  // A few colours for the whole run; freed by the system at exit.
+  static std::map<COLORREF, HBRUSH> brushes;
+  HBRUSH& brush = brushes[colour];
+  if (!brush) brush = CreateSolidBrush(colour);
+  return brush;
+}
+
+void Fill(HDC dc, const RECT& r, COLORREF colour) { FillRect(dc, &r, SolidBrush(colour)); }
+
+// Paints through an off-screen bitmap so controls do not flicker.
+template <typename PaintFn>
+void BufferedPaint(HWND hwnd, PaintFn paint) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd, &ps);
+  RECT client;
+  GetClientRect(hwnd, &client);
+  if (client.right > 0 && client.bottom > 0) {
+    Bitmap buffer(CreateCompatibleBitmap(dc, client.right, client.bottom));
+    MemoryDC memory(dc);
+    memory.Select(buffer.get());
+    SelectObject(memory.get(), DefaultFont());
+    paint(memory.get(), client);
+    BitBlt(dc, 0, 0, client.right, client.bottom, memory.get(), 0, 0, SRCCOPY);
+  }
+  EndPaint(hwnd, &ps);
+}
+
+bool Inside(HWND hwnd, LPARAM lp) {
+  RECT r;
+  GetClientRect(hwnd, &r);
+  POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+  return PtInRect(&r, p) != FALSE;
+}
+
+}  // namespace
+
+// ---- Label
+
+COLORREF Label::background() const { return back_colour != CLR_INVALID ? back_colour : Control::background(); }
+
+bool Label::OnMessage(UINT msg, WPARAM, LPARAM, LRESULT* result) {
+  switch (msg) {
+    case WM_ERASEBKGND:
+      *result = 1;
+      return true;
+    case WM_SETTEXT:
+    case WM_ENABLE:
+      InvalidateRect(hwnd_, nullptr, FALSE);
+      return false;
+    case WM_PAINT:
+      BufferedPaint(hwnd_, [this](HDC dc, RECT r) {
+        Fill(dc, r, background());
+        if (!background_picture.empty()) background_picture.Draw(dc, 0, 0, r.right, r.bottom);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, enabled() ? text_colour : GetSysColor(COLOR_GRAYTEXT));
+        std::wstring w = Wide(text());
+        UINT format = DT_NOPREFIX | (centred ? DT_CENTER : DT_LEFT);
+        // One line is centred vertically; longer texts wrap from the top.
+        RECT measure = r;
+        DrawTextW(dc, w.c_str(), static_cast<int>(w.size()), &measure, format | DT_WORDBREAK | DT_CALCRECT);
+        if (measure.bottom - measure.top <= r.bottom && measure.right - measure.left <= r.right &&
+            w.find(L'\n') == std::wstring::npos)
+          format |= DT_SINGLELINE | DT_VCENTER;
+        else
+          format |= DT_WORDBREAK;
+        DrawTextW(dc, w.c_str(), static_cast<int>(w.size()), &r, format);
+      });
+      *result = 0;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// ---- Edit
+
+void Edit::SelectAll() { SendMessageW(hwnd_, EM_SETSEL, 0, -1); }
+
+void Edit::Append(std::string_view gbk) {
+  int end = GetWindowTextLengthW(hwnd_);
+  SendMessageW(hwnd_, EM_SETSEL, static_cast<WPARAM>(end), end);
+  SendMessageW(hwnd_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(Wide(gbk).c_str()));
+}
+
+bool Edit::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
+  if (msg == WM_GETDLGCODE && want_all_keys) {
+    *result = DefSubclassProc(hwnd_, msg, wp, lp) | DLGC_WANTALLKEYS;
+    return true;
+  }
+  return false;
+}
+
+void Edit::OnCommand(int code) {
+  if (code == EN_CHANGE) Fire(&Events::changed);
+}
+
+// ---- Button, check box, radio button
+
+bool Button::checked() const { return SendMessageW(hwnd_, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+void Button::set_checked(bool on) { SendMessageW(hwnd_, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0); }
+
+void Button::OnCommand(int code) {
+  if (code == BN_CLICKED) Fire(&Events::clicked);
+}
+
+HBRUSH Button::OnCtlColor(HDC dc) {
+  if (kind_ == Kind::Button) return nullptr;
+  COLORREF bg = background();
+  SetBkColor(dc, bg);
+  return SolidBrush(bg);
+}
+
+// ---- Combo box and list box
+
+void ComboBox::AddItem(std::string_view gbk) {
+  SendMessageW(hwnd_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(gbk).c_str()));
+}
+void ComboBox::Clear() { SendMessageW(hwnd_, CB_RESETCONTENT, 0, 0); }
+int ComboBox::count() const { return static_cast<int>(SendMessageW(hwnd_, CB_GETCOUNT, 0, 0)); }
+int ComboBox::selection() const { return static_cast<int>(SendMessageW(hwnd_, CB_GETCURSEL, 0, 0)); }
+void ComboBox::Select(int index) { SendMessageW(hwnd_, CB_SETCURSEL, static_cast<WPARAM>(index), 0); }
+std::string ComboBox::item(int index) const {
+  LRESULT n = SendMessageW(hwnd_, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+  if (n == CB_ERR) return {};
+  std::wstring w(static_cast<size_t>(n) + 1, L'\0');
+  SendMessageW(hwnd_, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(w.data()));
+  w.resize(static_cast<size_t>(n));
+  return Gbk(w);
+}
+void ComboBox::OnCommand(int code) {
+  if (code == CBN_SELCHANGE || code == CBN_EDITCHANGE) Fire(&Events::changed);
+}
+
+void ListBox::AddItem(std::string_view gbk) {
+  SendMessageW(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(gbk).c_str()));
+}
+void ListBox::Clear() { SendMessageW(hwnd_, LB_RESETCONTENT, 0, 0); }
+int ListBox::count() const { return static_cast<int>(SendMessageW(hwnd_, LB_GETCOUNT, 0, 0)); }
+int ListBox::selection() const { return static_cast<int>(SendMessageW(hwnd_, LB_GETCURSEL, 0, 0)); }
+void ListBox::Select(int index) { SendMessageW(hwnd_, LB_SETCURSEL, static_cast<WPARAM>(index), 0); }
+std::string ListBox::item(int index) const {
+  LRESULT n = SendMessageW(hwnd_, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+  if (n == LB_ERR) return {};
+  std::wstring w(static_cast<size_t>(n) + 1, L'\0');
+  SendMessageW(hwnd_, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(w.data()));
+  w.resize(static_cast<size_t>(n));
+  return Gbk(w);
+}
+void ListBox::OnCommand(int code) {
+  if (code == LBN_SELCHANGE) Fire(&Events::changed);
+  if (code == LBN_DBLCLK) Fire(&Events::double_clicked);
+}
+
+// ---- List view
+
+void ListView::AddColumn(std::string_view caption, int width) {
+  std::wstring w = Wide(caption);
+  LVCOLUMNW column{};
+  column.mask = LVCF_TEXT | LVCF_WIDTH;
+  column.cx = width;
+  column.pszText = w.data();
+  int at = Header_GetItemCount(ListView_GetHeader(hwnd_));
+  SendMessageW(hwnd_, LVM_INSERTCOLUMNW, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&column));
+}
+
+int ListView::AddRow(const std::vector<std::string>& cells) {
+  LVITEMW item{};
+  item.mask = LVIF_TEXT;
+  item.iItem = count();
+  std::wstring first = cells.empty() ? std::wstring() : Wide(cells[0]);
+  item.pszText = first.data();
+  int row = static_cast<int>(SendMessageW(hwnd_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+  for (size_t i = 1; i < cells.size(); ++i) SetCell(row, static_cast<int>(i), cells[i]);
+  return row;
+}
+
+void ListView::SetCell(int row, int column, std::string_view gbk) {
+  std::wstring w = Wide(gbk);
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = w.data();
+  SendMessageW(hwnd_, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+}
+
+std::string ListView::cell(int row, int column) const {
+  std::wstring w(4096, L'\0');
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = w.data();
+  item.cchTextMax = static_cast<int>(w.size());
+  auto n = SendMessageW(hwnd_, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+  w.resize(static_cast<size_t>(n));
+  return Gbk(w);
+}
+
+void ListView::Clear() { ListView_DeleteAllItems(hwnd_); }
+int ListView::count() const { return ListView_GetItemCount(hwnd_); }
+int ListView::selection() const { return ListView_GetNextItem(hwnd_, -1, LVNI_SELECTED); }
+void ListView::Select(int row) {
+  ListView_SetItemState(hwnd_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  if (row >= 0) {
+    ListView_SetItemState(hwnd_, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_EnsureVisible(hwnd_, row, FALSE);
+  }
+}
+
+bool ListView::OnNotify(NMHDR* nm, LRESULT* result) {
+  switch (nm->code) {
+    case LVN_ITEMCHANGED: {
+      auto* change = reinterpret_cast<NMLISTVIEW*>(nm);
+      if ((change->uChanged & LVIF_STATE) && (change->uNewState & LVIS_SELECTED) &&
+          !(change->uOldState & LVIS_SELECTED))
+        Fire(&Events::changed);
+      break;
+    }
+    case NM_CLICK:
+      Fire(&Events::clicked);
+      break;
+    case NM_DBLCLK:
+      Fire(&Events::double_clicked);
+      break;
+    default:
+      return false;
+  }
+  *result = 0;
+  return true;
+}
+
+// ---- Tree view
+
+HTREEITEM TreeView::AddItem(HTREEITEM parent, std::string_view gbk, LPARAM data) {
+  std::wstring w = Wide(gbk);
+  TVINSERTSTRUCTW insert{};
+  insert.hParent = parent ? parent : TVI_ROOT;
+  insert.hInsertAfter = TVI_LAST;
+  insert.item.mask = TVIF_TEXT | TVIF_PARAM;
+  insert.item.pszText = w.data();
+  insert.item.lParam = data;
+  return reinterpret_cast<HTREEITEM>(SendMessageW(hwnd_, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
+}
+void TreeView::Clear() { TreeView_DeleteAllItems(hwnd_); }
+HTREEITEM TreeView::selection() const { return TreeView_GetSelection(hwnd_); }
+void TreeView::Select(HTREEITEM item) { TreeView_SelectItem(hwnd_, item); }
+void TreeView::Expand(HTREEITEM item) { TreeView_Expand(hwnd_, item, TVE_EXPAND); }
+std::string TreeView::item_text(HTREEITEM item) const {
+  std::wstring w(4096, L'\0');
+  TVITEMW tv{};
+  tv.mask = TVIF_TEXT;
+  tv.hItem = item;
+  tv.pszText = w.data();
+  tv.cchTextMax = static_cast<int>(w.size());
+  if (!SendMessageW(hwnd_, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv))) return {};
+  w.resize(wcslen(w.c_str()));
+  return Gbk(w);
+}
+LPARAM TreeView::item_data(HTREEITEM item) const {
+  TVITEMW tv{};
+  tv.mask = TVIF_PARAM;
+  tv.hItem = item;
+  SendMessageW(hwnd_, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
+  return tv.lParam;
+}
+bool TreeView::OnNotify(NMHDR* nm, LRESULT* result) {
+  switch (nm->code) {
+    case TVN_SELCHANGEDW:
+    case TVN_SELCHANGEDA:
+      Fire(&Events::changed);
+      break;
+    case NM_DBLCLK:
+      Fire(&Events::double_clicked);
+      break;
+    default:
+      return false;
+  }
+  *result = 0;
+  return true;
+}
+
+// ---- Tab control
+
+void TabControl::AddTab(std::string_view caption) {
+  std::wstring w = Wide(caption);
+  TCITEMW item{};
+  item.mask = TCIF_TEXT;
+  item.pszText = w.data();
+  int at = TabCtrl_GetItemCount(hwnd_);
+  SendMessageW(hwnd_, TCM_INSERTITEMW, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&item));
+}
+
+COLORREF TabControl::background() const {
+  // Themed tab pages are drawn white, classic ones in the face colour.
+  return GetSysColor(IsThemeActive() && IsAppThemed() ? COLOR_WINDOW : COLOR_BTNFACE);
+}
+
+int TabControl::selection() const { return TabCtrl_GetCurSel(hwnd_); }
+
+void TabControl::Select(int page) {
+  TabCtrl_SetCurSel(hwnd_, page);
+  ShowPage(page);
+}
+
+POINT TabControl::page_origin() const {
+  RECT r;
+  GetClientRect(hwnd_, &r);
+  TabCtrl_AdjustRect(hwnd_, FALSE, &r);
+  return {r.left, r.top};
+}
+
+void TabControl::AddToPage(int page, Control* child) {
+  if (page < 0) return;
+  if (pages_.size() <= static_cast<size_t>(page)) pages_.resize(static_cast<size_t>(page) + 1);
+  pages_[static_cast<size_t>(page)].push_back(child->hwnd());
+  child->hidden_by_page_ = page != selection();
+  if (child->hidden_by_page_) ShowWindow(child->hwnd(), SW_HIDE);
+}
+
+int TabControl::PageOf(HWND child) const {
+  for (size_t i = 0; i < pages_.size(); ++i)
+    for (HWND h : pages_[i])
+      if (h == child) return static_cast<int>(i);
+  return -1;
+}
+
+void TabControl::ShowPage(int page) {
+  for (size_t i = 0; i < pages_.size(); ++i) {
+    for (HWND h : pages_[i]) {
+      Control* c = FromHandle(h);
+      if (!c) continue;
+      c->hidden_by_page_ = static_cast<int>(i) != page;
+      ShowWindow(h, !c->hidden_by_page_ && c->wanted_visible_ ? SW_SHOWNA : SW_HIDE);
+    }
+  }
+}
+
+bool TabControl::OnNotify(NMHDR* nm, LRESULT* result) {
+  if (nm->code != TCN_SELCHANGE) return false;
+  ShowPage(selection());
+  Fire(&Events::changed);
+  *result = 0;
+  return true;
+}
+
+// ---- Progress bar
+
+void ProgressBar::SetRange(int low, int high) { SendMessageW(hwnd_, PBM_SETRANGE32, static_cast<WPARAM>(low), high); }
+void ProgressBar::SetPosition(int pos) { SendMessageW(hwnd_, PBM_SETPOS, static_cast<WPARAM>(pos), 0); }
+int ProgressBar::position() const { return static_cast<int>(SendMessageW(hwnd_, PBM_GETPOS, 0, 0)); }
+void ProgressBar::SetBarColour(COLORREF colour) {
+  // Visual styles ignore the bar colour; this bar is drawn classic.
+  SetWindowTheme(hwnd_, L"", L"");
+  SendMessageW(hwnd_, PBM_SETBARCOLOR, 0, static_cast<LPARAM>(colour));
+}
+
+// ---- Picture box and group box
+
+COLORREF PictureBox::background() const {
+  return back_colour != CLR_INVALID ? back_colour : Control::background();
+}
+
+bool PictureBox::OnMessage(UINT msg, WPARAM, LPARAM, LRESULT* result) {
+  switch (msg) {
+    case WM_ERASEBKGND:
+      *result = 1;
+      return true;
+    case WM_PAINT:
+      BufferedPaint(hwnd_, [this](HDC dc, RECT r) {
+        Fill(dc, r, background());
+        if (stretch)
+          picture.Draw(dc, 0, 0, r.right, r.bottom);
+        else
+          picture.Draw(dc, 0, 0);
+      });
+      *result = 0;
+      return true;
+    default:
+      return false;
+  }
+}
+
+COLORREF GroupBox::background() const {
+  return back_colour != CLR_INVALID ? back_colour : Control::background();
+}
+
+bool GroupBox::OnMessage(UINT msg, WPARAM, LPARAM, LRESULT* result) {
+  switch (msg) {
+    case WM_ERASEBKGND:
+      *result = 1;
+      return true;
+    case WM_SETTEXT:
+      InvalidateRect(hwnd_, nullptr, FALSE);
+      return false;
+    case WM_PAINT:
+      BufferedPaint(hwnd_, [this](HDC dc, RECT r) {
+        Fill(dc, r, background());
+        std::wstring w = Wide(text());
+        if (w.empty()) return;
+        SIZE size{};
+        GetTextExtentPoint32W(dc, w.c_str(), static_cast<int>(w.size()), &size);
+        RECT frame = r;
+        frame.top = size.cy / 2;
+        DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
+        RECT caption{8, 0, 8 + size.cx + 4, size.cy};
+        Fill(dc, caption, background());
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, text_colour);
+        TextOutW(dc, 10, 0, w.c_str(), static_cast<int>(w.size()));
+      });
+      *result = 0;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// ---- Skinned button
+
+bool SkinButton::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
+  switch (msg) {
+    case WM_ERASEBKGND:
+      *result = 1;
+      return true;
+    case WM_PAINT:
+      BufferedPaint(hwnd_, [this](HDC dc, RECT r) { Paint(dc); (void)r; });
+      *result = 0;
+      return true;
+    case WM_SETTEXT:
+    case WM_ENABLE:
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      InvalidateRect(hwnd_, nullptr, FALSE);
+      return false;
+    case WM_LBUTTONDOWN:
+      pressed_ = true;
+      SetCapture(hwnd_);
+      SetFocus(hwnd_);
+      InvalidateRect(hwnd_, nullptr, FALSE);
+      *result = 0;
+      return true;
+    case WM_MOUSEMOVE:
+      if (GetCapture() == hwnd_) {
+        bool inside = Inside(hwnd_, lp);
+        if (inside != hot_) {
+          hot_ = inside;
+          InvalidateRect(hwnd_, nullptr, FALSE);
+        }
+      }
+      return false;
+    case WM_LBUTTONUP:
+      if (GetCapture() == hwnd_) {
+        bool click = pressed_ && Inside(hwnd_, lp);
+        ReleaseCapture();
+        if (click) Fire(&Events::clicked);
+      }
+      *result = 0;
+      return true;
+    case WM_CAPTURECHANGED:
+      pressed_ = false;
+      InvalidateRect(hwnd_, nullptr, FALSE);
+      return false;
+    case WM_GETDLGCODE: {
+      auto* m = reinterpret_cast<MSG*>(lp);
+      *result = DLGC_BUTTON | ((m && m->message == WM_KEYDOWN && m->wParam == VK_RETURN) ? DLGC_WANTMESSAGE : 0);
+      return true;
+    }
+    case WM_KEYDOWN:
+      if (wp == VK_RETURN || wp == VK_SPACE) {
+        Fire(&Events::clicked);
+        *result = 0;
+        return true;
+      }
+      return false;
+    case BM_CLICK:
+      Fire(&Events::clicked);
+      *result = 0;
+      return true;
+    default:
+      return false;
+  }
+}
+
+void SkinButton::Paint(HDC dc) {
+  RECT r;
+  GetClientRect(hwnd_, &r);
+  bool is_enabled = enabled();
+  const Picture* picture = &normal_picture;
+  if (!is_enabled && !disabled_picture.empty())
+    picture = &disabled_picture;
+  else if (is_enabled && (hot_ || pressed_) && !hot_picture.empty())
+    picture = &hot_picture;
+  if (!picture->empty()) {
+    Fill(dc, r, background());
+    picture->Draw(dc, 0, 0, r.right, r.bottom);
+  } else {
+    // Without a skin the button still looks like a button.
+    Fill(dc, r, GetSysColor(COLOR_BTNFACE));
+    DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (pressed_ && hot_ ? DFCS_PUSHED : 0));
+  }
+  COLORREF colour = normal_text_colour;
+  if (!is_enabled)
+    colour = GetSysColor(COLOR_GRAYTEXT);
+  else if (hot_)
+    colour = hot_text_colour;
+  else if (GetFocus() == hwnd_)
+    colour = focus_text_colour;
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, colour);
+  std::wstring w = Wide(text());
+  if (pressed_ && hot_) OffsetRect(&r, 1, 1);
+  DrawTextW(dc, w.c_str(), static_cast<int>(w.size()), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+}
+
+// ---- Picture button and check picture button
+
+void PictureButton::SetPictures(Picture normal, Picture hot, Picture pressed, Picture disabled) {
+  normal_picture = std::move(normal);
+  hot_picture = std::move(hot);
+  pressed_picture = std::move(pressed);
+  disabled_picture = std::move(disabled);
+  InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+bool PictureButton::OnMessage(UINT msg, WPARAM, LPARAM lp, LRESULT* result) {
+  switch (msg) {
+    case WM_ERASEBKGND:
+      *result = 1;
+      return true;
+    case WM_ENABLE:
+      InvalidateRect(hwnd_, nullptr, FALSE);
+      return false;
+    case WM_PAINT:
+      BufferedPaint(hwnd_, [this](HDC dc, RECT r) {
+        Fill(dc, r, background());
+        const Picture* p = &normal_picture;
+        if (!enabled()) {
+          if (!disabled_picture.empty()) p = &disabled_picture;
+        } else if (pressed_ && hot_ && !pressed_picture.empty()) {
+          p = &pressed_picture;
+        } else if ((hot_ || pressed_) && !hot_picture.empty()) {
+          p = &hot_picture;
+        }
+        p->Draw(dc, 0, 0);
+      });
+      *result = 0;
+      return true;
+    case WM_LBUTTONDOWN:
+      pressed_ = true;
+      SetCapture(hwnd_);
+      InvalidateRect(hwnd_, nullptr, FALSE);
+      *result = 0;
+      return true;
+    case WM_MOUSEMOVE:
+      if (GetCapture() == hwnd_) {
+        bool inside = Inside(hwnd_, lp);
+        if (inside != hot_) {
+          hot_ = inside;
+          InvalidateRect(hwnd_, nullptr, FALSE);
+        }
+      }
+      return false;
+    case WM_LBUTTONUP:
+      if (GetCapture() == hwnd_) {
+        bool click = pressed_ && Inside(hwnd_, lp);
+        ReleaseCapture();
+        if (click) Clicked();
+      }
+      *result = 0;
+      return true;
+    case WM_CAPTURECHANGED:
+      pressed_ = false;
+      InvalidateRect(hwnd_, nullptr, FALSE);
+      return false;
+    case BM_CLICK:
+      Clicked();
+      *result = 0;
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CheckPictureButton::SetCheckPictures(Picture off_n, Picture off_h, Picture on_n, Picture on_h) {
+  off_normal = std::move(off_n);
+  off_hot = std::move(off_h);
+  on_normal = std::move(on_n);
+  on_hot = std::move(on_h);
+  SetOn(false);
+}
+
+void CheckPictureButton::SetOn(bool is_on) {
+  normal_picture = is_on ? on_normal : off_normal;
+  hot_picture = is_on ? on_hot : off_hot;
+  pressed_picture = hot_picture;
+  InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void CheckPictureButton::Clicked() {
+  SetOn(!on());
+  Fire(&Events::clicked);
+}
+
+}  // namespace ui

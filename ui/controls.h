@@ -1,0 +1,247 @@
+// The control kinds the forms are made of.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include "ui/control.h"
+
+namespace ui {
+
+// Text drawn on a plain or pictured background; the status line is one.
+class Label : public Control {
+ public:
+  Label() : Control(Kind::Label) {}
+  COLORREF text_colour = RGB(0, 0, 0);
+  COLORREF back_colour = CLR_INVALID;  // CLR_INVALID: the parent's background
+  Picture background_picture;           // drawn stretched under the text
+  bool centred = false;
+  void Restyle() { Redraw(); }
+  COLORREF background() const override;
+
+ protected:
+  bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override;
+  Control* CloneObject() const override { return new Label(*this); }
+};
+
+class Edit : public Control {
+ public:
+  Edit() : Control(Kind::Edit) {}
+  bool want_all_keys = false;
+  void SelectAll();
+  void Append(std::string_view gbk);
+
+ protected:
+  bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override;
+  void OnCommand(int code) override;
+  Control* CloneObject() const override { return new Edit(*this); }
+};
+
+// Push button, check box and radio button.
+class Button : public Control {
+ public:
+  explicit Button(Kind kind) : Control(kind) {}
+  bool checked() const;
+  void set_checked(bool on);
+
+ protected:
+  void OnCommand(int code) override;
+  HBRUSH OnCtlColor(HDC dc) override;
+  Control* CloneObject() const override { return new Button(*this); }
+};
+
+class ComboBox : public Control {
+ public:
+  ComboBox() : Control(Kind::ComboBox) {}
+  void AddItem(std::string_view gbk);
+  void Clear();
+  int count() const;
+  int selection() const;
+  void Select(int index);  // -1 clears
+  std::string item(int index) const;
+
+ protected:
+  void OnCommand(int code) override;
+  Control* CloneObject() const override { return new ComboBox(*this); }
+};
+
+class ListBox : public Control {
+ public:
+  ListBox() : Control(Kind::ListBox) {}
+  void AddItem(std::string_view gbk);
+  void Clear();
+  int count() const;
+  int selection() const;
+  void Select(int index);
+  std::string item(int index) const;
+
+ protected:
+  void OnCommand(int code) override;
+  Control* CloneObject() const override { return new ListBox(*this); }
+};
+
+// Report-style list view.
+class ListView : public Control {
+ public:
+  ListView() : Control(Kind::ListView) {}
+  void AddColumn(std::string_view caption, int width);
+  int AddRow(const std::vector<std::string>& cells);
+  void SetCell(int row, int column, std::string_view gbk);
+  std::string cell(int row, int column) const;
+  void Clear();
+  int count() const;
+  int selection() const;
+  void Select(int row);
+
+ protected:
+  bool OnNotify(NMHDR* nm, LRESULT* result) override;
+  Control* CloneObject() const override { return new ListView(*this); }
+};
+
+class TreeView : public Control {
+ public:
+  TreeView() : Control(Kind::TreeView) {}
+  HTREEITEM AddItem(HTREEITEM parent, std::string_view gbk, LPARAM data = 0);
+  void Clear();
+  HTREEITEM selection() const;
+  void Select(HTREEITEM item);
+  std::string item_text(HTREEITEM item) const;
+  LPARAM item_data(HTREEITEM item) const;
+  void Expand(HTREEITEM item);
+
+ protected:
+  bool OnNotify(NMHDR* nm, LRESULT* result) override;
+  Control* CloneObject() const override { return new TreeView(*this); }
+};
+
+// Tab control whose pages are groups of child controls; only the selected
+// page's controls show. Page coordinates start at the page area's corner.
+class TabControl : public Control {
+ public:
+  TabControl() : Control(Kind::TabControl) {}
+  void AddTab(std::string_view caption);
+  int selection() const;
+  void Select(int page);
+  void AddToPage(int page, Control* child);
+  int PageOf(HWND child) const;  // -1 when on no page
+  POINT page_origin() const;
+  COLORREF background() const override;
+
+ protected:
+  bool OnNotify(NMHDR* nm, LRESULT* result) override;
+  Control* CloneObject() const override { return new TabControl(*this); }
+
+ private:
+  void ShowPage(int page);
+  std::vector<std::vector<HWND>> pages_;
+};
+
+class StatusBar : public Control {
+ public:
+  StatusBar() : Control(Kind::StatusBar) {}
+
+ protected:
+  Control* CloneObject() const override { return new StatusBar(*this); }
+};
+
+class ProgressBar : public Control {
+ public:
+  ProgressBar() : Control(Kind::ProgressBar) {}
+  void SetRange(int low, int high);
+  void SetPosition(int pos);
+  int position() const;
+  void SetBarColour(COLORREF colour);
+
+ protected:
+  Control* CloneObject() const override { return new ProgressBar(*this); }
+};
+
+// A box that shows a picture and holds child controls and windows; page
+// boxes, the navigation bar and logo cells are picture boxes.
+class PictureBox : public Control {
+ public:
+  PictureBox() : Control(Kind::PictureBox) {}
+  Picture picture;
+  bool stretch = false;
+  COLORREF back_colour = CLR_INVALID;  // CLR_INVALID: the parent's background
+  void SetPicture(Picture p) {
+    picture = std::move(p);
+    Redraw();
+  }
+  COLORREF background() const override;
+
+ protected:
+  bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override;
+  Control* CloneObject() const override { return new PictureBox(*this); }
+};
+
+// A container with an etched frame and its caption; no frame when the
+// caption is empty.
+class GroupBox : public Control {
+ public:
+  GroupBox() : Control(Kind::GroupBox) {}
+  COLORREF text_colour = RGB(0, 0, 0);
+  COLORREF back_colour = CLR_INVALID;
+  COLORREF background() const override;
+
+ protected:
+  bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override;
+  Control* CloneObject() const override { return new GroupBox(*this); }
+};
+
+// The push button with per-state pictures and per-state text colours that
+// every button bar is built from.
+class SkinButton : public Control {
+ public:
+  SkinButton() : Control(Kind::SkinButton) {}
+  Picture normal_picture, hot_picture, disabled_picture;
+  COLORREF normal_text_colour = RGB(0, 0, 0);
+  COLORREF hot_text_colour = RGB(0, 0, 0);
+  COLORREF focus_text_colour = RGB(0, 0, 0);
+  bool is_hot() const { return hot_; }
+
+ protected:
+  bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override;
+  Control* CloneObject() const override { return new SkinButton(*this); }
+
+ private:
+  void Paint(HDC dc);
+  bool pressed_ = false;
+};
+
+// A button drawn only by its pictures: normal, hot (mouse over), pressed
+// and disabled (shown while the button is disabled).
+class PictureButton : public Control {
+ public:
+  PictureButton() : Control(Kind::PictureButton) {}
+  Picture normal_picture, hot_picture, pressed_picture, disabled_picture;
+  void SetPictures(Picture normal, Picture hot, Picture pressed, Picture disabled);
+  bool is_hot() const { return hot_; }
+
+ protected:
+  explicit PictureButton(Kind kind) : Control(kind) {}
+  bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override;
+  Control* CloneObject() const override { return new PictureButton(*this); }
+  virtual void Clicked() { Fire(&Events::clicked); }
+
+ private:
+  bool pressed_ = false;
+};
+
+// A 16x16 picture button used as a check box: it is on exactly while its
+// normal picture is the "on, normal" picture; a click swaps both pictures
+// to the other state's pair before the clicked handler runs.
+class CheckPictureButton : public PictureButton {
+ public:
+  CheckPictureButton() : PictureButton(Kind::CheckPictureButton) {}
+  Picture off_normal, off_hot, on_normal, on_hot;
+  void SetCheckPictures(Picture off_n, Picture off_h, Picture on_n, Picture on_h);
+  bool on() const { return !on_normal.empty() && normal_picture.SameBytes(on_normal); }
+  void SetOn(bool on);
+
+ protected:
+  Control* CloneObject() const override { return new CheckPictureButton(*this); }
+  void Clicked() override;
+};
+
+}  // namespace ui

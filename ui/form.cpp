@@ -1,0 +1,397 @@
+#include "ui/form.h"
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include <cassert>
+
+namespace ui {
+
+namespace {
+
+const wchar_t kFormClass[] = L"KorrinForm";
+const wchar_t kLabelClass[] = L"KorrinLabel";
+const wchar_t kPictureBoxClass[] = L"KorrinPictureBox";
+const wchar_t kGroupBoxClass[] = L"KorrinGroupBox";
+const wchar_t kSkinButtonClass[] = L"KorrinSkinButton";
+const wchar_t kPictureButtonClass[] = L"KorrinPictureButton";
+const UINT kFirstActivated = WM_APP + 1;
+
+void RegisterClass(const wchar_t* name, UINT style) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.style = style;
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  wc.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
+  wc.lpszClassName = name;
+  RegisterClassExW(&wc);
+}
+
+struct Shape {
+  const wchar_t* window_class;
+  DWORD style;
+  DWORD ex_style;
+};
+
+Shape ShapeOf(Kind kind, unsigned flags) {
+  const DWORD tab = (flags & kNoTabStop) ? 0 : WS_TABSTOP;
+  switch (kind) {
+    case Kind::Label:
+      return {kLabelClass, 0, 0};
+    case Kind::Edit:
+      return {WC_EDITW,
+              tab | ES_AUTOHSCROLL | ((flags & kMultiLine) ? ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL | ES_WANTRETURN : 0) |
+                  ((flags & kHScroll) ? WS_HSCROLL : 0) | ((flags & kReadOnly) ? ES_READONLY : 0),
+              WS_EX_CLIENTEDGE};
+    case Kind::Button:
+      return {WC_BUTTONW, tab | BS_PUSHBUTTON, 0};
+    case Kind::CheckBox:
+      return {WC_BUTTONW, tab | BS_AUTOCHECKBOX, 0};
+    case Kind::RadioButton:
+      return {WC_BUTTONW, tab | BS_AUTORADIOBUTTON, 0};
+    case Kind::ComboBox:
+      return {WC_COMBOBOXW, tab | WS_VSCROLL | ((flags & kEditable) ? CBS_DROPDOWN | CBS_AUTOHSCROLL : CBS_DROPDOWNLIST), 0};
+    case Kind::ListBox:
+      return {WC_LISTBOXW, tab | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL, WS_EX_CLIENTEDGE};
+    case Kind::ListView:
+      return {WC_LISTVIEWW, tab | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL, WS_EX_CLIENTEDGE};
+    case Kind::TreeView:
+      return {WC_TREEVIEWW, tab | TVS_HASLINES | TVS_LINESATROOT | TVS_HASBUTTONS | TVS_SHOWSELALWAYS, WS_EX_CLIENTEDGE};
+    case Kind::TabControl:
+      return {WC_TABCONTROLW, tab | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT};
+    case Kind::StatusBar:
+      return {STATUSCLASSNAMEW, CCS_NOPARENTALIGN | CCS_NORESIZE, 0};
+    case Kind::ProgressBar:
+      return {PROGRESS_CLASSW, PBS_SMOOTH, 0};
+    case Kind::PictureBox:
+      return {kPictureBoxClass, WS_CLIPCHILDREN | ((flags & kBorder) ? DWORD{WS_BORDER} : 0), WS_EX_CONTROLPARENT};
+    case Kind::GroupBox:
+      return {kGroupBoxClass, WS_CLIPCHILDREN, WS_EX_CONTROLPARENT};
+    case Kind::SkinButton:
+      return {kSkinButtonClass, tab, 0};
+    case Kind::PictureButton:
+    case Kind::CheckPictureButton:
+      return {kPictureButtonClass, 0, 0};
+    case Kind::Form:
+      break;
+  }
+  return {kPictureBoxClass, 0, 0};
+}
+
+Control* NewObject(Kind kind) {
+  switch (kind) {
+    case Kind::Label: return new Label;
+    case Kind::Edit: return new Edit;
+    case Kind::Button:
+    case Kind::CheckBox:
+    case Kind::RadioButton: return new Button(kind);
+    case Kind::ComboBox: return new ComboBox;
+    case Kind::ListBox: return new ListBox;
+    case Kind::ListView: return new ListView;
+    case Kind::TreeView: return new TreeView;
+    case Kind::TabControl: return new TabControl;
+    case Kind::StatusBar: return new StatusBar;
+    case Kind::ProgressBar: return new ProgressBar;
+    case Kind::PictureBox: return new PictureBox;
+    case Kind::GroupBox: return new GroupBox;
+    case Kind::SkinButton: return new SkinButton;
+    case Kind::PictureButton: return new PictureButton;
+    case Kind::CheckPictureButton: return new CheckPictureButton;
+    case Kind::Form: break;
+  }
+  return new PictureBox;
+}
+
+}  // namespace
+
+Control* CreateControl(Kind kind, std::string_view name, HWND parent, int x, int y, int w, int h,
+                       std::string_view text, unsigned flags) {
+  Shape shape = ShapeOf(kind, flags);
+  DWORD style = WS_CHILD | WS_CLIPSIBLINGS | shape.style | ((flags & kHidden) ? 0 : WS_VISIBLE) |
+                ((flags & kDisabled) ? WS_DISABLED : 0) | ((flags & kGroup) ? WS_GROUP : 0);
+  bool is_list = kind == Kind::ComboBox || kind == Kind::ListBox || kind == Kind::ListView || kind == Kind::TabControl;
+  std::wstring caption = is_list ? std::wstring() : Wide(text);
+  int create_h = kind == Kind::ComboBox ? h + 200 : h;  // room for the drop-down list
+  HWND hwnd = CreateWindowExW(shape.ex_style, shape.window_class, caption.c_str(), style, x, y, w, create_h, parent,
+                              nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (!hwnd) return nullptr;
+  Control* control = NewObject(kind);
+  control->Attach(hwnd, name);
+  control->hand_cursor = (flags & kHandCursor) != 0;
+  switch (kind) {
+    case Kind::ComboBox:
+      for (const auto& item : Split(text, '\n')) static_cast<ComboBox*>(control)->AddItem(item);
+      break;
+    case Kind::ListBox:
+      for (const auto& item : Split(text, '\n')) static_cast<ListBox*>(control)->AddItem(item);
+      break;
+    case Kind::ListView: {
+      auto* list = static_cast<ListView*>(control);
+      ListView_SetExtendedListViewStyle(hwnd, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+      for (const auto& column : Split(text, '\n')) {
+        size_t colon = column.rfind(':');
+        int width = colon == std::string::npos ? 100 : atoi(column.c_str() + colon + 1);
+        list->AddColumn(column.substr(0, colon), width);
+      }
+      break;
+    }
+    case Kind::TabControl:
+      for (const auto& tab : Split(text, '\n')) static_cast<TabControl*>(control)->AddTab(tab);
+      break;
+    case Kind::CheckBox:
+    case Kind::RadioButton:
+      if (flags & kChecked) static_cast<Button*>(control)->set_checked(true);
+      break;
+    case Kind::Edit:
+      static_cast<Edit*>(control)->want_all_keys = (flags & kWantAllKeys) != 0;
+      break;
+    case Kind::Label:
+      static_cast<Label*>(control)->centred = (flags & kCentered) != 0;
+      break;
+    case Kind::PictureBox:
+      static_cast<PictureBox*>(control)->stretch = (flags & kStretch) != 0;
+      break;
+    default:
+      break;
+  }
+  return control;
+}
+
+// ---- Form
+
+Form::Form(const FormDef& def, const ControlDef* controls, size_t count, HWND parent)
+    : Control(Kind::Form), back_colour(def.background) {
+  DWORD style = WS_CLIPCHILDREN;
+  DWORD ex_style = WS_EX_CONTROLPARENT;
+  if (parent) {
+    style |= WS_CHILD;
+  } else if (def.borderless) {
+    style |= WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX;
+    ex_style |= WS_EX_APPWINDOW;
+  } else {
+    style |= WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+  }
+  const wchar_t* window_class = kFormClass;
+  if (def.window_class) {
+    RegisterClass(def.window_class, CS_DBLCLKS);
+    window_class = def.window_class;
+  }
+  HWND hwnd = CreateWindowExW(ex_style, window_class, Wide(def.caption ? def.caption : "").c_str(), style, CW_USEDEFAULT,
+                              CW_USEDEFAULT, def.width, def.height, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+  Attach(hwnd, def.name ? def.name : "");
+  for (size_t i = 0; i < count; ++i) Add(controls[i]);
+}
+
+Control* Form::Add(const ControlDef& def) {
+  HWND parent = hwnd_;
+  int x = def.x, y = def.y;
+  TabControl* tab = nullptr;
+  if (def.parent && *def.parent) {
+    Control* container = find(def.parent);
+    assert(container && "a control's parent must be declared before it");
+    if (!container) return nullptr;
+    parent = container->hwnd();
+    if (container->kind() == Kind::TabControl) {
+      tab = static_cast<TabControl*>(container);
+      POINT origin = tab->page_origin();
+      x += origin.x;
+      y += origin.y;
+    }
+  }
+  Control* control = CreateControl(def.kind, def.name, parent, x, y, def.w, def.h, def.text ? def.text : "", def.flags);
+  if (!control) return nullptr;
+  if (tab) tab->AddToPage(def.page, control);
+  if (def.flags & kHidden) control->wanted_visible_ = false;
+  by_name_.emplace(def.name, control);
+  return control;
+}
+
+Control* Form::find(std::string_view name) const {
+  auto it = by_name_.find(name);
+  return it == by_name_.end() ? nullptr : it->second;
+}
+
+Control& Form::operator[](std::string_view name) const {
+  Control* control = find(name);
+  assert(control && "no control of that name in this form");
+  return *control;
+}
+
+void Form::ShowCentred() {
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  int w = width(), h = height();
+  SetWindowPos(hwnd_, nullptr, work.left + (work.right - work.left - w) / 2, work.top + (work.bottom - work.top - h) / 2, 0,
+               0, SWP_NOSIZE | SWP_NOZORDER);
+  ShowWindow(hwnd_, SW_SHOW);
+  UpdateWindow(hwnd_);
+}
+
+void Form::Close() { PostMessageW(hwnd_, WM_CLOSE, 0, 0); }
+
+bool Form::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
+  switch (msg) {
+    case WM_ERASEBKGND: {
+      auto dc = reinterpret_cast<HDC>(wp);
+      RECT r;
+      GetClientRect(hwnd_, &r);
+      HBRUSH brush = CreateSolidBrush(back_colour);
+      FillRect(dc, &r, brush);
+      DeleteObject(brush);
+      background_picture.Draw(dc, 0, 0);
+      *result = 1;
+      return true;
+    }
+    case WM_NCHITTEST:
+      if (drag_by_background) {
+        LRESULT hit = DefSubclassProc(hwnd_, msg, wp, lp);
+        *result = hit == HTCLIENT ? HTCAPTION : hit;
+        return true;
+      }
+      return false;
+    case WM_NCLBUTTONDBLCLK:
+      // The background acts as a caption for dragging only; it never maximises.
+      if (wp == HTCAPTION && drag_by_background) {
+        *result = 0;
+        return true;
+      }
+      return false;
+    case WM_MOUSEMOVE:
+      if (on_mouse_move) on_mouse_move({GET_X_LPARAM(lp), GET_Y_LPARAM(lp), 0, static_cast<unsigned>(wp)});
+      return false;
+    case WM_NCMOUSEMOVE:
+      if (on_mouse_move && wp == HTCAPTION) {
+        POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+        ScreenToClient(hwnd_, &p);
+        on_mouse_move({p.x, p.y, 0, 0});
+      }
+      return false;
+    case WM_ACTIVATE:
+      if (LOWORD(wp) != WA_INACTIVE && !activated_) {
+        activated_ = true;
+        PostMessageW(hwnd_, kFirstActivated, 0, 0);
+      }
+      return false;
+    case kFirstActivated:
+      if (on_first_activated) on_first_activated();
+      *result = 0;
+      return true;
+    case WM_WINDOWPOSCHANGED: {
+      auto* pos = reinterpret_cast<WINDOWPOS*>(lp);
+      if ((pos->flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE) && on_position_changed)
+        on_position_changed();
+      return false;
+    }
+    case WM_TIMER:
+      if (on_timer) {
+        on_timer(static_cast<UINT_PTR>(wp));
+        *result = 0;
+        return true;
+      }
+      return false;
+    case WM_CLOSE:
+      if (on_close && !on_close()) {
+        *result = 0;
+        return true;
+      }
+      return false;
+    case WM_DESTROY:
+      if (on_destroy) on_destroy();
+      return false;
+    default:
+      return false;
+  }
+}
+
+// ---- Program-wide
+
+void Init() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES | ICC_TAB_CLASSES |
+                                            ICC_PROGRESS_CLASS | ICC_BAR_CLASSES | ICC_LISTVIEW_CLASSES |
+                                            ICC_TREEVIEW_CLASSES};
+  InitCommonControlsEx(&icc);
+  StartImaging();
+  RegisterClass(kFormClass, CS_DBLCLKS);
+  RegisterClass(kLabelClass, 0);
+  RegisterClass(kPictureBoxClass, 0);
+  RegisterClass(kGroupBoxClass, 0);
+  RegisterClass(kSkinButtonClass, 0);
+  RegisterClass(kPictureButtonClass, 0);
+}
+
+HFONT DefaultFont() {
+  static HFONT font = CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
+                                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"宋体");
+  return font;
+}
+
+namespace {
+
+void Dispatch(MSG& msg) {
+  HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+  if (root && IsDialogMessageW(root, &msg)) return;
+  TranslateMessage(&msg);
+  DispatchMessageW(&msg);
+}
+
+}  // namespace
+
+int RunMessageLoop() {
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) Dispatch(msg);
+  return static_cast<int>(msg.wParam);
+}
+
+void ProcessMessages() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      return;
+    }
+    Dispatch(msg);
+  }
+}
+
+int ShowMessage(HWND owner, std::string_view text, std::string_view caption, UINT flags) {
+  return MessageBoxW(owner, Wide(text).c_str(), Wide(caption.empty() ? std::string_view("信息：") : caption).c_str(),
+                     flags);
+}
+
+HMENU BuildMenu(const std::vector<MenuItem>& items, bool popup) {
+  HMENU menu = popup ? CreatePopupMenu() : CreateMenu();
+  for (const MenuItem& item : items) {
+    if (item.text.empty()) {
+      AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    } else if (!item.items.empty()) {
+      AppendMenuW(menu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(BuildMenu(item.items, true)),
+                  Wide(item.text).c_str());
+    } else {
+      AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(item.id), Wide(item.text).c_str());
+    }
+  }
+  return menu;
+}
+
+int ShowPopupMenu(HWND owner, const std::vector<MenuItem>& items, POINT screen) {
+  HMENU menu = BuildMenu(items, true);
+  SetForegroundWindow(owner);
+  int chosen = static_cast<int>(TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON,
+                                                 screen.x, screen.y, owner, nullptr));
+  PostMessageW(owner, WM_NULL, 0, 0);
+  DestroyMenu(menu);
+  return chosen;
+}
+
+int ShowPopupMenuBelow(const Control& anchor, const std::vector<MenuItem>& items) {
+  RECT r;
+  GetWindowRect(anchor.hwnd(), &r);
+  return ShowPopupMenu(GetAncestor(anchor.hwnd(), GA_ROOT), items, {r.left, r.bottom});
+}
+
+}  // namespace ui

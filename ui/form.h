@@ -1,0 +1,103 @@
+// Forms: a window and the controls declared for it in a table that reads
+// like the program's form descriptions.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "ui/controls.h"
+
+namespace ui {
+
+// One row of a form's control table. `parent` names a container control of
+// the same form (a picture box, group box or tab control); empty or null
+// means the form itself. `page` is the page of a tab control parent.
+struct ControlDef {
+  Kind kind;
+  const char* name;
+  const char* parent;
+  int x, y, w, h;
+  const char* text;
+  unsigned flags;
+  int page;
+};
+
+struct FormDef {
+  const char* name;
+  const char* caption;
+  int width, height;          // outer size
+  bool borderless;            // no frame and no caption bar
+  COLORREF background;
+  const wchar_t* window_class = nullptr;  // a class of its own, for windows other programs look for
+};
+
+class Form : public Control {
+ public:
+  // Creates the window hidden, as a top-level window when parent is null,
+  // and the controls of the table in their order.
+  Form(const FormDef& def, const ControlDef* controls, size_t count, HWND parent = nullptr);
+  template <size_t N>
+  Form(const FormDef& def, const ControlDef (&controls)[N], HWND parent = nullptr)
+      : Form(def, controls, N, parent) {}
+
+  // The control of that name; a missing name is a programming error.
+  Control& operator[](std::string_view name) const;
+  template <typename T>
+  T& get(std::string_view name) const {
+    return static_cast<T&>((*this)[name]);
+  }
+  Control* find(std::string_view name) const;
+
+  // Adds a control after creation (for windows that build controls at run time).
+  Control* Add(const ControlDef& def);
+
+  Picture background_picture;  // drawn at the top-left corner
+  COLORREF back_colour;
+  bool drag_by_background = false;  // a left-button drag on the background moves the window
+
+  std::function<void()> on_first_activated;
+  std::function<void()> on_position_changed;
+  std::function<void(const MouseEvent&)> on_mouse_move;
+  std::function<bool()> on_close;  // return false to keep the window
+  std::function<void()> on_destroy;
+  std::function<void(UINT_PTR)> on_timer;
+
+  void ShowCentred();
+  void Close();
+  COLORREF background() const override { return back_colour; }
+
+ protected:
+  bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override;
+  Control* CloneObject() const override { return nullptr; }
+
+ private:
+  std::map<std::string, Control*, std::less<>> by_name_;
+  bool activated_ = false;
+};
+
+// Starts common controls and GDI+ and registers the window classes.
+void Init();
+// The font of every control: SimSun 9 point in the GB2312 character set.
+HFONT DefaultFont();
+// Runs the message loop until WM_QUIT; returns its exit code.
+int RunMessageLoop();
+// Processes the pending window messages once and returns.
+void ProcessMessages();
+
+// A message box with GBK texts; the caption defaults to "信息：".
+int ShowMessage(HWND owner, std::string_view text, std::string_view caption = {}, UINT flags = MB_OK);
+
+// Menus are real Win32 menus built from tables.
+struct MenuItem {
+  std::string text;  // empty: separator
+  int id = 0;
+  std::vector<MenuItem> items;  // non-empty: a submenu
+};
+HMENU BuildMenu(const std::vector<MenuItem>& items, bool popup);
+// Shows a pop-up menu at a screen point and returns the chosen id, 0 when none.
+int ShowPopupMenu(HWND owner, const std::vector<MenuItem>& items, POINT screen);
+// Shows a pop-up menu below a control.
+int ShowPopupMenuBelow(const Control& anchor, const std::vector<MenuItem>& items);
+
+}  // namespace ui

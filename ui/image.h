@@ -1,0 +1,46 @@
+// Pictures made from image file bytes (BMP, GIF, JPEG, PNG, ICO) through
+// GDI+. A Picture keeps the bytes it was made from, so callers can compare
+// pictures byte for byte, and a decoded copy for drawing.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+
+#include "ui/text.h"
+
+namespace ui {
+
+class Picture {
+ public:
+  Picture() = default;
+  explicit Picture(Bytes bytes);
+
+  const Bytes& bytes() const { return bytes_; }
+  bool empty() const { return !decoded_; }
+  int width() const;
+  int height() const;
+
+  // Draws the picture at its own size, or stretched to the given size.
+  void Draw(HDC dc, int x, int y) const;
+  void Draw(HDC dc, int x, int y, int width, int height) const;
+
+  bool SameBytes(const Picture& other) const { return bytes_ == other.bytes_; }
+
+ private:
+  struct Decoded;
+  Bytes bytes_;
+  std::shared_ptr<Decoded> decoded_;
+};
+
+// Starts GDI+ for the process; called once by ui::Init.
+void StartImaging();
+
+// Bytes of a resource of type RCDATA linked into the running program.
+Bytes ResourceBytes(const wchar_t* name);
+
+// Saves the pixels of a screen rectangle as a PNG file. Used by test drivers
+// and by anything that needs a picture of a window as the user sees it.
+bool SaveScreenRect(const RECT& rect, const std::wstring& png_path);
+
+}  // namespace ui

@@ -1,0 +1,27 @@
+// Text crosses into windows here: inside the programs every text is GBK
+// bytes (code page 936, named explicitly); windows and controls get UTF-16
+// through the wide API, so Chinese shows correctly on any Windows locale.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ui {
+
+constexpr unsigned kGbkCodePage = 936;
+
+using Bytes = std::vector<unsigned char>;
+
+std::wstring Wide(std::string_view gbk);
+std::string Gbk(std::wstring_view wide);
+
+// Splits at every occurrence of sep; pieces are not trimmed, a trailing
+// separator adds no piece and an empty text gives no pieces.
+std::vector<std::string> Split(std::string_view text, char sep);
+
+// Whole file content, empty when the file cannot be read. The path is GBK.
+Bytes ReadFileBytes(const std::string& path);
+bool WriteFileBytes(const std::string& path, const Bytes& bytes);
+
+}  // namespace ui
