@@ -1,23 +1,32 @@
 // Korrin: the programmer's toolbox.
 #include <windows.h>
 
+#include <cstdlib>
+
+#include "shell/app_state.h"
+#include "shell/main_window.h"
 #include "ui/form.h"
 
 namespace {
 
-const ui::FormDef kMainWindow{"Korrin", "Korrin", 648, 451, false, RGB(1, 52, 110)};
-
-const ui::ControlDef kMainControls[] = {
-    {ui::Kind::Label, "标签_状态条", "", 3, 400, 640, 16, "Korrin", 0, -1},
-};
+AppState* g_app = nullptr;
 
 }  // namespace
 
+AppState& App() { return *g_app; }
+
+void CreateAppState() { g_app = new AppState(); }
+
+void ReleaseAppState() {
+  delete g_app;
+  g_app = nullptr;
+}
+
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   ui::Init();
-  auto* main = new ui::Form(kMainWindow, kMainControls);
-  main->get<ui::Label>("标签_状态条").text_colour = RGB(255, 255, 255);
-  main->on_destroy = [] { PostQuitMessage(0); };
-  main->ShowCentred();
-  return ui::RunMessageLoop();
+  CreateAppState();
+  std::atexit(ReleaseAppState);
+  LoadMainWindow();
+  int code = ui::RunMessageLoop();
+  std::exit(code);
 }

@@ -66,6 +66,7 @@ enum class Kind {
   SkinButton,
   PictureButton,
   CheckPictureButton,
+  WebBrowser,
 };
 
 // Creation flags of a control declaration.

@@ -40,6 +40,27 @@ void BufferedPaint(HWND hwnd, PaintFn paint) {
   EndPaint(hwnd, &ps);
 }
 
+}  // namespace
+
+// Paints what lies behind a control: its own colour, or whatever its parent
+// shows there when the control has no colour of its own.
+void PaintBehind(const Control& control, COLORREF own_colour, HDC dc, const RECT& r) {
+  HWND hwnd = control.hwnd();
+  if (own_colour == CLR_INVALID && (GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_CHILD)) {
+    HWND parent = GetParent(hwnd);
+    POINT origin{0, 0};
+    MapWindowPoints(hwnd, parent, &origin, 1);
+    POINT old;
+    OffsetViewportOrgEx(dc, -origin.x, -origin.y, &old);
+    LRESULT painted = SendMessageW(parent, kPaintBackground, reinterpret_cast<WPARAM>(dc), 0);
+    SetViewportOrgEx(dc, old.x, old.y, nullptr);
+    if (painted) return;
+  }
+  Fill(dc, r, own_colour != CLR_INVALID ? own_colour : control.background());
+}
+
+namespace {
+
 bool Inside(HWND hwnd, LPARAM lp) {
   RECT r;
   GetClientRect(hwnd, &r);
@@ -53,8 +74,16 @@ bool Inside(HWND hwnd, LPARAM lp) {
 
 COLORREF Label::background() const { return back_colour != CLR_INVALID ? back_colour : Control::background(); }
 
-bool Label::OnMessage(UINT msg, WPARAM, LPARAM, LRESULT* result) {
+bool Label::OnMessage(UINT msg, WPARAM wp, LPARAM, LRESULT* result) {
   switch (msg) {
+    case kPaintBackground: {
+      RECT r;
+      GetClientRect(hwnd_, &r);
+      PaintBehind(*this, back_colour, reinterpret_cast<HDC>(wp), r);
+      background_picture.Draw(reinterpret_cast<HDC>(wp), 0, 0, r.right, r.bottom);
+      *result = 1;
+      return true;
+    }
     case WM_ERASEBKGND:
       *result = 1;
       return true;
@@ -64,7 +93,7 @@ bool Label::OnMessage(UINT msg, WPARAM, LPARAM, LRESULT* result) {
       return false;
     case WM_PAINT:
       BufferedPaint(hwnd_, [this](HDC dc, RECT r) {
-        Fill(dc, r, background());
+        PaintBehind(*this, back_colour, dc, r);
         if (!background_picture.empty()) background_picture.Draw(dc, 0, 0, r.right, r.bottom);
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, enabled() ? text_colour : GetSysColor(COLOR_GRAYTEXT));
@@ -373,19 +402,27 @@ COLORREF PictureBox::background() const {
   return back_colour != CLR_INVALID ? back_colour : Control::background();
 }
 
-bool PictureBox::OnMessage(UINT msg, WPARAM, LPARAM, LRESULT* result) {
+void PictureBox::PaintBackground(HDC dc) const {
+  RECT r;
+  GetClientRect(hwnd_, &r);
+  PaintBehind(*this, back_colour, dc, r);
+  if (stretch)
+    picture.Draw(dc, 0, 0, r.right, r.bottom);
+  else
+    picture.Draw(dc, 0, 0);
+}
+
+bool PictureBox::OnMessage(UINT msg, WPARAM wp, LPARAM, LRESULT* result) {
   switch (msg) {
+    case kPaintBackground:
+      PaintBackground(reinterpret_cast<HDC>(wp));
+      *result = 1;
+      return true;
     case WM_ERASEBKGND:
       *result = 1;
       return true;
     case WM_PAINT:
-      BufferedPaint(hwnd_, [this](HDC dc, RECT r) {
-        Fill(dc, r, background());
-        if (stretch)
-          picture.Draw(dc, 0, 0, r.right, r.bottom);
-        else
-          picture.Draw(dc, 0, 0);
-      });
+      BufferedPaint(hwnd_, [this](HDC dc, RECT) { PaintBackground(dc); });
       *result = 0;
       return true;
     default:
@@ -397,8 +434,15 @@ COLORREF GroupBox::background() const {
   return back_colour != CLR_INVALID ? back_colour : Control::background();
 }
 
-bool GroupBox::OnMessage(UINT msg, WPARAM, LPARAM, LRESULT* result) {
+bool GroupBox::OnMessage(UINT msg, WPARAM wp, LPARAM, LRESULT* result) {
   switch (msg) {
+    case kPaintBackground: {
+      RECT r;
+      GetClientRect(hwnd_, &r);
+      PaintBehind(*this, back_colour, reinterpret_cast<HDC>(wp), r);
+      *result = 1;
+      return true;
+    }
     case WM_ERASEBKGND:
       *result = 1;
       return true;
@@ -407,7 +451,7 @@ bool GroupBox::OnMessage(UINT msg, WPARAM, LPARAM, LRESULT* result) {
       return false;
     case WM_PAINT:
       BufferedPaint(hwnd_, [this](HDC dc, RECT r) {
-        Fill(dc, r, background());
+        PaintBehind(*this, back_colour, dc, r);
         std::wstring w = Wide(text());
         if (w.empty()) return;
         SIZE size{};
@@ -504,7 +548,7 @@ void SkinButton::Paint(HDC dc) {
   else if (is_enabled && (hot_ || pressed_) && !hot_picture.empty())
     picture = &hot_picture;
   if (!picture->empty()) {
-    Fill(dc, r, background());
+    PaintBehind(*this, CLR_INVALID, dc, r);
     picture->Draw(dc, 0, 0, r.right, r.bottom);
   } else {
     // Without a skin the button still looks like a button.
@@ -545,7 +589,7 @@ bool PictureButton::OnMessage(UINT msg, WPARAM, LPARAM lp, LRESULT* result) {
       return false;
     case WM_PAINT:
       BufferedPaint(hwnd_, [this](HDC dc, RECT r) {
-        Fill(dc, r, background());
+        PaintBehind(*this, CLR_INVALID, dc, r);
         const Picture* p = &normal_picture;
         if (!enabled()) {
           if (!disabled_picture.empty()) p = &disabled_picture;

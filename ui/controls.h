@@ -8,6 +8,10 @@
 
 namespace ui {
 
+// Asks a container to paint its background into the HDC in wParam, in its
+// own client coordinates; answers non-zero when it did.
+constexpr UINT kPaintBackground = WM_APP + 0x50;
+
 // Text drawn on a plain or pictured background; the status line is one.
 class Label : public Control {
  public:
@@ -173,6 +177,9 @@ class PictureBox : public Control {
  protected:
   bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override;
   Control* CloneObject() const override { return new PictureBox(*this); }
+
+ private:
+  void PaintBackground(HDC dc) const;
 };
 
 // A container with an etched frame and its caption; no frame when the

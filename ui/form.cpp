@@ -5,6 +5,8 @@
 
 #include <cassert>
 
+#include "ui/web_browser.h"
+
 namespace ui {
 
 namespace {
@@ -74,6 +76,8 @@ Shape ShapeOf(Kind kind, unsigned flags) {
     case Kind::PictureButton:
     case Kind::CheckPictureButton:
       return {kPictureButtonClass, 0, 0};
+    case Kind::WebBrowser:
+      return {kPictureBoxClass, WS_CLIPCHILDREN, 0};
     case Kind::Form:
       break;
   }
@@ -99,6 +103,7 @@ Control* NewObject(Kind kind) {
     case Kind::SkinButton: return new SkinButton;
     case Kind::PictureButton: return new PictureButton;
     case Kind::CheckPictureButton: return new CheckPictureButton;
+    case Kind::WebBrowser: return new WebBrowser;
     case Kind::Form: break;
   }
   return new PictureBox;
@@ -229,11 +234,22 @@ void Form::ShowCentred() {
   UpdateWindow(hwnd_);
 }
 
+void Form::EmbedIn(HWND parent) {
+  auto style = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE));
+  style = (style & ~static_cast<DWORD>(WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX)) | WS_CHILD;
+  SetWindowLongPtrW(hwnd_, GWL_STYLE, static_cast<LONG_PTR>(style));
+  auto ex_style = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE));
+  SetWindowLongPtrW(hwnd_, GWL_EXSTYLE, static_cast<LONG_PTR>(ex_style & ~static_cast<DWORD>(WS_EX_APPWINDOW)));
+  SetParent(hwnd_, parent);
+  SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+}
+
 void Form::Close() { PostMessageW(hwnd_, WM_CLOSE, 0, 0); }
 
 bool Form::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
   switch (msg) {
-    case WM_ERASEBKGND: {
+    case WM_ERASEBKGND:
+    case kPaintBackground: {
       auto dc = reinterpret_cast<HDC>(wp);
       RECT r;
       GetClientRect(hwnd_, &r);

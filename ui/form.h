@@ -64,6 +64,8 @@ class Form : public Control {
   std::function<void(UINT_PTR)> on_timer;
 
   void ShowCentred();
+  // Makes this top-level window a child window of parent.
+  void EmbedIn(HWND parent);
   void Close();
   COLORREF background() const override { return back_colour; }
 

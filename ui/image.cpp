@@ -57,12 +57,20 @@ void Picture::Draw(HDC dc, int x, int y) const { Draw(dc, x, y, width(), height(
 
 void Picture::Draw(HDC dc, int x, int y, int w, int h) const {
   if (!decoded_ || w <= 0 || h <= 0) return;
+  // Draw in device coordinates, whatever origin the caller has set.
+  POINT origin;
+  SetViewportOrgEx(dc, 0, 0, &origin);
+  x += origin.x;
+  y += origin.y;
+  {
   Gdiplus::Graphics g(dc);
   if (w != width() || h != height()) {
     g.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
     g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
   }
   g.DrawImage(decoded_->bitmap.get(), x, y, w, h);
+  }
+  SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
 }
 
 Bytes ResourceBytes(const wchar_t* name) {

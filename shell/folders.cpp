@@ -1,0 +1,60 @@
+#include "shell/folders.h"
+
+#include <windows.h>
+
+#include "ui/text.h"
+
+namespace {
+
+bool FolderExists(const std::string& path) {
+  DWORD attributes = GetFileAttributesW(ui::Wide(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace
+
+int EnsureFolder(std::string path) {
+  if (path.empty()) return 255;
+  if (path.back() == '\\') path.pop_back();
+  if (FolderExists(path)) return 0;
+
+  std::vector<std::string> levels = ui::Split(path, '\\');
+  if (levels.empty()) return 255;
+  std::string current = levels[0];  // the drive, such as C:
+  bool an_existing_level_below_drive = false;
+  std::string first_created;
+  for (size_t i = 1; i < levels.size(); ++i) {
+    current += "\\" + levels[i];
+    if (FolderExists(current)) {
+      an_existing_level_below_drive = true;
+      continue;
+    }
+    if (!CreateDirectoryW(ui::Wide(current).c_str(), nullptr)) {
+      if (an_existing_level_below_drive && !first_created.empty()) RemoveFolderTree(first_created);
+      return 255;
+    }
+    if (first_created.empty()) first_created = current;
+  }
+  return 1;
+}
+
+bool RemoveFolderTree(const std::string& path) {
+  std::wstring wide = ui::Wide(path);
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW((wide + L"\\*").c_str(), &data);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      std::wstring name = data.cFileName;
+      if (name == L"." || name == L"..") continue;
+      std::wstring full = wide + L"\\" + name;
+      if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        RemoveFolderTree(ui::Gbk(full));
+      } else {
+        SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(full.c_str());
+      }
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+  }
+  return RemoveDirectoryW(wide.c_str()) != FALSE;
+}

@@ -1,0 +1,194 @@
+#include "shell/main_window.h"
+
+#include "capture/capture_window.h"
+#include "shell/app_state.h"
+#include "shell/folders.h"
+#include "shell/settings.h"
+#include "shell/skin.h"
+#include "spy/spy_window.h"
+#include "tools/tools_window.h"
+#include "ui/web_browser.h"
+
+namespace {
+
+using ui::Kind;
+
+const ui::FormDef kMainWindow{"Korrin", "Korrin", 646, 496, true, RGB(1, 52, 110)};
+
+// clang-format off
+const ui::ControlDef kMainControls[] = {
+    // kind                name              parent        place     size     text  flags
+    {Kind::PictureBox,     "图片框_首页",     "",           8, 96,    300, 200, "",   0, -1},
+    {Kind::WebBrowser,     "超文本浏览框1",   "图片框_首页", 0, 0,     200, 144, "",   ui::kHidden, -1},
+    {Kind::PictureBox,     "图片框_web抓包",  "",           48, 112,  300, 200, "",   0, -1},
+    {Kind::PictureBox,     "图片框_常用工具", "",           80, 128,  300, 200, "",   0, -1},
+    {Kind::PictureBox,     "图片框_窗口探测", "",           96, 144,  300, 200, "",   0, -1},
+    {Kind::PictureBox,     "图片框_关于",     "",           112, 168, 300, 200, "",   0, -1},
+    {Kind::PictureBox,     "图片框_logo1",    "图片框_关于", 8, 8,     88, 31,   "",   ui::kHidden | ui::kHandCursor, -1},
+    {Kind::SkinButton,     "超级按钮_设置",   "",           560, 8,   16, 16,   "",   ui::kHidden | ui::kNoTabStop, -1},
+    {Kind::Label,          "标签_状态条",     "",           3, 464,   677, 16,  "",   0, -1},
+    {Kind::GroupBox,       "分组框_控制开关", "",           584, 8,   95, 24,   "",   0, -1},
+    {Kind::PictureButton,  "图形按钮_置顶",   "分组框_控制开关", 0, 0,  38, 16, "",   0, -1},
+    {Kind::PictureButton,  "标题栏按钮_最小化", "分组框_控制开关", 38, 0, 19, 17, "", 0, -1},
+    {Kind::PictureButton,  "标题栏按钮_最大化", "分组框_控制开关", 57, 0, 19, 17, "", 0, -1},
+    {Kind::PictureButton,  "标题栏按钮_关闭", "分组框_控制开关", 76, 0, 19, 17,  "",   0, -1},
+    {Kind::PictureBox,     "窗口_子夹",       "",           4, 24,    500, 66,  "",   ui::kStretch, -1},
+    {Kind::PictureButton,  "顶部导航1",       "窗口_子夹",   0, 0,     64, 64,   "",   0, -1},
+    {Kind::PictureButton,  "顶部导航2",       "窗口_子夹",   67, 0,    64, 64,   "",   0, -1},
+    {Kind::PictureButton,  "顶部导航3",       "窗口_子夹",   134, 0,   64, 64,   "",   0, -1},
+    {Kind::PictureButton,  "顶部导航4",       "窗口_子夹",   201, 0,   64, 64,   "",   0, -1},
+    {Kind::PictureButton,  "顶部导航5",       "窗口_子夹",   268, 0,   64, 64,   "",   0, -1},
+};
+// clang-format on
+
+const char* const kPageBoxes[] = {"图片框_首页", "图片框_web抓包", "图片框_常用工具", "图片框_窗口探测", "图片框_关于"};
+const char* const kNavButtons[] = {"顶部导航1", "顶部导航2", "顶部导航3", "顶部导航4", "顶部导航5"};
+// Normal and highlighted navigation pictures, in page order.
+const wchar_t* const kNavPictures[][2] = {{L"NAV_HOME", L"NAV_HOME_HOT"},
+                                          {L"NAV_CAPTURE", L"NAV_CAPTURE_HOT"},
+                                          {L"NAV_TOOLS", L"NAV_TOOLS_HOT"},
+                                          {L"NAV_SPY", L"NAV_SPY_HOT"},
+                                          {L"NAV_ABOUT", L"NAV_ABOUT_HOT"}};
+
+ui::Picture Stored(const wchar_t* name) { return ui::Picture(ui::ResourceBytes(name)); }
+
+void SelectNavButton(const ui::Control& chosen) {
+  for (ui::Control* button : App().nav_buttons) button->Enable(button != &chosen);
+}
+
+void OnNavClicked(ui::Control& raised) {
+  SelectNavButton(raised);
+  for (ui::Control* box : App().page_boxes) box->Show(false);
+  int n = atoi(raised.tag.c_str());
+  if (n >= 1 && n <= static_cast<int>(App().page_boxes.size())) App().page_boxes[static_cast<size_t>(n - 1)]->Show(true);
+}
+
+void ApplyLayout(ui::Form& main) {
+  const int w = main.width();
+  ui::Control& bar = main["窗口_子夹"];
+  bar.Move(4, 24, w - 8, bar.height());
+  ui::Control& group = main["分组框_控制开关"];
+  group.Move(w - group.width() - 3, 2, 95, 16);
+  ui::Control& settings = main["超级按钮_设置"];
+  settings.Move(w - group.width() - settings.width() - 3, 2, 16, 16);
+  ui::Control& status = main["标签_状态条"];
+  ui::Control& home = main["图片框_首页"];
+  status.Move(status.left(), home.top() + home.height() + 1, status.width(), status.height());
+  int new_width = home.left() + home.width() + 4;
+  int new_height = status.top() + status.height() + 2;
+  if (new_width != main.width() || new_height != main.height())
+    SetWindowPos(main.hwnd(), nullptr, 0, 0, new_width, new_height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TogglePin(ui::Form& main) {
+  auto& pin = main.get<ui::PictureButton>("图形按钮_置顶");
+  ui::Picture pin_off = Stored(L"PIN_OFF");
+  if (pin.normal_picture.SameBytes(pin_off)) {
+    SetWindowPos(main.hwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    pin.normal_picture = Stored(L"PIN_ON");
+  } else {
+    SetWindowPos(main.hwnd(), HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    pin.normal_picture = pin_off;
+  }
+  pin.Redraw();
+}
+
+void SetTitleBarPictures(ui::Form& main) {
+  main.get<ui::PictureButton>("标题栏按钮_关闭")
+      .SetPictures(Stored(L"CLOSE_NORMAL"), Stored(L"CLOSE_HOT"), Stored(L"CLOSE_PRESSED"), {});
+  main.get<ui::PictureButton>("标题栏按钮_最小化")
+      .SetPictures(Stored(L"MIN_NORMAL"), Stored(L"MIN_HOT"), Stored(L"MIN_PRESSED"), {});
+  main.get<ui::PictureButton>("标题栏按钮_最大化").SetPictures(Stored(L"MAX_NORMAL"), {}, {}, {});
+  for (size_t i = 0; i < 5; ++i)
+    main.get<ui::PictureButton>(kNavButtons[i])
+        .SetPictures(Stored(kNavPictures[i][0]), {}, {}, Stored(kNavPictures[i][1]));
+}
+
+void OnFirstActivated(ui::Form& main) {
+  auto& browser = main.get<ui::WebBrowser>("超文本浏览框1");
+  browser.Move(0, 0, 640, 340);
+  browser.Show(true);
+  browser.Navigate(HomePageAddress(ProgramDirectory()));
+  // The logo feed of the about page runs here.
+}
+
+void OnCreated(ui::Form& main) {
+  ui::ProcessMessages();
+  // The update check runs here, before anything else is set up.
+  ui::ProcessMessages();
+
+  const std::string dir = ProgramDirectory();
+  App().skin = LoadSkin(dir);
+
+  main.background_picture = Stored(L"TITLE");
+  main.get<ui::PictureButton>("图形按钮_置顶").normal_picture = Stored(L"PIN_OFF");
+  main.get<ui::SkinButton>("超级按钮_设置").normal_picture = ui::Picture(App().skin.tool_settings);
+  main.get<ui::Label>("标签_状态条").background_picture = ui::Picture(App().skin.status_bar);
+  main.get<ui::PictureBox>("窗口_子夹").SetPicture(Stored(L"NAVBAR"));
+  SetTitleBarPictures(main);
+
+  App().nav_buttons.clear();
+  for (const char* name : kNavButtons) App().nav_buttons.push_back(&main[name]);
+  for (size_t n = 1; n <= App().nav_buttons.size(); ++n) {
+    auto& button = static_cast<ui::PictureButton&>(*App().nav_buttons[n - 1]);
+    if (n > 1) button.RedirectTo(App().nav_buttons[0]);
+    button.tag = std::to_string(n);
+    button.hot_picture = button.disabled_picture;
+  }
+  SelectNavButton(*App().nav_buttons[0]);
+
+  App().page_boxes.clear();
+  for (const char* name : kPageBoxes) App().page_boxes.push_back(&main[name]);
+  const ui::Control& bar = main["窗口_子夹"];
+  for (ui::Control* box : App().page_boxes) box->Move(4, bar.top() + bar.height() + 2, 640, 340);
+
+  struct Hosted {
+    ui::Form* (*load)();
+    const char* page_box;
+  } const hosted[] = {{LoadSpyWindow, "图片框_窗口探测"},
+                      {LoadToolsWindow, "图片框_常用工具"},
+                      {LoadCaptureWindow, "图片框_web抓包"}};
+  for (const Hosted& h : hosted) {
+    ui::Form* window = h.load();
+    ui::Control& box = main[h.page_box];
+    window->EmbedIn(box.hwnd());
+    window->Move(0, 0, box.width(), box.height());
+    window->Show(true);
+  }
+
+  for (const char* folder : {"\\set\\images", "\\set\\logo", "\\set\\t_lg"}) EnsureFolder(dir + folder);
+
+  ApplyLayout(main);
+  main.Redraw();
+}
+
+}  // namespace
+
+std::string HomePageAddress(const std::string& program_directory) {
+  std::string address = ReadIniValue(program_directory + "\\Start.ini", "首页", "地址");
+  return address.empty() ? program_directory + "\\home\\index.html" : address;
+}
+
+ui::Form* LoadMainWindow() {
+  auto* main = new ui::Form(kMainWindow, kMainControls);
+  ui::Form& form = *main;
+  // The home page box lies above the other page boxes.
+  SetWindowPos(form["图片框_首页"].hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  form.drag_by_background = true;
+  form.on_mouse_move = [main](const ui::MouseEvent&) { main->drag_by_background = true; };
+  form.on_position_changed = [main] { ApplyLayout(*main); };
+  form.on_first_activated = [main] { OnFirstActivated(*main); };
+  form.on_destroy = [] { PostQuitMessage(0); };
+  form["顶部导航1"].events.clicked = OnNavClicked;
+  form["图形按钮_置顶"].events.clicked = [main](ui::Control&) { TogglePin(*main); };
+  form["标题栏按钮_最小化"].events.clicked = [main](ui::Control&) { ShowWindow(main->hwnd(), SW_MINIMIZE); };
+  form["标题栏按钮_关闭"].events.clicked = [main](ui::Control&) { DestroyWindow(main->hwnd()); };
+  // Pressing a logo cell opens its address instead of dragging the window.
+  form["图片框_logo1"].events.mouse_move = [main](ui::Control&, const ui::MouseEvent&) {
+    main->drag_by_background = false;
+  };
+
+  OnCreated(form);
+  form.ShowCentred();
+  return main;
+}

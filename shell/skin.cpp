@@ -1,0 +1,29 @@
+#include "shell/skin.h"
+
+#include "shell/settings.h"
+
+SkinPaths SkinPathsFor(const std::string& program_directory) {
+  SkinPaths paths;
+  paths.skin_file = program_directory + ReadIniValue(program_directory + "\\Start.ini", "皮肤", "目录");
+  paths.skin_folder = program_directory + ReadIniValue(paths.skin_file, "皮肤目录", "目录");
+  return paths;
+}
+
+SkinImages LoadSkin(const std::string& program_directory) {
+  SkinPaths paths = SkinPathsFor(program_directory);
+  struct Entry {
+    const char* section;
+    const char* key;
+    ui::Bytes SkinImages::*image;
+  };
+  static const Entry kEntries[] = {
+      {"按钮", "正常", &SkinImages::button_normal},         {"按钮", "点燃", &SkinImages::button_hot},
+      {"按钮", "按下", &SkinImages::button_pressed},        {"窗口", "工具条背景", &SkinImages::toolbar_background},
+      {"窗口", "工具设置", &SkinImages::tool_settings},     {"窗口", "边框", &SkinImages::border},
+      {"窗口", "状态条", &SkinImages::status_bar},
+  };
+  SkinImages skin;
+  for (const Entry& e : kEntries)
+    skin.*e.image = ui::ReadFileBytes(paths.skin_folder + ReadIniValue(paths.skin_file, e.section, e.key));
+  return skin;
+}

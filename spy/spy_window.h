@@ -1,0 +1,7 @@
+#pragma once
+
+#include "ui/form.h"
+
+// Loads the spy window hidden and without a border; its created handler
+// has run when this returns. Korrin places it into its page box.
+ui::Form* LoadSpyWindow();

@@ -1,0 +1,126 @@
+// Settings files, folders and the skin's path gluing.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "shell/folders.h"
+#include "shell/settings.h"
+#include "shell/skin.h"
+#include "ui/text.h"
+
+namespace {
+
+bool FolderExists(const std::string& path) {
+  DWORD a = GetFileAttributesW(ui::Wide(path).c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+  ASSERT_TRUE(ui::WriteFileBytes(path, ui::Bytes(text.begin(), text.end()))) << path;
+}
+
+// A fresh folder in the temporary folder, removed with everything in it.
+class TempFolder {
+ public:
+  TempFolder() {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    path_ = ui::Gbk(temp) + "korrin-shell-" + std::to_string(GetCurrentProcessId()) + "-" +
+            std::to_string(counter_++);
+    CreateDirectoryW(ui::Wide(path_).c_str(), nullptr);
+  }
+  ~TempFolder() { RemoveFolderTree(path_); }
+  const std::string& path() const { return path_; }
+
+ private:
+  static inline int counter_ = 0;
+  std::string path_;
+};
+
+TEST(Ini, ValuesAreFoundBySectionAndKey) {
+  const std::string ini =
+      "; comment\r\n[皮肤]\r\n目录=\\set\\skin.ini\r\n\r\n[窗口探测]\r\n 类型 = visual basic \r\nEmpty=\r\n"
+      "[Other]\r\nKey=\"quoted value\"\r\n";
+  struct Case {
+    const char* section;
+    const char* key;
+    const char* value;
+  } cases[] = {
+      {"皮肤", "目录", "\\set\\skin.ini"}, {"窗口探测", "类型", "visual basic"}, {"窗口探测", "empty", ""},
+      {"other", "KEY", "quoted value"},     {"皮肤", "类型", ""},                {"没有", "目录", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IniValue(ini, c.section, c.key), c.value) << c.section << "/" << c.key;
+  EXPECT_EQ(IniValue("", "皮肤", "目录"), "");
+}
+
+TEST(Ini, WritingReplacesAddsToTheSectionOrAppendsIt) {
+  std::string ini = "[窗口探测]\r\n类型=易语言\r\n\r\n[皮肤]\r\n目录=\\set\\skin.ini\r\n";
+  std::string replaced = IniWithValue(ini, "窗口探测", "类型", "visual basic");
+  EXPECT_EQ(replaced, "[窗口探测]\r\n类型=visual basic\r\n\r\n[皮肤]\r\n目录=\\set\\skin.ini\r\n");
+  std::string added = IniWithValue(ini, "皮肤", "颜色", "蓝");
+  EXPECT_EQ(IniValue(added, "皮肤", "颜色"), "蓝");
+  EXPECT_EQ(IniValue(added, "皮肤", "目录"), "\\set\\skin.ini");
+  std::string appended = IniWithValue(ini, "新", "键", "值");
+  EXPECT_EQ(IniValue(appended, "新", "键"), "值");
+  EXPECT_EQ(IniWithValue("", "窗口探测", "类型", "易语言"), "[窗口探测]\r\n类型=易语言\r\n");
+}
+
+TEST(Ini, FilesMissingReadAsEmptyAndWrittenFilesReadBack) {
+  TempFolder dir;
+  EXPECT_EQ(ReadIniValue(dir.path() + "\\没有.ini", "皮肤", "目录"), "");
+  ASSERT_TRUE(WriteIniValue(dir.path() + "\\Start.ini", "窗口探测", "类型", "visual basic"));
+  EXPECT_EQ(ReadIniValue(dir.path() + "\\Start.ini", "窗口探测", "类型"), "visual basic");
+}
+
+TEST(EnsureFolder, ReturnsWhetherTheFolderExistedWasMadeOrFailed) {
+  TempFolder dir;
+  const std::string base = dir.path();
+  EXPECT_EQ(EnsureFolder(base), 0) << "existing";
+  EXPECT_EQ(EnsureFolder(base + "\\"), 0) << "existing, trailing backslash";
+  EXPECT_EQ(EnsureFolder(base + "\\a\\b\\c"), 1) << "nested new";
+  EXPECT_TRUE(FolderExists(base + "\\a\\b\\c"));
+  EXPECT_EQ(EnsureFolder(base + "\\d\\中文\\"), 1) << "new, trailing backslash";
+  EXPECT_TRUE(FolderExists(base + "\\d\\中文"));
+  EXPECT_EQ(EnsureFolder(""), 255) << "empty path";
+}
+
+TEST(EnsureFolder, AFailedLevelRemovesWhatTheCallMade) {
+  TempFolder dir;
+  // "bad|name" cannot be a folder name: the call makes "new1" first, then fails.
+  EXPECT_EQ(EnsureFolder(dir.path() + "\\new1\\new2\\bad|name"), 255);
+  EXPECT_FALSE(FolderExists(dir.path() + "\\new1"));
+  // A file in the way fails the same.
+  WriteText(dir.path() + "\\file", "x");
+  EXPECT_EQ(EnsureFolder(dir.path() + "\\file\\sub"), 255);
+}
+
+TEST(Skin, PathsAreGluedToTheProgramDirectoryUnchanged) {
+  TempFolder dir;
+  // With a leading backslash the skin file lies inside the program directory...
+  WriteText(dir.path() + "\\Start.ini", "[皮肤]\r\n目录=\\set\\skin.ini\r\n");
+  EXPECT_EQ(SkinPathsFor(dir.path()).skin_file, dir.path() + "\\set\\skin.ini");
+  // ...without one it is glued on as it stands: C:\Tools + set.ini = C:\Toolsset.ini.
+  WriteText(dir.path() + "\\Start.ini", "[皮肤]\r\n目录=set.ini\r\n");
+  EXPECT_EQ(SkinPathsFor(dir.path()).skin_file, dir.path() + "set.ini");
+  // No Start.ini: the skin file path is the program directory itself.
+  DeleteFileW(ui::Wide(dir.path() + "\\Start.ini").c_str());
+  EXPECT_EQ(SkinPathsFor(dir.path()).skin_file, dir.path());
+}
+
+TEST(Skin, ImagesAreTheFolderTextFollowedByTheFileName) {
+  TempFolder dir;
+  CreateDirectoryW(ui::Wide(dir.path() + "\\set").c_str(), nullptr);
+  CreateDirectoryW(ui::Wide(dir.path() + "\\set\\images").c_str(), nullptr);
+  WriteText(dir.path() + "\\Start.ini", "[皮肤]\r\n目录=\\set\\skin.ini\r\n");
+  WriteText(dir.path() + "\\set\\skin.ini",
+            "[皮肤目录]\r\n目录=\\set\\images\\b_\r\n[按钮]\r\n正常=normal.bmp\r\n点燃=hot.bmp\r\n[窗口]\r\n状态条=status.bmp\r\n");
+  WriteText(dir.path() + "\\set\\images\\b_normal.bmp", "N");
+  WriteText(dir.path() + "\\set\\images\\b_hot.bmp", "HH");
+  SkinImages skin = LoadSkin(dir.path());
+  EXPECT_EQ(skin.button_normal, ui::Bytes{'N'});
+  EXPECT_EQ(skin.button_hot, (ui::Bytes{'H', 'H'}));
+  EXPECT_TRUE(skin.status_bar.empty()) << "a missing image reads as empty";
+  EXPECT_TRUE(skin.button_pressed.empty()) << "a missing key reads as empty";
+}
+
+}  // namespace
