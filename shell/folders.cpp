@@ -30,31 +30,10 @@ int EnsureFolder(std::string path) {
       continue;
     }
     if (!CreateDirectoryW(ui::Wide(current).c_str(), nullptr)) {
-      if (an_existing_level_below_drive && !first_created.empty()) RemoveFolderTree(first_created);
+      if (an_existing_level_below_drive && !first_created.empty()) ui::RemoveFolderTree(first_created);
       return 255;
     }
     if (first_created.empty()) first_created = current;
   }
   return 1;
-}
-
-bool RemoveFolderTree(const std::string& path) {
-  std::wstring wide = ui::Wide(path);
-  WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileW((wide + L"\\*").c_str(), &data);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      std::wstring name = data.cFileName;
-      if (name == L"." || name == L"..") continue;
-      std::wstring full = wide + L"\\" + name;
-      if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        RemoveFolderTree(ui::Gbk(full));
-      } else {
-        SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileW(full.c_str());
-      }
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-  }
-  return RemoveDirectoryW(wide.c_str()) != FALSE;
 }

@@ -8,6 +8,3 @@
 // that cannot be created; in that case the first folder this call created is
 // removed again with everything in it.
 int EnsureFolder(std::string path);
-
-// Removes a folder with everything in it. The path is GBK.
-bool RemoveFolderTree(const std::string& path);

@@ -12,15 +12,6 @@ const wchar_t* const kPageBoxes[] = {L"图片框_首页", L"图片框_web抓包"
                                      L"图片框_关于"};
 const wchar_t* const kNavButtons[] = {L"顶部导航1", L"顶部导航2", L"顶部导航3", L"顶部导航4", L"顶部导航5"};
 
-COLORREF ScreenPixel(HWND hwnd, int x, int y) {
-  POINT p{x, y};
-  ClientToScreen(hwnd, &p);
-  HDC screen = GetDC(nullptr);
-  COLORREF colour = GetPixel(screen, p.x, p.y);
-  ReleaseDC(nullptr, screen);
-  return colour;
-}
-
 bool Light(COLORREF c) { return GetRValue(c) > 150 && GetGValue(c) > 150 && GetBValue(c) > 150; }
 
 class MainWindowTest : public ::testing::Test {
@@ -83,7 +74,7 @@ TEST_F(MainWindowTest, StartsAt648By451WithTheHomePageShownAndTheFirstButtonSele
   for (const wchar_t* folder : {L"\\set\\images", L"\\set\\logo", L"\\set\\t_lg"})
     EXPECT_NE(GetFileAttributesW((dir->path() + folder).c_str()), INVALID_FILE_ATTRIBUTES);
   // The shipped skin paints the status line light.
-  EXPECT_TRUE(Light(ScreenPixel(Control(L"标签_状态条"), 300, 8)));
+  EXPECT_TRUE(Light(drive::ScreenPixel(Control(L"标签_状态条"), 300, 8)));
   EXPECT_TRUE(drive::Screenshot(main, drive::ShotPath(L"main-1-home.png")));
 }
 
@@ -115,9 +106,9 @@ TEST_F(MainWindowTest, NavigationShowsOnePageAndDisablesOnlyItsButton) {
 TEST_F(MainWindowTest, HoveringAnEnabledNavigationButtonShowsItsHighlightedPicture) {
   Start();
   HWND spy = Control(L"顶部导航4");
-  COLORREF before = ScreenPixel(spy, 3, 32);
+  COLORREF before = drive::ScreenPixel(spy, 3, 32);
   drive::MoveMouseTo(spy);
-  EXPECT_TRUE(drive::WaitUntil([&] { return ScreenPixel(spy, 3, 32) != before; }, 2000));
+  EXPECT_TRUE(drive::WaitUntil([&] { return drive::ScreenPixel(spy, 3, 32) != before; }, 2000));
 }
 
 TEST_F(MainWindowTest, PinTwiceReturnsToNotOnTop) {
@@ -174,7 +165,7 @@ TEST_F(MainWindowTest, WithoutStartIniItStartsCleanlyWithoutSkinPictures) {
   EXPECT_EQ(r.right - r.left, 648);
   EXPECT_EQ(r.bottom - r.top, 451);
   // No status-line picture: the window's dark blue shows through.
-  EXPECT_FALSE(Light(ScreenPixel(Control(L"标签_状态条"), 300, 8)));
+  EXPECT_FALSE(Light(drive::ScreenPixel(Control(L"标签_状态条"), 300, 8)));
   EXPECT_TRUE(drive::Screenshot(main, drive::ShotPath(L"main-no-start-ini.png")));
 }
 
@@ -190,7 +181,7 @@ TEST_F(MainWindowTest, ASkinValueWithoutLeadingBackslashIsGluedOnUnchanged) {
   main = korrin->WaitWindow();
   ASSERT_TRUE(main);
   drive::Settle(main);
-  EXPECT_TRUE(Light(ScreenPixel(Control(L"标签_状态条"), 300, 8))) << "the glued skin file was read";
+  EXPECT_TRUE(Light(drive::ScreenPixel(Control(L"标签_状态条"), 300, 8))) << "the glued skin file was read";
   korrin->End();
   DeleteFileW(glued.c_str());
 }

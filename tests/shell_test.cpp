@@ -29,7 +29,7 @@ class TempFolder {
             std::to_string(counter_++);
     CreateDirectoryW(ui::Wide(path_).c_str(), nullptr);
   }
-  ~TempFolder() { RemoveFolderTree(path_); }
+  ~TempFolder() { ui::RemoveFolderTree(path_); }
   const std::string& path() const { return path_; }
 
  private:

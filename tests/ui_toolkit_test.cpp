@@ -186,26 +186,17 @@ TEST_F(ToolkitTest, CheckPictureButtonIsOnExactlyWhileItShowsTheOnPictures) {
   EXPECT_EQ(states, (std::vector<bool>{true, false})) << "the pictures swap before the handler runs";
 }
 
-COLORREF ScreenPixel(HWND hwnd, int x, int y) {
-  POINT p{x, y};
-  ClientToScreen(hwnd, &p);
-  HDC screen = GetDC(nullptr);
-  COLORREF colour = GetPixel(screen, p.x, p.y);
-  ReleaseDC(nullptr, screen);
-  return colour;
-}
-
 TEST_F(ToolkitTest, PictureButtonShowsItsDisabledPictureWhileDisabled) {
   auto& button = form->get<ui::PictureButton>("图形按钮_关闭");
   // Blue while enabled, red while disabled.
   button.SetPictures(ResourcePicture(L"CLOSE_NORMAL"), ResourcePicture(L"CLOSE_NORMAL"),
                      ResourcePicture(L"CLOSE_PRESSED"), ResourcePicture(L"CLOSE_HOT"));
   drive::Settle(button.hwnd());
-  COLORREF enabled = ScreenPixel(button.hwnd(), 2, 8);
+  COLORREF enabled = drive::ScreenPixel(button.hwnd(), 2, 8);
   EXPECT_GT(GetBValue(enabled), GetRValue(enabled));
   button.Enable(false);
   drive::Settle(button.hwnd());
-  COLORREF disabled = ScreenPixel(button.hwnd(), 2, 8);
+  COLORREF disabled = drive::ScreenPixel(button.hwnd(), 2, 8);
   EXPECT_GT(GetRValue(disabled), GetBValue(disabled));
   int clicks = 0;
   button.events.clicked = [&](ui::Control&) { ++clicks; };

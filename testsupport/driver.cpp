@@ -37,26 +37,6 @@ bool CopyTree(const std::wstring& from, const std::wstring& to) {
   return ok;
 }
 
-void RemoveTree(const std::wstring& path) {
-  WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &data);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      std::wstring name = data.cFileName;
-      if (name == L"." || name == L"..") continue;
-      std::wstring full = path + L"\\" + name;
-      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveTree(full);
-      } else {
-        SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileW(full.c_str());
-      }
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-  }
-  RemoveDirectoryW(path.c_str());
-}
-
 struct ProcessWindows {
   DWORD pid;
   std::vector<HWND> visible, hidden;
@@ -177,7 +157,7 @@ ProgramDir::ProgramDir(const std::string* start_ini) {
   }
 }
 
-ProgramDir::~ProgramDir() { RemoveTree(path_); }
+ProgramDir::~ProgramDir() { ui::RemoveFolderTree(ui::Gbk(path_)); }
 
 void ProgramDir::WriteFile(const std::wstring& relative, const std::string& bytes) const {
   ui::WriteFileBytes(ui::Gbk(path_ + L"\\" + relative), ui::Bytes(bytes.begin(), bytes.end()));
@@ -485,6 +465,15 @@ bool Screenshot(HWND hwnd, const std::wstring& png_path) {
   Settle(hwnd);
   Sleep(200);  // let the window finish painting
   return ui::SaveScreenRect(ScreenRect(hwnd), png_path);
+}
+
+COLORREF ScreenPixel(HWND hwnd, int x, int y) {
+  POINT p{x, y};
+  ClientToScreen(hwnd, &p);
+  HDC screen = GetDC(nullptr);
+  COLORREF colour = GetPixel(screen, p.x, p.y);
+  ReleaseDC(nullptr, screen);
+  return colour;
 }
 
 std::wstring ShotPath(const std::wstring& file_name) {

@@ -108,6 +108,8 @@ RECT ScreenRect(HWND hwnd);
 RECT RectInParent(HWND hwnd);
 // Saves what the screen shows of the window as a PNG file.
 bool Screenshot(HWND hwnd, const std::wstring& png_path);
+// The colour the screen shows at a point of the window's client area.
+COLORREF ScreenPixel(HWND hwnd, int x, int y);
 // Where tests put their screenshots (environment KORRIN_SHOTS, else the test folder).
 std::wstring ShotPath(const std::wstring& file_name);
 

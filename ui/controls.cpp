@@ -472,27 +472,19 @@ bool GroupBox::OnMessage(UINT msg, WPARAM wp, LPARAM, LRESULT* result) {
   }
 }
 
-// ---- Skinned button
+// ---- Drawn buttons
 
-bool SkinButton::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
+bool DrawnButton::OnMessage(UINT msg, WPARAM, LPARAM lp, LRESULT* result) {
   switch (msg) {
     case WM_ERASEBKGND:
       *result = 1;
       return true;
-    case WM_PAINT:
-      BufferedPaint(hwnd_, [this](HDC dc, RECT r) { Paint(dc); (void)r; });
-      *result = 0;
-      return true;
-    case WM_SETTEXT:
     case WM_ENABLE:
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
       InvalidateRect(hwnd_, nullptr, FALSE);
       return false;
     case WM_LBUTTONDOWN:
       pressed_ = true;
       SetCapture(hwnd_);
-      SetFocus(hwnd_);
       InvalidateRect(hwnd_, nullptr, FALSE);
       *result = 0;
       return true;
@@ -509,12 +501,34 @@ bool SkinButton::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
       if (GetCapture() == hwnd_) {
         bool click = pressed_ && Inside(hwnd_, lp);
         ReleaseCapture();
-        if (click) Fire(&Events::clicked);
+        if (click) Clicked();
       }
       *result = 0;
       return true;
     case WM_CAPTURECHANGED:
       pressed_ = false;
+      InvalidateRect(hwnd_, nullptr, FALSE);
+      return false;
+    case BM_CLICK:
+      Clicked();
+      *result = 0;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// ---- Skinned button
+
+bool SkinButton::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
+  switch (msg) {
+    case WM_PAINT:
+      BufferedPaint(hwnd_, [this](HDC dc, RECT) { Paint(dc); });
+      *result = 0;
+      return true;
+    case WM_SETTEXT:
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
       InvalidateRect(hwnd_, nullptr, FALSE);
       return false;
     case WM_GETDLGCODE: {
@@ -529,12 +543,11 @@ bool SkinButton::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
         return true;
       }
       return false;
-    case BM_CLICK:
-      Fire(&Events::clicked);
-      *result = 0;
-      return true;
+    case WM_LBUTTONDOWN:
+      SetFocus(hwnd_);
+      return DrawnButton::OnMessage(msg, wp, lp, result);
     default:
-      return false;
+      return DrawnButton::OnMessage(msg, wp, lp, result);
   }
 }
 
@@ -579,14 +592,8 @@ void PictureButton::SetPictures(Picture normal, Picture hot, Picture pressed, Pi
   InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
-bool PictureButton::OnMessage(UINT msg, WPARAM, LPARAM lp, LRESULT* result) {
+bool PictureButton::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
   switch (msg) {
-    case WM_ERASEBKGND:
-      *result = 1;
-      return true;
-    case WM_ENABLE:
-      InvalidateRect(hwnd_, nullptr, FALSE);
-      return false;
     case WM_PAINT:
       BufferedPaint(hwnd_, [this](HDC dc, RECT r) {
         PaintBehind(*this, CLR_INVALID, dc, r);
@@ -602,39 +609,8 @@ bool PictureButton::OnMessage(UINT msg, WPARAM, LPARAM lp, LRESULT* result) {
       });
       *result = 0;
       return true;
-    case WM_LBUTTONDOWN:
-      pressed_ = true;
-      SetCapture(hwnd_);
-      InvalidateRect(hwnd_, nullptr, FALSE);
-      *result = 0;
-      return true;
-    case WM_MOUSEMOVE:
-      if (GetCapture() == hwnd_) {
-        bool inside = Inside(hwnd_, lp);
-        if (inside != hot_) {
-          hot_ = inside;
-          InvalidateRect(hwnd_, nullptr, FALSE);
-        }
-      }
-      return false;
-    case WM_LBUTTONUP:
-      if (GetCapture() == hwnd_) {
-        bool click = pressed_ && Inside(hwnd_, lp);
-        ReleaseCapture();
-        if (click) Clicked();
-      }
-      *result = 0;
-      return true;
-    case WM_CAPTURECHANGED:
-      pressed_ = false;
-      InvalidateRect(hwnd_, nullptr, FALSE);
-      return false;
-    case BM_CLICK:
-      Clicked();
-      *result = 0;
-      return true;
     default:
-      return false;
+      return DrawnButton::OnMessage(msg, wp, lp, result);
   }
 }
 

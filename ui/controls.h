@@ -196,11 +196,21 @@ class GroupBox : public Control {
   Control* CloneObject() const override { return new GroupBox(*this); }
 };
 
+// What the drawn buttons share: capture on press, hot while the pointer stays
+// over the button, a click on release inside it or on BM_CLICK.
+class DrawnButton : public Control {
+ protected:
+  explicit DrawnButton(Kind kind) : Control(kind) {}
+  bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override;
+  virtual void Clicked() { Fire(&Events::clicked); }
+  bool pressed_ = false;
+};
+
 // The push button with per-state pictures and per-state text colours that
 // every button bar is built from.
-class SkinButton : public Control {
+class SkinButton : public DrawnButton {
  public:
-  SkinButton() : Control(Kind::SkinButton) {}
+  SkinButton() : DrawnButton(Kind::SkinButton) {}
   Picture normal_picture, hot_picture, disabled_picture;
   COLORREF normal_text_colour = RGB(0, 0, 0);
   COLORREF hot_text_colour = RGB(0, 0, 0);
@@ -213,26 +223,21 @@ class SkinButton : public Control {
 
  private:
   void Paint(HDC dc);
-  bool pressed_ = false;
 };
 
 // A button drawn only by its pictures: normal, hot (mouse over), pressed
 // and disabled (shown while the button is disabled).
-class PictureButton : public Control {
+class PictureButton : public DrawnButton {
  public:
-  PictureButton() : Control(Kind::PictureButton) {}
+  PictureButton() : DrawnButton(Kind::PictureButton) {}
   Picture normal_picture, hot_picture, pressed_picture, disabled_picture;
   void SetPictures(Picture normal, Picture hot, Picture pressed, Picture disabled);
   bool is_hot() const { return hot_; }
 
  protected:
-  explicit PictureButton(Kind kind) : Control(kind) {}
+  explicit PictureButton(Kind kind) : DrawnButton(kind) {}
   bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override;
   Control* CloneObject() const override { return new PictureButton(*this); }
-  virtual void Clicked() { Fire(&Events::clicked); }
-
- private:
-  bool pressed_ = false;
 };
 
 // A 16x16 picture button used as a check box: it is on exactly while its

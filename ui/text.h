@@ -23,5 +23,7 @@ std::vector<std::string> Split(std::string_view text, char sep);
 // Whole file content, empty when the file cannot be read. The path is GBK.
 Bytes ReadFileBytes(const std::string& path);
 bool WriteFileBytes(const std::string& path, const Bytes& bytes);
+// Removes a folder with everything in it.
+bool RemoveFolderTree(const std::string& path);
 
 }  // namespace ui
