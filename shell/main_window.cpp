@@ -82,13 +82,13 @@ void ApplyLayout(ui::Form& main) {
 
 void TogglePin(ui::Form& main) {
   auto& pin = main.get<ui::PictureButton>("图形按钮_置顶");
-  ui::Picture pin_off = Stored(L"PIN_OFF");
-  if (pin.normal_picture.SameBytes(pin_off)) {
+  // The picture is the only record of the state: compare its bytes.
+  if (pin.normal_picture.bytes() == ui::ResourceBytes(L"PIN_OFF")) {
     SetWindowPos(main.hwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     pin.normal_picture = Stored(L"PIN_ON");
   } else {
     SetWindowPos(main.hwnd(), HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    pin.normal_picture = pin_off;
+    pin.normal_picture = Stored(L"PIN_OFF");
   }
   pin.Redraw();
 }

@@ -29,6 +29,16 @@ std::vector<wchar_t> Units(const ui::Bytes& wide) {
   return units;
 }
 
+// Wide units as little-endian bytes.
+ui::Bytes WideBytes(const std::vector<wchar_t>& units) {
+  ui::Bytes bytes(units.size() * 2);
+  for (size_t i = 0; i < units.size(); ++i) {
+    bytes[2 * i] = static_cast<unsigned char>(units[i] & 0xFF);
+    bytes[2 * i + 1] = static_cast<unsigned char>((units[i] >> 8) & 0xFF);
+  }
+  return bytes;
+}
+
 std::string ConvertDoubleByte(const std::string& text, unsigned from, unsigned to) {
   int w = MultiByteToWideChar(from, 0, text.c_str(), -1, nullptr, 0);
   if (w <= 0) return {};
@@ -73,12 +83,7 @@ ui::Bytes MultiByteToWideBytes(const std::string& text, unsigned code_page) {
   if (w <= 0) return {};
   std::vector<wchar_t> buffer(static_cast<size_t>(w), L'\0');
   MultiByteToWideChar(code_page, 0, text.c_str(), -1, buffer.data(), w);
-  ui::Bytes bytes(static_cast<size_t>(w) * 2);
-  for (size_t i = 0; i < buffer.size(); ++i) {
-    bytes[2 * i] = static_cast<unsigned char>(buffer[i] & 0xFF);
-    bytes[2 * i + 1] = static_cast<unsigned char>((buffer[i] >> 8) & 0xFF);
-  }
-  return bytes;
+  return WideBytes(buffer);
 }
 
 std::string WideBytesToMultiByte(const ui::Bytes& wide, unsigned code_page) {
@@ -142,12 +147,7 @@ ui::Bytes AnsiToUnicodeBytes(const std::string& text) {
   if (w <= 0) return {};
   std::vector<wchar_t> buffer(static_cast<size_t>(w), L'\0');
   MultiByteToWideChar(kAnsiCodePage, 0, text.c_str(), length, buffer.data(), w);
-  ui::Bytes bytes(static_cast<size_t>(w) * 2);
-  for (size_t i = 0; i < buffer.size(); ++i) {
-    bytes[2 * i] = static_cast<unsigned char>(buffer[i] & 0xFF);
-    bytes[2 * i + 1] = static_cast<unsigned char>((buffer[i] >> 8) & 0xFF);
-  }
-  return bytes;
+  return WideBytes(buffer);
 }
 
 std::string UnicodeBytesToAnsi(const ui::Bytes& bytes) {

@@ -10,8 +10,6 @@
 
 namespace ui {
 
-namespace {
-
 HBRUSH SolidBrush(COLORREF colour) {
   // A few colours for the whole run; freed by the system at exit.
   static std::map<COLORREF, HBRUSH> brushes;
@@ -19,6 +17,8 @@ HBRUSH SolidBrush(COLORREF colour) {
   if (!brush) brush = CreateSolidBrush(colour);
   return brush;
 }
+
+namespace {
 
 void Fill(HDC dc, const RECT& r, COLORREF colour) { FillRect(dc, &r, SolidBrush(colour)); }
 

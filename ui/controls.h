@@ -12,6 +12,9 @@ namespace ui {
 // own client coordinates; answers non-zero when it did.
 constexpr UINT kPaintBackground = WM_APP + 0x50;
 
+// A solid brush of that colour, kept for the whole run.
+HBRUSH SolidBrush(COLORREF colour);
+
 // Text drawn on a plain or pictured background; the status line is one.
 class Label : public Control {
  public:

@@ -253,9 +253,7 @@ bool Form::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
       auto dc = reinterpret_cast<HDC>(wp);
       RECT r;
       GetClientRect(hwnd_, &r);
-      HBRUSH brush = CreateSolidBrush(back_colour);
-      FillRect(dc, &r, brush);
-      DeleteObject(brush);
+      FillRect(dc, &r, SolidBrush(back_colour));
       background_picture.Draw(dc, 0, 0);
       *result = 1;
       return true;
