@@ -251,3 +251,16 @@ TEST(Menus, AreRealWin32MenusWithTheirTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ToolkitTest, LongLoopsThatKeepResponsiveLetTheWindowWork) {
+  int handled = 0;
+  form->on_timer = [&](UINT_PTR) { ++handled; };
+  PostMessageW(form->hwnd(), WM_TIMER, 1, 0);
+  const ULONGLONG start = GetTickCount64();
+  while (GetTickCount64() - start < 100 && handled == 0) ui::KeepResponsive();
+  EXPECT_EQ(handled, 1) << "the posted message was handled inside the loop";
+}
+
+}  // namespace

@@ -173,11 +173,16 @@ std::string UrlEscapeAll(const std::string& text, const std::function<void()>& b
 }
 
 std::string UrlUnescape(const std::string& text, const std::function<void()>& between) {
-  std::vector<std::string> pieces = ui::Split(text, '%');
+  // Everything before the first "%" is dropped; a trailing "%" adds no piece.
   std::string out;
-  for (size_t i = 1; i < pieces.size(); ++i) {
-    out += static_cast<char>(ParseHex(pieces[i]) & 0xFF);
+  size_t at = text.find('%');
+  while (at != std::string::npos && at + 1 <= text.size()) {
+    size_t next = text.find('%', at + 1);
+    if (next == std::string::npos && at + 1 == text.size()) break;
+    size_t end = next == std::string::npos ? text.size() : next;
+    out += static_cast<char>(ParseHex(text.substr(at + 1, end - at - 1)) & 0xFF);
     if (between) between();
+    at = next;
   }
   return UpToZero(out.data(), out.size());
 }

@@ -134,6 +134,14 @@ bool Edit::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
   return false;
 }
 
+HBRUSH Edit::OnCtlColor(HDC dc) {
+  if (text_colour == CLR_INVALID) return nullptr;
+  SetTextColor(dc, text_colour);
+  COLORREF back = GetSysColor(GetWindowLongPtrW(hwnd_, GWL_STYLE) & ES_READONLY ? COLOR_BTNFACE : COLOR_WINDOW);
+  SetBkColor(dc, back);
+  return SolidBrush(back);
+}
+
 void Edit::OnCommand(int code) {
   if (code == EN_CHANGE) Fire(&Events::changed);
 }

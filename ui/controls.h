@@ -35,12 +35,14 @@ class Edit : public Control {
  public:
   Edit() : Control(Kind::Edit) {}
   bool want_all_keys = false;
+  COLORREF text_colour = CLR_INVALID;  // CLR_INVALID: the system's text colour
   void SelectAll();
   void Append(std::string_view gbk);
 
  protected:
   bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override;
   void OnCommand(int code) override;
+  HBRUSH OnCtlColor(HDC dc) override;
   Control* CloneObject() const override { return new Edit(*this); }
 };
 

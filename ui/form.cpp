@@ -4,6 +4,7 @@
 #include <windowsx.h>
 
 #include <cassert>
+#include <cstring>
 
 #include "ui/web_browser.h"
 
@@ -372,6 +373,14 @@ void ProcessMessages() {
   }
 }
 
+void KeepResponsive() {
+  static ULONGLONG last = 0;
+  const ULONGLONG now = GetTickCount64();
+  if (now - last < 10) return;
+  last = now;
+  ProcessMessages();
+}
+
 int ShowMessage(HWND owner, std::string_view text, std::string_view caption, UINT flags) {
   return MessageBoxW(owner, Wide(text).c_str(), Wide(caption.empty() ? std::string_view("信息：") : caption).c_str(),
                      flags);
@@ -400,6 +409,42 @@ int ShowPopupMenu(HWND owner, const std::vector<MenuItem>& items, POINT screen) 
   PostMessageW(owner, WM_NULL, 0, 0);
   DestroyMenu(menu);
   return chosen;
+}
+
+int ShowPopupMenuAtMouse(HWND owner, const std::vector<MenuItem>& items) {
+  POINT p{};
+  GetCursorPos(&p);
+  return ShowPopupMenu(owner, items, p);
+}
+
+std::string ClipboardText() {
+  std::string text;
+  if (!OpenClipboard(nullptr)) return text;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (auto* wide = static_cast<const wchar_t*>(GlobalLock(data))) {
+      text = Gbk(wide);
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+bool SetClipboardText(HWND owner, std::string_view gbk) {
+  std::wstring wide = Wide(gbk);
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (wide.size() + 1) * sizeof(wchar_t));
+  if (!memory) return false;
+  memcpy(GlobalLock(memory), wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
+  GlobalUnlock(memory);
+  if (!OpenClipboard(owner)) {
+    GlobalFree(memory);
+    return false;
+  }
+  EmptyClipboard();
+  bool ok = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+  if (!ok) GlobalFree(memory);
+  CloseClipboard();
+  return ok;
 }
 
 int ShowPopupMenuBelow(const Control& anchor, const std::vector<MenuItem>& items) {

@@ -86,9 +86,18 @@ HFONT DefaultFont();
 int RunMessageLoop();
 // Processes the pending window messages once and returns.
 void ProcessMessages();
+// For loops that run long on the GUI thread, called after every step:
+// processes the pending messages when some time has passed since it last
+// did, so the window stays responsive and the loop stays fast (looking at
+// the queue costs far more than a step).
+void KeepResponsive();
 
 // A message box with GBK texts; the caption defaults to "信息：".
 int ShowMessage(HWND owner, std::string_view text, std::string_view caption = {}, UINT flags = MB_OK);
+
+// Clipboard text (GBK); empty when there is none.
+std::string ClipboardText();
+bool SetClipboardText(HWND owner, std::string_view gbk);
 
 // Menus are real Win32 menus built from tables.
 struct MenuItem {
@@ -99,6 +108,8 @@ struct MenuItem {
 HMENU BuildMenu(const std::vector<MenuItem>& items, bool popup);
 // Shows a pop-up menu at a screen point and returns the chosen id, 0 when none.
 int ShowPopupMenu(HWND owner, const std::vector<MenuItem>& items, POINT screen);
+// Shows a pop-up menu at the mouse position.
+int ShowPopupMenuAtMouse(HWND owner, const std::vector<MenuItem>& items);
 // Shows a pop-up menu below a control.
 int ShowPopupMenuBelow(const Control& anchor, const std::vector<MenuItem>& items);
 

@@ -1,0 +1,106 @@
+// The tools page of Korrin, driven from outside: the tab bar, the encoding
+// toolbar and the menu "编码".
+#include <gtest/gtest.h>
+
+#include "testsupport/driver.h"
+#include "ui/form.h"
+#include "ui/text.h"
+
+#include <commctrl.h>
+
+namespace {
+
+class ToolsWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    korrin = drive::Program::Start(dir.path(), L"Korrin.exe");
+    ASSERT_TRUE(korrin);
+    main = korrin->WaitWindow();
+    ASSERT_TRUE(main);
+    HWND nav = korrin->WaitControl(L"顶部导航3");
+    ASSERT_TRUE(nav);
+    drive::Click(nav);
+    source = korrin->Find(L"编辑框_欲翻译");
+    result = korrin->Find(L"编辑框_翻译结果");
+    ASSERT_TRUE(source && result);
+    ASSERT_TRUE(drive::WaitUntil([&] { return IsWindowVisible(source) != FALSE; }));
+  }
+  HWND Button(const wchar_t* bar, const wchar_t* caption) { return korrin->Find(bar, caption); }
+  HWND Toolbar(const wchar_t* caption) { return Button(L"超级按钮_常用_翻译", caption); }
+
+  // Opens the menu "编码" with its toolbar button and picks the item at
+  // `position` (1-based, separators not counted) with the keyboard.
+  void ChooseEncoding(int position) {
+    drive::Click(Toolbar(L"编码"));
+    Sleep(300);
+    for (int i = 0; i < position; ++i) drive::PressKey(VK_DOWN);
+    drive::PressKey(VK_RETURN);
+    drive::Settle(main);
+  }
+
+  drive::ProgramDir dir;
+  std::unique_ptr<drive::Program> korrin;
+  HWND main = nullptr, source = nullptr, result = nullptr;
+};
+
+TEST_F(ToolsWindowTest, TheBarsAreBuiltAndTheTabBarSelectsPages) {
+  const wchar_t* tabs[] = {L"编码-翻译", L"进制-键码", L"截图", L"图标提取"};
+  for (const wchar_t* caption : tabs) EXPECT_TRUE(Button(L"超级按钮_常用工具", caption)) << caption;
+  const wchar_t* tools[] = {L"编码", L"翻译语言", L" 交换↑↓", L"粘贴", L"复制", L"清空"};
+  for (const wchar_t* caption : tools) EXPECT_TRUE(Toolbar(caption)) << caption;
+  EXPECT_TRUE(Button(L"超级按钮_截图", L"开始截图"));
+  EXPECT_TRUE(Button(L"超级按钮_图标工具", L"全部保存"));
+  EXPECT_TRUE(drive::Screenshot(main, drive::ShotPath(L"tools-page1.png")));
+
+  // "截图" (tag 3) selects page index 2.
+  drive::Click(Button(L"超级按钮_常用工具", L"截图"));
+  HWND tab = korrin->Find(L"选择夹1");
+  EXPECT_TRUE(drive::WaitUntil([&] { return SendMessageW(tab, TCM_GETCURSEL, 0, 0) == 2; }));
+  EXPECT_TRUE(IsWindowVisible(Button(L"超级按钮_截图", L"开始截图")));
+  EXPECT_FALSE(IsWindowVisible(source));
+  drive::Click(Button(L"超级按钮_常用工具", L"进制-键码"));
+  EXPECT_TRUE(drive::WaitUntil([&] { return IsWindowVisible(korrin->Find(L"超级按钮_进制_按钮_粘贴")) != FALSE; }));
+  EXPECT_TRUE(drive::Screenshot(main, drive::ShotPath(L"tools-page2.png")));
+}
+
+TEST_F(ToolsWindowTest, MenuItemsConvertTheSourceIntoTheResult) {
+  struct Case {
+    int position;
+    std::wstring in, out;
+  } cases[] = {
+      {1, L"A中", L"%41%D6%D0"},   // Url加密
+      {2, L"%D6%D0", L"中"},       // Url解密
+      {4, L"简体", L"簡體"},        // 简体→繁体
+      {5, L"簡體", L"简体"},        // 繁体→简体
+      {8, L"浣犲ソ", L"你好"},      // utf8→gb2312
+      {9, L"你好", L"浣犲ソ"},      // gb2312→utf8
+      {10, L"abc", L"a"},          // Ansi→Unicode
+  };
+  for (const auto& c : cases) {
+    drive::SetText(source, c.in);
+    drive::SetText(result, L"");
+    ChooseEncoding(c.position);
+    EXPECT_TRUE(drive::WaitUntil([&] { return drive::Text(result) == c.out; }, 3000))
+        << "item " << c.position << " gave " << ui::Gbk(drive::Text(result));
+  }
+}
+
+TEST_F(ToolsWindowTest, SwapCopyPasteAndClear) {
+  drive::SetText(source, L"上面");
+  drive::SetText(result, L"下面");
+  drive::Click(Toolbar(L" 交换↑↓"));
+  EXPECT_TRUE(drive::WaitUntil([&] { return drive::Text(source) == L"下面"; }));
+  EXPECT_EQ(drive::Text(result), L"上面");
+
+  drive::Click(Toolbar(L"复制"));
+  EXPECT_TRUE(drive::WaitUntil([&] { return ui::ClipboardText() == "上面"; }));
+
+  ASSERT_TRUE(ui::SetClipboardText(nullptr, "剪贴板的文字"));
+  drive::Click(Toolbar(L"粘贴"));
+  EXPECT_TRUE(drive::WaitUntil([&] { return drive::Text(source) == L"剪贴板的文字"; }));
+
+  drive::Click(Toolbar(L"清空"));
+  EXPECT_TRUE(drive::WaitUntil([&] { return drive::Text(source).empty() && drive::Text(result).empty(); }));
+}
+
+}  // namespace
