@@ -95,4 +95,5 @@ convert -size 16x16 xc:'#0a3a72' -fill '#cfe0f5' -draw 'circle 8,8 8,2' -fill '#
 convert -size 1x16 gradient:'#dbe9f8-#b7d0ec' -type TrueColor BMP3:skin/status_bar.bmp
 convert -size 1x24 gradient:'#f0f6fd-#d3e4f6' -type TrueColor BMP3:skin/toolbar.bmp
 convert -size 4x4 xc:'#0d4a8c' -type TrueColor BMP3:skin/border.bmp
+python3 make_cursor.py
 echo drawn

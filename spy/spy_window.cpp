@@ -1,16 +1,281 @@
 #include "spy/spy_window.h"
 
+#include "shell/app_state.h"
+#include "shell/numbers.h"
+#include "spy/spy_core.h"
+#include "spy/window_ops.h"
+
 namespace {
 
-const ui::FormDef kSpyWindow{"窗口_窗口探测", "窗口_窗口探测", 640, 340, true, RGB(236, 244, 252)};
+using ui::Kind;
 
-// The window builds its controls and button bars here, while it is hidden.
-void OnCreated(ui::Form&) {}
+const ui::FormDef kSpyWindow{"窗口_窗口探测", "窗口探测", 822, 506, true, RGB(236, 244, 252)};
+
+constexpr unsigned kNumber = ui::kCentered;
+const char kDetails[] = "分组框_句柄_窗口探测";
+
+// clang-format off
+const ui::ControlDef kSpyControls[] = {
+    // kind                     name                      parent          place      size      text  flags  page
+    {Kind::PictureBox,          "图片框_窗口探测",         "",             7, 6,      32, 32,   "", 0, -1},
+    {Kind::CheckPictureButton,  "图形按钮_选择框",         "",             54, 3,     16, 16,   "", 0, -1},
+    {Kind::Label,               "标签12",                 "",             75, 4,     120, 16,  "探测时隐藏窗口", 0, -1},
+    {Kind::SkinButton,          "超级按钮2",               "",             54, 20,    80, 24,   "", ui::kHidden, -1},
+    {Kind::TabControl,          "选择夹1",                "",             3, 48,     640, 312, "\n\n\n\n", 0, -1},
+    {Kind::GroupBox,            "分组框_句柄_窗口探测",     "选择夹1",       6, 0,      626, 285, "", 0, 0},
+    {Kind::GroupBox,            "分组框_句柄_消息操作",     "选择夹1",       6, 0,      626, 285, "", 0, 1},
+    {Kind::GroupBox,            "分组框_句柄_窗口树",       "选择夹1",       6, 0,      626, 285, "", 0, 2},
+    {Kind::GroupBox,            "分组框_句柄_代码生成",     "选择夹1",       6, 0,      626, 285, "", 0, 3},
+    // Details.
+    {Kind::Label,  "标签2",  kDetails, 8, 9,     49, 22,  "窗口句柄", 0, -1},
+    {Kind::Edit,   "编辑框_窗口_句柄",     kDetails, 63, 9,   81, 18, "", kNumber, -1},
+    {Kind::Label,  "标签19", kDetails, 201, 8,   38, 22,  "父句柄", 0, -1},
+    {Kind::Edit,   "编辑框_窗口_父句柄",   kDetails, 242, 9,  81, 18, "", kNumber, -1},
+    {Kind::Label,  "标签20", kDetails, 373, 8,   49, 22,  "顶级句柄", 0, -1},
+    {Kind::Edit,   "编辑框_窗口_顶级句柄", kDetails, 427, 9,  81, 18, "", kNumber, -1},
+    {Kind::Label,  "标签7",  kDetails, 8, 39,    49, 22,  "进程 I D", 0, -1},
+    {Kind::Edit,   "编辑框_窗口_进程ID",   kDetails, 63, 41,  81, 18, "", kNumber, -1},
+    {Kind::Label,  "标签9",  kDetails, 190, 39,  49, 22,  "线程 I D", 0, -1},
+    {Kind::Edit,   "编辑框_窗口_线程ID",   kDetails, 242, 41, 81, 18, "", kNumber, -1},
+    {Kind::Label,  "标签6",  kDetails, 373, 38,  49, 22,  "控件 I D", 0, -1},
+    {Kind::Edit,   "编辑框_控件ID",        kDetails, 427, 41, 81, 18, "", kNumber, -1},
+    {Kind::Label,  "标签4",  kDetails, 8, 69,    49, 22,  "窗口标题", 0, -1},
+    {Kind::Edit,   "编辑框_窗口标题",      kDetails, 63, 73,  81, 18, "", 0, -1},
+    {Kind::Label,  "标签3",  kDetails, 190, 68,  49, 22,  "窗口类名", 0, -1},
+    {Kind::Edit,   "编辑框_窗口类名",      kDetails, 242, 73, 266, 18, "", 0, -1},
+    {Kind::Label,  "标签5",  kDetails, 8, 99,    49, 22,  "控件内容", 0, -1},
+    {Kind::Edit,   "编辑框_控件内容",      kDetails, 63, 102, 399, 18, "", 0, -1},
+    {Kind::Label,  "标签10", kDetails, 8, 149,   264, 11, "鼠标位置 居于窗口 横         纵", 0, -1},
+    {Kind::Edit,   "编辑框_窗口横",        kDetails, 131, 147, 47, 20, "", kNumber, -1},
+    {Kind::Edit,   "编辑框_窗口纵",        kDetails, 198, 147, 47, 20, "", kNumber, -1},
+    {Kind::Label,  "标签29", kDetails, 8, 179,   264, 11, "鼠标位置 居于屏幕 横         纵", 0, -1},
+    {Kind::Edit,   "编辑框_屏幕横",        kDetails, 131, 176, 47, 20, "", kNumber, -1},
+    {Kind::Edit,   "编辑框_屏幕纵",        kDetails, 198, 176, 47, 20, "", kNumber, -1},
+    {Kind::Label,  "标签30", kDetails, 254, 149, 264, 17, "窗口位置 左边         顶边", 0, -1},
+    {Kind::Edit,   "编辑框_位置左边",      kDetails, 335, 147, 47, 20, "", kNumber, -1},
+    {Kind::Edit,   "编辑框_位置顶边",      kDetails, 414, 147, 47, 20, "", kNumber, -1},
+    {Kind::Label,  "标签31", kDetails, 254, 179, 264, 11, "窗口大小 宽度         高度", 0, -1},
+    {Kind::Edit,   "编辑框_大小宽度",      kDetails, 335, 176, 47, 20, "", kNumber, -1},
+    {Kind::Edit,   "编辑框_大小高度",      kDetails, 414, 176, 47, 20, "", kNumber, -1},
+    {Kind::Label,  "标签8",  kDetails, 8, 206,   47, 16,  "程序路径", 0, -1},
+    {Kind::Edit,   "编辑框_程序路径",      kDetails, 62, 206, 399, 18, "", ui::kReadOnly, -1},
+    // Operations.
+    {Kind::SkinButton, "超级按钮_标记1",         kDetails, 151, 9,   32, 19, "", 0, -1},
+    {Kind::SkinButton, "超级按钮_标记2",         kDetails, 330, 8,   32, 19, "", 0, -1},
+    {Kind::SkinButton, "超级按钮_标记3",         kDetails, 515, 9,   32, 19, "", 0, -1},
+    {Kind::SkinButton, "超级按钮_进程结束",       kDetails, 151, 41,  32, 19, "结束", 0, -1},
+    {Kind::SkinButton, "超级按钮_线程恢复",       kDetails, 330, 41,  32, 19, "暂停", 0, -1},
+    {Kind::SkinButton, "超级按钮_窗口_标题",      kDetails, 151, 73,  32, 19, "", 0, -1},
+    {Kind::SkinButton, "超级按钮_窗口_控件内容",  kDetails, 468, 102, 32, 19, "", 0, -1},
+    {Kind::SkinButton, "超级按钮_窗口_坐标",      kDetails, 468, 147, 32, 19, "", 0, -1},
+    {Kind::SkinButton, "超级按钮_屏幕_坐标",      kDetails, 468, 176, 32, 19, "", 0, -1},
+    {Kind::SkinButton, "超级按钮_窗口文件定位",   kDetails, 468, 206, 32, 19, "定位", 0, -1},
+    {Kind::SkinButton, "超级按钮_窗口_按钮解禁",  kDetails, 298, 233, 72, 22, "按钮解禁", 0, -1},
+    {Kind::SkinButton, "超级按钮_窗口_点击按钮",  kDetails, 389, 233, 72, 22, "点击按钮", 0, -1},
+    {Kind::Label,              "标签11", kDetails, 8, 237,   56, 16, "其他操作", 0, -1},
+    {Kind::CheckPictureButton, "图形按钮_选择框置顶", kDetails, 65, 238, 16, 16, "", 0, -1},
+    {Kind::Label,              "标签13", kDetails, 84, 238,  45, 16, "置顶", 0, -1},
+    {Kind::CheckPictureButton, "图形按钮_选择框隐藏", kDetails, 143, 238, 16, 16, "", 0, -1},
+    {Kind::Label,              "标签14", kDetails, 163, 238, 24, 16, "隐藏", 0, -1},
+    {Kind::CheckPictureButton, "图形按钮_选择框禁止", kDetails, 223, 238, 16, 16, "", 0, -1},
+    {Kind::Label,              "标签15", kDetails, 243, 238, 25, 16, "禁止", 0, -1},
+    // Boxes of the other pages that the picker and creation write into.
+    {Kind::Edit, "编辑框_句柄_消息_句柄", "分组框_句柄_消息操作", 80, 48, 159, 18, "", 0, -1},
+    {Kind::Edit, "编辑框_代码生成",       "分组框_句柄_代码生成", 8, 68,  608, 209, "", ui::kMultiLine, -1},
+};
+// clang-format on
+
+const char* const kDetailBoxes[] = {
+    "编辑框_窗口_句柄", "编辑框_窗口_父句柄", "编辑框_窗口_顶级句柄", "编辑框_窗口_进程ID", "编辑框_窗口_线程ID",
+    "编辑框_控件ID",    "编辑框_窗口标题",    "编辑框_窗口类名",      "编辑框_控件内容",    "编辑框_窗口横",
+    "编辑框_窗口纵",    "编辑框_屏幕横",      "编辑框_屏幕纵",        "编辑框_位置左边",    "编辑框_位置顶边",
+    "编辑框_大小宽度",  "编辑框_大小高度",    "编辑框_程序路径"};
+const char* const kSkinnedButtons[] = {"超级按钮_标记1",        "超级按钮_标记2",         "超级按钮_标记3",
+                                       "超级按钮_线程恢复",     "超级按钮_进程结束",      "超级按钮_窗口_坐标",
+                                       "超级按钮_屏幕_坐标",    "超级按钮_窗口_标题",     "超级按钮_窗口_点击按钮",
+                                       "超级按钮_窗口_按钮解禁", "超级按钮_窗口_控件内容", "超级按钮_窗口文件定位"};
+const char* const kCheckButtons[] = {"图形按钮_选择框", "图形按钮_选择框置顶", "图形按钮_选择框隐藏",
+                                     "图形按钮_选择框禁止"};
+const UINT_PTR kFrameTimer = 777;
+
+HCURSOR PickerCursor() {
+  static HCURSOR cursor = LoadCursorW(GetModuleHandleW(nullptr), L"PICKER");
+  return cursor;
+}
+
+ui::Picture Stored(const wchar_t* name) { return ui::Picture(ui::ResourceBytes(name)); }
+
+// The main window the spy window lives in, when it lives in one.
+ui::Form* MainWindow(const ui::Form& spy) {
+  ui::Control* root = ui::Control::FromHandle(GetAncestor(spy.hwnd(), GA_ROOT));
+  return root && root->kind() == Kind::Form && root != &spy ? static_cast<ui::Form*>(root) : nullptr;
+}
+
+std::string Box(const ui::Form& spy, const char* name) { return spy[name].text(); }
+int BoxNumber(const ui::Form& spy, const char* name) { return ReadInt(Box(spy, name)); }
+HWND BoxHandle(const ui::Form& spy, const char* name) { return HandleFromText(Box(spy, name)); }
+
+void FillDetails(ui::Form& spy, POINT cursor) {
+  WindowDetails d;
+  if (!DescribeWindow(Spy().target, cursor, &d)) return;
+  const std::pair<const char*, const std::string*> rows[] = {
+      {"编辑框_窗口_句柄", &d.handle},       {"编辑框_句柄_消息_句柄", &d.handle}, {"编辑框_窗口标题", &d.title},
+      {"编辑框_控件内容", &d.content},       {"编辑框_窗口_父句柄", &d.parent},    {"编辑框_窗口_顶级句柄", &d.root_owner},
+      {"编辑框_窗口类名", &d.class_name},    {"编辑框_屏幕横", &d.screen_x},       {"编辑框_屏幕纵", &d.screen_y},
+      {"编辑框_位置左边", &d.left},          {"编辑框_位置顶边", &d.top},          {"编辑框_大小宽度", &d.width},
+      {"编辑框_大小高度", &d.height},        {"编辑框_控件ID", &d.control_id},     {"编辑框_窗口_进程ID", &d.process_id},
+      {"编辑框_窗口_线程ID", &d.thread_id},  {"编辑框_程序路径", &d.path},         {"编辑框_窗口横", &d.client_x},
+      {"编辑框_窗口纵", &d.client_y}};
+  for (const auto& [box, value] : rows) spy[box].set_text(*value);
+}
+
+void MoveMainWindowBy(ui::Form& spy, int dx) {
+  if (ui::Form* main = MainWindow(spy)) main->Move(main->left() + dx, main->top(), main->width(), main->height());
+}
+
+bool HideWhileDetecting(const ui::Form& spy) { return spy.get<ui::CheckPictureButton>("图形按钮_选择框").on(); }
+
+void OnPickerPressed(ui::Form& spy) {
+  auto& picker = spy.get<ui::PictureBox>("图片框_窗口探测");
+  Spy().detecting = true;
+  picker.cursor = PickerCursor();
+  SetCursor(PickerCursor());
+  picker.icon = nullptr;
+  picker.Redraw();
+  ui::ProcessMessages();
+  SetCapture(picker.hwnd());
+  SetTimer(spy.hwnd(), kFrameTimer, 400, nullptr);
+  if (HideWhileDetecting(spy)) MoveMainWindowBy(spy, GetSystemMetrics(SM_CXSCREEN));
+}
+
+void OnPickerMoved(ui::Form& spy) {
+  if (ui::Form* main = MainWindow(spy)) main->drag_by_background = false;
+  if (!Spy().detecting) return;
+  SetCursor(PickerCursor());
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  FillDetails(spy, cursor);  // the target as it stood before this move
+  HWND candidate = WindowFromPoint(cursor);
+  if (!candidate || candidate == Spy().target) return;
+  if (Spy().frame_shown) ToggleFrame(Spy().target);
+  Spy().target = candidate;
+}
+
+void OnPickerReleased(ui::Form& spy) {
+  auto& picker = spy.get<ui::PictureBox>("图片框_窗口探测");
+  Spy().detecting = false;
+  picker.icon = PickerCursor();
+  picker.cursor = nullptr;
+  picker.Redraw();
+  KillTimer(spy.hwnd(), kFrameTimer);
+  if (Spy().frame_shown) ToggleFrame(Spy().target);
+  if (HideWhileDetecting(spy)) MoveMainWindowBy(spy, -GetSystemMetrics(SM_CXSCREEN));
+  ReleaseCapture();
+  // The window tree of the top-level box is rebuilt here.
+}
+
+void Mark(ui::Form& spy, const char* box) {
+  for (int i = 0; i < 4; ++i) {
+    ToggleFrame(BoxHandle(spy, box));  // the box is read again before each toggle
+    if (i < 3) ui::PauseProcessing(200);
+  }
+}
+
+void OnPauseResume(ui::Form& spy, ui::Control& button) {
+  const auto tid = static_cast<DWORD>(BoxNumber(spy, "编辑框_窗口_线程ID"));
+  if (button.text() == "暂停") {
+    SuspendThreadById(tid);
+    button.set_text("恢复");
+  } else {
+    ResumeThreadById(tid);
+    button.set_text("暂停");
+  }
+}
+
+void BindOperations(ui::Form& spy) {
+  auto on = [&spy](const char* name, std::function<void(ui::Form&)> action) {
+    spy[name].events.clicked = [&spy, action](ui::Control&) { action(spy); };
+  };
+  on("超级按钮_标记1", [](ui::Form& s) { Mark(s, "编辑框_窗口_句柄"); });
+  on("超级按钮_标记2", [](ui::Form& s) { Mark(s, "编辑框_窗口_父句柄"); });
+  on("超级按钮_标记3", [](ui::Form& s) { Mark(s, "编辑框_窗口_顶级句柄"); });
+  on("超级按钮_进程结束", [](ui::Form& s) { EndProcessById(static_cast<DWORD>(BoxNumber(s, "编辑框_窗口_进程ID"))); });
+  spy["超级按钮_线程恢复"].events.clicked = [&spy](ui::Control& c) { OnPauseResume(spy, c); };
+  on("超级按钮_窗口_标题", [](ui::Form& s) {
+    SetWindowTextW(BoxHandle(s, "编辑框_窗口_句柄"), ui::Wide(Box(s, "编辑框_窗口标题")).c_str());
+  });
+  on("超级按钮_窗口_控件内容", [](ui::Form& s) {
+    SendMessageW(BoxHandle(s, "编辑框_窗口_句柄"), WM_SETTEXT, 0,
+                 reinterpret_cast<LPARAM>(ui::Wide(Box(s, "编辑框_控件内容")).c_str()));
+  });
+  on("超级按钮_窗口_坐标", [](ui::Form& s) {
+    MoveWindowTo(Spy().target, BoxNumber(s, "编辑框_位置左边"), BoxNumber(s, "编辑框_位置顶边"));
+  });
+  on("超级按钮_屏幕_坐标", [](ui::Form& s) {
+    ResizeWindowTo(Spy().target, BoxNumber(s, "编辑框_大小宽度"), BoxNumber(s, "编辑框_大小高度"));
+  });
+  on("超级按钮_窗口文件定位", [](ui::Form& s) { ShowFileInExplorer(Box(s, "编辑框_程序路径")); });
+  on("超级按钮_窗口_按钮解禁", [](ui::Form&) { EnableWindow(Spy().target, TRUE); });
+  on("超级按钮_窗口_点击按钮", [](ui::Form& s) {
+    ClickAtPickedPoint(Spy().target, BoxNumber(s, "编辑框_窗口横"), BoxNumber(s, "编辑框_窗口纵"),
+                       BoxNumber(s, "编辑框_屏幕横"), BoxNumber(s, "编辑框_屏幕纵"));
+  });
+  auto check = [&spy](const char* name, std::function<void(bool)> action) {
+    spy[name].events.clicked = [action](ui::Control& c) { action(static_cast<ui::CheckPictureButton&>(c).on()); };
+  };
+  check("图形按钮_选择框置顶", [](bool on) {
+    if (on) BringWindowToTop(Spy().target);
+  });
+  check("图形按钮_选择框隐藏", [](bool on) { ShowWindow(Spy().target, on ? SW_HIDE : SW_SHOWNORMAL); });
+  check("图形按钮_选择框禁止", [](bool on) { EnableWindow(Spy().target, on ? FALSE : TRUE); });
+}
+
+void OnCreated(ui::Form& spy) {
+  auto& picker = spy.get<ui::PictureBox>("图片框_窗口探测");
+  picker.icon = PickerCursor();
+  const SkinImages& skin = App().skin;
+  for (const char* name : kSkinnedButtons) {
+    auto& button = spy.get<ui::SkinButton>(name);
+    button.normal_picture = ui::Picture(skin.button_normal);
+    button.hot_picture = ui::Picture(skin.button_hot);
+  }
+  for (const char* name : {"超级按钮_标记1", "超级按钮_标记2", "超级按钮_标记3"}) spy[name].set_text("标记");
+  for (const char* name : {"超级按钮_窗口_标题", "超级按钮_屏幕_坐标", "超级按钮_窗口_坐标", "超级按钮_窗口_控件内容"})
+    spy[name].set_text("更改");
+  spy["编辑框_代码生成"].set_text("如果选择 模块方式 请自行声明API ");
+  // The code generator's language is restored from Start.ini here.
+  App().button_bar_builder.BuildButtonRow(spy.get<ui::SkinButton>("超级按钮2"), "窗口探测,消息操作,窗口树,代码生成",
+                                          skin.button_normal, skin.button_hot, {}, RGB(54, 110, 156), RGB(255, 0, 0),
+                                          RGB(255, 0, 0));
+  // The code generator's action bar is built here.
+}
 
 }  // namespace
 
 ui::Form* LoadSpyWindow() {
-  auto* form = new ui::Form(kSpyWindow, nullptr, 0);
-  OnCreated(*form);
-  return form;
+  auto* spy = new ui::Form(kSpyWindow, kSpyControls);
+  ui::Form& s = *spy;
+  for (const char* name : kDetailBoxes) s.get<ui::Edit>(name).text_colour = RGB(0, 162, 0);
+  for (const char* name : kCheckButtons)
+    s.get<ui::CheckPictureButton>(name).SetCheckPictures(Stored(L"CHECK_OFF"), Stored(L"CHECK_OFF_HOT"),
+                                                         Stored(L"CHECK_ON"), Stored(L"CHECK_ON_HOT"));
+  s["超级按钮2"].events.clicked = [spy](ui::Control& raised) {
+    int n = atoi(raised.tag.c_str());
+    if (n >= 1) spy->get<ui::TabControl>("选择夹1").Select(n - 1);
+    (*spy)["图片框_窗口探测"].Focus();
+  };
+  auto& picker = s["图片框_窗口探测"];
+  picker.events.mouse_down = [spy](ui::Control&, const ui::MouseEvent& e) {
+    if (e.button == 1) OnPickerPressed(*spy);
+  };
+  picker.events.mouse_move = [spy](ui::Control&, const ui::MouseEvent&) { OnPickerMoved(*spy); };
+  picker.events.mouse_up = [spy](ui::Control&, const ui::MouseEvent& e) {
+    if (e.button == 1 && Spy().detecting) OnPickerReleased(*spy);
+  };
+  s.on_timer = [](UINT_PTR id) {
+    if (id == kFrameTimer) ToggleFrame(nullptr);
+  };
+  BindOperations(s);
+  OnCreated(s);
+  return spy;
 }

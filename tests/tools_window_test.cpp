@@ -32,7 +32,12 @@ class ToolsWindowTest : public ::testing::Test {
   // `position` (1-based, separators not counted) with the keyboard.
   void ChooseEncoding(int position) {
     drive::Click(Toolbar(L"编码"));
-    Sleep(300);
+    // Keys go to the menu only once it is open.
+    ASSERT_TRUE(drive::WaitUntil([] {
+      HWND menu = FindWindowW(L"#32768", nullptr);
+      return menu && IsWindowVisible(menu);
+    }));
+    Sleep(100);
     for (int i = 0; i < position; ++i) drive::PressKey(VK_DOWN);
     drive::PressKey(VK_RETURN);
     drive::Settle(main);

@@ -355,6 +355,23 @@ void Drag(POINT from, POINT to, int steps) {
   Sleep(50);
 }
 
+void MouseDown(POINT screen) {
+  SendMouse(0, screen);
+  Sleep(30);
+  SendMouse(MOUSEEVENTF_LEFTDOWN);
+  Sleep(50);
+}
+
+void MouseMove(POINT screen) {
+  SendMouse(0, screen);
+  Sleep(50);
+}
+
+void MouseUp() {
+  SendMouse(MOUSEEVENTF_LEFTUP);
+  Sleep(50);
+}
+
 void PressKey(WORD key, std::initializer_list<WORD> modifiers) {
   for (WORD m : modifiers) SendKey(m, false);
   SendKey(key, false);

@@ -88,6 +88,11 @@ void MoveMouseTo(HWND hwnd);
 // A left-button drag with real input, in screen coordinates.
 void Drag(POINT from, POINT to, int steps = 10);
 
+// The pieces of a drag, for tests that need control over every move.
+void MouseDown(POINT screen);
+void MouseMove(POINT screen);
+void MouseUp();
+
 // Keys with real input to whatever has the keyboard focus.
 void PressKey(WORD key, std::initializer_list<WORD> modifiers = {});
 void TypeText(const std::wstring& text);

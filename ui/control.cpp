@@ -78,8 +78,8 @@ LRESULT CALLBACK ControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR
         break;
       }
       case WM_SETCURSOR:
-        if (control->hand_cursor && LOWORD(lp) == HTCLIENT) {
-          SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_HAND)));
+        if (control->cursor && LOWORD(lp) == HTCLIENT) {
+          SetCursor(control->cursor);
           return TRUE;
         }
         break;
@@ -186,6 +186,8 @@ Control* Control::Copy() const {
   object->tracking_mouse_ = false;
   object->hot_ = false;
   object->Attach(copy, name_);
+  // The copy lies right beneath its original, above whatever lay beneath that.
+  SetWindowPos(copy, hwnd_, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   // A copy of a control on a tab page belongs to the same page.
   if (Control* parent_control = FromHandle(parent); parent_control && parent_control->kind() == Kind::TabControl) {
     auto* tab = static_cast<TabControl*>(parent_control);

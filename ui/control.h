@@ -83,7 +83,7 @@ enum Flag : unsigned {
   kChecked = 1u << 9,
   kNoTabStop = 1u << 10,
   kWantAllKeys = 1u << 11, // edit: receives Tab and Enter itself
-  kCentered = 1u << 12,   // label: centred text
+  kCentered = 1u << 12,   // label, edit: centred text
   kHScroll = 1u << 13,
 };
 
@@ -106,7 +106,7 @@ class Control {
 
   std::string tag;
   Events events;
-  bool hand_cursor = false;
+  HCURSOR cursor = nullptr;  // the mouse pointer over the control; null: the class's
 
   // Events of this control run the handlers of target; the handlers still
   // receive this control as the one that raised the event.

@@ -418,6 +418,7 @@ void PictureBox::PaintBackground(HDC dc) const {
     picture.Draw(dc, 0, 0, r.right, r.bottom);
   else
     picture.Draw(dc, 0, 0);
+  if (icon) DrawIconEx(dc, 0, 0, icon, 0, 0, 0, nullptr, DI_NORMAL);
 }
 
 bool PictureBox::OnMessage(UINT msg, WPARAM wp, LPARAM, LRESULT* result) {

@@ -171,6 +171,7 @@ class PictureBox : public Control {
  public:
   PictureBox() : Control(Kind::PictureBox) {}
   Picture picture;
+  HICON icon = nullptr;  // drawn over the picture at the top-left corner; not owned
   bool stretch = false;
   COLORREF back_colour = CLR_INVALID;  // CLR_INVALID: the parent's background
   void SetPicture(Picture p) {

@@ -46,7 +46,7 @@ Shape ShapeOf(Kind kind, unsigned flags) {
     case Kind::Edit:
       return {WC_EDITW,
               tab | ES_AUTOHSCROLL | ((flags & kMultiLine) ? ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL | ES_WANTRETURN : 0) |
-                  ((flags & kHScroll) ? WS_HSCROLL : 0) | ((flags & kReadOnly) ? ES_READONLY : 0),
+                  ((flags & kHScroll) ? WS_HSCROLL : 0) | ((flags & kReadOnly) ? ES_READONLY : 0) | ((flags & kCentered) ? ES_CENTER : 0),
               WS_EX_CLIENTEDGE};
     case Kind::Button:
       return {WC_BUTTONW, tab | BS_PUSHBUTTON, 0};
@@ -125,7 +125,7 @@ Control* CreateControl(Kind kind, std::string_view name, HWND parent, int x, int
   if (!hwnd) return nullptr;
   Control* control = NewObject(kind);
   control->Attach(hwnd, name);
-  control->hand_cursor = (flags & kHandCursor) != 0;
+  if (flags & kHandCursor) control->cursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_HAND));
   switch (kind) {
     case Kind::ComboBox:
       for (const auto& item : Split(text, '\n')) static_cast<ComboBox*>(control)->AddItem(item);
@@ -209,6 +209,14 @@ Control* Form::Add(const ControlDef& def) {
   Control* control = CreateControl(def.kind, def.name, parent, x, y, def.w, def.h, def.text ? def.text : "", def.flags);
   if (!control) return nullptr;
   if (tab) tab->AddToPage(def.page, control);
+  // Stacking: the other controls above every label of their parent, in the
+  // order they were made (which is also the tab order); labels beneath, a
+  // later label above an earlier one. So a box placed on a label's blank
+  // stretch shows, as on the form's drawing.
+  HWND& last_control = last_control_[parent];
+  SetWindowPos(control->hwnd(), last_control ? last_control : HWND_TOP, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  if (def.kind != Kind::Label) last_control = control->hwnd();
   if (def.flags & kHidden) control->wanted_visible_ = false;
   by_name_.emplace(def.name, control);
   return control;
@@ -378,6 +386,15 @@ void KeepResponsive() {
   const ULONGLONG now = GetTickCount64();
   if (now - last < 10) return;
   last = now;
+  ProcessMessages();
+}
+
+void PauseProcessing(unsigned milliseconds) {
+  const ULONGLONG end = GetTickCount64() + milliseconds;
+  for (ULONGLONG now = GetTickCount64(); now < end; now = GetTickCount64()) {
+    ProcessMessages();
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
+  }
   ProcessMessages();
 }
 

@@ -75,6 +75,7 @@ class Form : public Control {
 
  private:
   std::map<std::string, Control*, std::less<>> by_name_;
+  std::map<HWND, HWND> last_control_;  // per parent window, the last control made that is not a label
   bool activated_ = false;
 };
 
@@ -91,6 +92,8 @@ void ProcessMessages();
 // did, so the window stays responsive and the loop stays fast (looking at
 // the queue costs far more than a step).
 void KeepResponsive();
+// Waits that long while processing window messages.
+void PauseProcessing(unsigned milliseconds);
 
 // A message box with GBK texts; the caption defaults to "信息：".
 int ShowMessage(HWND owner, std::string_view text, std::string_view caption = {}, UINT flags = MB_OK);

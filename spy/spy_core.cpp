@@ -1,0 +1,134 @@
+#include "spy/spy_core.h"
+
+#include <tlhelp32.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "shell/numbers.h"
+#include "ui/handle.h"
+#include "ui/text.h"
+
+SpyState& Spy() {
+  static SpyState state;
+  return state;
+}
+
+void ToggleFrame(HWND hwnd) {
+  Spy().frame_shown = !Spy().frame_shown;
+  if (!hwnd) hwnd = Spy().target;
+  RECT r{};
+  if (!GetWindowRect(hwnd, &r)) SetRectEmpty(&r);
+  HDC dc = CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr);
+  if (!dc) return;
+  if (!IsRectEmpty(&r)) {
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    PatBlt(dc, r.left, r.top, w, 3, DSTINVERT);
+    PatBlt(dc, r.left, r.top + 3, 3, h - 6, DSTINVERT);
+    PatBlt(dc, r.right, r.top + 3, -3, h - 6, DSTINVERT);
+    PatBlt(dc, r.left, r.bottom, w, -3, DSTINVERT);
+  }
+  DeleteDC(dc);
+}
+
+std::string CapControlText(std::string text, long reported_length) {
+  const long n = reported_length + 1;
+  if (n < kContentCap + 1) return text;
+  // Cut at a character boundary: a double-byte character that the cap
+  // splits is dropped whole, and one that ends right at the cap is kept.
+  size_t keep = 0;
+  while (keep < text.size()) {
+    size_t width = static_cast<unsigned char>(text[keep]) >= 0x81 ? 2 : 1;
+    if (keep + width > static_cast<size_t>(kContentCap)) break;
+    keep += width;
+  }
+  text.resize(std::min(keep, text.size()));
+  return text + "...后面略掉" + std::to_string(n - kContentCap) + "个字符...";
+}
+
+std::string ReadControlContent(HWND hwnd, unsigned timeout_ms) {
+  const UINT flags = SMTO_ABORTIFHUNG | SMTO_BLOCK;
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, flags, timeout_ms, &length)) return {};
+  // Read as UTF-16 and bring it to GBK: the byte count decides the cap.
+  const size_t room = static_cast<size_t>(length) + 1;
+  std::wstring wide(room, L'\0');
+  DWORD_PTR copied = 0;
+  if (!SendMessageTimeoutW(hwnd, WM_GETTEXT, room, reinterpret_cast<LPARAM>(wide.data()), flags, timeout_ms, &copied))
+    return {};
+  wide.resize(wcsnlen(wide.c_str(), copied));
+  std::string text = ui::Gbk(wide);
+  return CapControlText(text, static_cast<long>(text.size()));
+}
+
+POINT MouseInClient(HWND hwnd, POINT cursor) {
+  POINT origin{0, 0};
+  ClientToScreen(hwnd, &origin);
+  return {cursor.x - origin.x, cursor.y - origin.y};
+}
+
+std::string ProcessModulePath(DWORD pid) {
+  ui::Handle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, pid));
+  if (!snapshot || snapshot.get() == INVALID_HANDLE_VALUE) {
+    snapshot.release();
+    return {};
+  }
+  MODULEENTRY32W entry{};
+  entry.dwSize = sizeof(entry);
+  if (!Module32FirstW(snapshot.get(), &entry)) return {};
+  return ui::Gbk(entry.szExePath);
+}
+
+namespace {
+
+// The window title as a 256-byte buffer would hold it: at most 255 bytes,
+// never half a character.
+std::string TitleOf(HWND hwnd) {
+  wchar_t buffer[256] = {};
+  GetWindowTextW(hwnd, buffer, 256);
+  std::wstring wide = buffer;
+  std::string title = ui::Gbk(wide);
+  while (title.size() > 255) {
+    wide.pop_back();
+    title = ui::Gbk(wide);
+  }
+  return title;
+}
+
+std::string ClassOf(HWND hwnd) {
+  wchar_t buffer[256] = {};
+  GetClassNameW(hwnd, buffer, 256);
+  return ui::Gbk(buffer);
+}
+
+}  // namespace
+
+bool DescribeWindow(HWND hwnd, POINT cursor, WindowDetails* d) {
+  if (!IsWindow(hwnd)) return false;
+  d->handle = HandleText(hwnd);
+  d->title = TitleOf(hwnd);
+  d->content = ReadControlContent(hwnd);
+  d->parent = HandleText(GetParent(hwnd));
+  d->root_owner = HandleText(GetAncestor(hwnd, GA_ROOTOWNER));
+  d->class_name = ClassOf(hwnd);
+  d->screen_x = NumberText(cursor.x);
+  d->screen_y = NumberText(cursor.y);
+  RECT r{};
+  GetWindowRect(hwnd, &r);
+  d->left = NumberText(r.left);
+  d->top = NumberText(r.top);
+  d->width = NumberText(r.right - r.left);
+  d->height = NumberText(r.bottom - r.top);
+  // GetMenu answers a child window's control identifier, a top-level
+  // window's menu handle.
+  d->control_id = NumberText(static_cast<int32_t>(reinterpret_cast<intptr_t>(GetMenu(hwnd))));
+  DWORD pid = 0;
+  DWORD tid = GetWindowThreadProcessId(hwnd, &pid);
+  d->process_id = NumberText(static_cast<int32_t>(pid));
+  d->thread_id = NumberText(static_cast<int32_t>(tid));
+  d->path = ProcessModulePath(pid);
+  POINT in_client = MouseInClient(hwnd, cursor);
+  d->client_x = NumberText(in_client.x);
+  d->client_y = NumberText(in_client.y);
+  return true;
+}

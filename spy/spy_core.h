@@ -1,0 +1,46 @@
+// The window spy's queries and the on-screen frame, apart from its window.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// The spy's state, touched only on the GUI thread.
+struct SpyState {
+  HWND target = nullptr;  // SpyTarget: the window picked last
+  bool frame_shown = false;
+  bool detecting = false;
+};
+
+SpyState& Spy();
+
+// Inverts a 3-pixel frame around the window's rectangle on screen (0 means
+// the target) and flips frame_shown, whatever window it frames.
+void ToggleFrame(HWND hwnd);
+
+// Control text as the details show it: whole below 50000 bytes, else at
+// most the first 50000 bytes, never half a character, and a note with the
+// count of what was left out.
+// `reported_length` is the length WM_GETTEXTLENGTH gave.
+std::string CapControlText(std::string text, long reported_length);
+constexpr long kContentCap = 50000;
+
+// Reads another window's text with WM_GETTEXTLENGTH and WM_GETTEXT, waiting
+// at most timeout_ms for each answer: a hung window gives an empty text.
+std::string ReadControlContent(HWND hwnd, unsigned timeout_ms = 300);
+
+// The cursor position relative to the window's client-area origin.
+POINT MouseInClient(HWND hwnd, POINT cursor);
+
+// Full path of the first module of the process, empty when unreadable.
+std::string ProcessModulePath(DWORD pid);
+
+// Everything the details page shows about a window, as texts.
+struct WindowDetails {
+  std::string handle, title, content, parent, root_owner, class_name;
+  std::string screen_x, screen_y, left, top, width, height, control_id;
+  std::string process_id, thread_id, path, client_x, client_y;
+};
+
+// False when hwnd is not a window.
+bool DescribeWindow(HWND hwnd, POINT cursor, WindowDetails* details);

@@ -1,0 +1,143 @@
+// The spy's number texts, content capping, frame and bounded reads.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "shell/numbers.h"
+#include "spy/spy_core.h"
+#include "spy/window_ops.h"
+#include "testsupport/driver.h"
+#include "ui/text.h"
+
+namespace {
+
+TEST(Numbers, TypedNumbersReadLikeADecimalRealFromTheStart) {
+  struct Case {
+    const char* text;
+    double number;
+    int32_t integer;
+  } cases[] = {
+      {"123", 123, 123},          {"-1", -1, -1},     {"12.9", 12.9, 12},     {"-12.9", -12.9, -12},
+      {"１２３", 123, 123},       {"－５", -5, -5},   {"１２．５", 12.5, 12}, {"12abc", 12, 12},
+      {"abc", 0, 0},              {"", 0, 0},         {"  42", 42, 42},       {"4294967296", 4294967296.0, 0},
+      {"4294967295", 4294967295.0, -1}, {"0x1F", 0, 0}, {"1e3", 1000, 1000},  {"inf", 0, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_DOUBLE_EQ(ReadNumber(c.text), c.number) << c.text;
+    EXPECT_EQ(ReadInt(c.text), c.integer) << c.text;
+  }
+}
+
+TEST(Numbers, HandlesAreSigned32BitTextsThatConvertBack) {
+  const intptr_t values[] = {0, 0x10086, 0x7fffffff, -2, static_cast<intptr_t>(static_cast<int32_t>(0x80000010))};
+  for (intptr_t v : values) {
+    HWND h = reinterpret_cast<HWND>(v);
+    EXPECT_EQ(HandleFromText(HandleText(h)), h) << v;
+  }
+  EXPECT_EQ(HandleText(reinterpret_cast<HWND>(static_cast<intptr_t>(-2))), "-2");
+  EXPECT_EQ(HandleText(reinterpret_cast<HWND>(0x10086)), "65670");
+}
+
+TEST(Content, TextsAreCappedAtACharacterBoundaryWithANote) {
+  const std::string short_text(49999, 'a');
+  EXPECT_EQ(CapControlText(short_text, 49999), short_text);
+  // Exactly 50000 bytes ending with a whole character: kept whole, count 1.
+  const std::string exact = std::string(49998, 'a') + "中";
+  EXPECT_EQ(CapControlText(exact, 50000), exact + "...后面略掉1个字符...");
+  // A character split by the cap is dropped whole.
+  const std::string split = std::string(49999, 'a') + "中文";
+  EXPECT_EQ(CapControlText(split, 50003), std::string(49999, 'a') + "...后面略掉4个字符...");
+  const std::string longer = std::string(60000, 'b');
+  EXPECT_EQ(CapControlText(longer, 60000), std::string(50000, 'b') + "...后面略掉10001个字符...");
+}
+
+// A window on a thread of its own that can be made to stop answering.
+class OtherThreadWindow {
+ public:
+  OtherThreadWindow() {
+    thread_ = std::thread([this] {
+      thread_id_ = GetCurrentThreadId();
+      hwnd_ = CreateWindowExW(0, L"Edit", L"另一线程的文字", WS_POPUP, 0, 0, 100, 20, nullptr, nullptr, nullptr, nullptr);
+      ready_ = true;
+      MSG msg;
+      while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (msg.message == WM_APP) {
+          Sleep(3000);
+          continue;
+        }
+        DispatchMessageW(&msg);
+      }
+      DestroyWindow(hwnd_);
+    });
+    while (!ready_) Sleep(5);
+  }
+  ~OtherThreadWindow() {
+    PostThreadMessageW(thread_id_, WM_QUIT, 0, 0);
+    thread_.join();
+  }
+  HWND hwnd() const { return hwnd_; }
+  void Hang() { PostMessageW(hwnd_, WM_APP, 0, 0); }
+
+ private:
+  std::thread thread_;
+  HWND hwnd_ = nullptr;
+  DWORD thread_id_ = 0;
+  volatile bool ready_ = false;
+};
+
+TEST(Content, AHungWindowGivesAnEmptyTextQuickly) {
+  OtherThreadWindow other;
+  EXPECT_EQ(ReadControlContent(other.hwnd()), "另一线程的文字");
+  other.Hang();
+  Sleep(100);
+  const ULONGLONG start = GetTickCount64();
+  EXPECT_EQ(ReadControlContent(other.hwnd(), 300), "");
+  EXPECT_LT(GetTickCount64() - start, 1500u) << "the read gave up instead of waiting for the thread";
+}
+
+TEST(Frame, ToggleInvertsTheRectanglesEdgesAndFlipsTheSwitch) {
+  HWND w = CreateWindowExW(WS_EX_TOPMOST, L"Static", L"", WS_POPUP | WS_VISIBLE, 300, 300, 120, 80, nullptr, nullptr,
+                           nullptr, nullptr);
+  drive::Settle(w);
+  HDC screen = GetDC(nullptr);
+  const COLORREF edge = GetPixel(screen, 301, 301), inside = GetPixel(screen, 350, 340);
+  Spy().frame_shown = false;
+  ToggleFrame(w);
+  EXPECT_TRUE(Spy().frame_shown);
+  EXPECT_EQ(GetPixel(screen, 301, 301), edge ^ 0xFFFFFF);
+  EXPECT_EQ(GetPixel(screen, 350, 340), inside) << "only a 3-pixel frame is inverted";
+  ToggleFrame(w);
+  EXPECT_FALSE(Spy().frame_shown);
+  EXPECT_EQ(GetPixel(screen, 301, 301), edge);
+  // An empty rectangle draws nothing but still flips the switch.
+  ToggleFrame(reinterpret_cast<HWND>(static_cast<intptr_t>(0x7ffffff0)));
+  EXPECT_TRUE(Spy().frame_shown);
+  Spy().frame_shown = false;
+  ReleaseDC(nullptr, screen);
+  DestroyWindow(w);
+}
+
+TEST(Operations, MovingAChildUsesItsParentsClientCoordinates) {
+  HWND parent = CreateWindowExW(0, L"Static", L"", WS_POPUP | WS_VISIBLE, 200, 200, 300, 200, nullptr, nullptr,
+                                nullptr, nullptr);
+  HWND child = CreateWindowExW(0, L"Button", L"子", WS_CHILD | WS_VISIBLE, 10, 20, 50, 30, parent, nullptr, nullptr,
+                               nullptr);
+  RECT before{};
+  GetWindowRect(child, &before);
+  MoveWindowTo(child, before.left, before.top);  // to where the boxes say it is
+  RECT after{};
+  GetWindowRect(child, &after);
+  EXPECT_TRUE(EqualRect(&before, &after));
+  ResizeWindowTo(child, 80, 40);
+  GetWindowRect(child, &after);
+  EXPECT_EQ(after.left, before.left);
+  EXPECT_EQ(after.right - after.left, 80);
+  EXPECT_EQ(after.bottom - after.top, 40);
+  MoveWindowTo(parent, 250, 260);
+  GetWindowRect(parent, &after);
+  EXPECT_EQ(after.left, 250);
+  EXPECT_EQ(after.right - after.left, 300);
+  DestroyWindow(parent);
+}
+
+}  // namespace
