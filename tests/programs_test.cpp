@@ -25,11 +25,12 @@ TEST(Programs, SievoShowsItsWindowClass) {
   EXPECT_TRUE(sievo->WaitWindow(L"mzqrsievo"));
 }
 
-TEST(Programs, UpdateStarts) {
+TEST(Programs, UpdateWithoutItsCommandLineEndsSilently) {
   drive::ProgramDir dir;
   auto update = drive::Program::Start(dir.path(), L"update.exe");
   ASSERT_TRUE(update);
-  EXPECT_TRUE(update->WaitWindow());
+  EXPECT_TRUE(update->WaitExit(10000));
+  EXPECT_TRUE(update->Windows().empty() || !IsWindowVisible(update->Windows().front()));
 }
 
 class GalleryTest : public ::testing::Test {

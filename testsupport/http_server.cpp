@@ -2,6 +2,10 @@
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace drive {
 
@@ -9,18 +13,72 @@ namespace {
 
 const char kDefaultResponse[] =
     "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 20\r\nConnection: close\r\n\r\n<html>hello</html>\r\n";
+constexpr size_t kPiece = 16 * 1024;
+
+std::string Lower(std::string s) {
+  for (auto& c : s) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  return s;
+}
 
 // The request is complete at the blank line, plus Content-Length bytes of body.
 bool Complete(const std::string& data) {
   size_t end = data.find("\r\n\r\n");
   if (end == std::string::npos) return false;
-  std::string head = data.substr(0, end);
-  for (auto& c : head) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  std::string head = Lower(data.substr(0, end));
   size_t at = head.find("\r\ncontent-length:");
   if (at == std::string::npos) return true;
   size_t length = strtoul(head.c_str() + at + 17, nullptr, 10);
   return data.size() >= end + 4 + length;
 }
+
+bool SendAll(SOCKET s, const char* data, size_t n) {
+  while (n) {
+    int sent = send(s, data, static_cast<int>(std::min<size_t>(n, 1 << 20)), 0);
+    if (sent <= 0) return false;
+    data += sent;
+    n -= static_cast<size_t>(sent);
+  }
+  return true;
+}
+
+// The body of a resource, from memory or read from its file piece by piece.
+class BodySource {
+ public:
+  explicit BodySource(const Resource& r) : resource_(r) {
+    if (!r.file.empty()) {
+      file_ = CreateFileW(r.file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                          FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+      LARGE_INTEGER size{};
+      if (file_ != INVALID_HANDLE_VALUE && GetFileSizeEx(file_, &size)) size_ = size.QuadPart;
+    } else {
+      size_ = static_cast<int64_t>(r.body.size());
+    }
+  }
+  ~BodySource() {
+    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+  }
+  int64_t size() const { return size_; }
+  // Up to n bytes at offset into buffer; the count read.
+  size_t Read(int64_t offset, char* buffer, size_t n) {
+    if (resource_.file.empty()) {
+      size_t from = static_cast<size_t>(offset);
+      n = std::min(n, resource_.body.size() - std::min(from, resource_.body.size()));
+      std::copy_n(resource_.body.data() + from, n, buffer);
+      return n;
+    }
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD got = 0;
+    if (!ReadFile(file_, buffer, static_cast<DWORD>(n), &got, &at)) return 0;
+    return got;
+  }
+
+ private:
+  const Resource& resource_;
+  HANDLE file_ = INVALID_HANDLE_VALUE;
+  int64_t size_ = 0;
+};
 
 }  // namespace
 
@@ -33,21 +91,23 @@ LoopbackServer::LoopbackServer() : response_(kDefaultResponse) {
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   address.sin_port = 0;
   bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-  listen(s, 16);
+  listen(s, 64);
   int size = sizeof(address);
   getsockname(s, reinterpret_cast<sockaddr*>(&address), &size);
   port_ = ntohs(address.sin_port);
   listener_ = s;
-  thread_ = std::thread([this] { Serve(); });
+  thread_ = std::thread([this] { Accept(); });
 }
 
 LoopbackServer::~LoopbackServer() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
+    for (uintptr_t c : clients_) shutdown(static_cast<SOCKET>(c), SD_BOTH);
   }
   closesocket(static_cast<SOCKET>(listener_));
   if (thread_.joinable()) thread_.join();
+  for (auto& w : workers_) w.join();
   WSACleanup();
 }
 
@@ -65,11 +125,22 @@ void LoopbackServer::SetResponse(std::string raw) {
   response_ = std::move(raw);
 }
 
-void LoopbackServer::Serve() {
+void LoopbackServer::Serve(const std::string& path, Resource resource) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  resources_[path] = std::move(resource);
+}
+
+void LoopbackServer::Accept() {
   for (;;) {
     SOCKET client = accept(static_cast<SOCKET>(listener_), nullptr, nullptr);
     if (client == INVALID_SOCKET) return;
-    Answer(client);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (stopping_) {
+      closesocket(client);
+      return;
+    }
+    clients_.insert(client);
+    workers_.emplace_back([this, client] { Answer(client); });
   }
 }
 
@@ -90,9 +161,95 @@ void LoopbackServer::Answer(uintptr_t socket_value) {
     if (!data.empty()) requests_.push_back(data);
     response = response_;
   }
-  send(client, response.data(), static_cast<int>(response.size()), 0);
+  if (data.empty() || !AnswerResource(socket_value, data)) SendAll(client, response.data(), response.size());
   shutdown(client, SD_SEND);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    clients_.erase(socket_value);
+  }
   closesocket(client);
+}
+
+bool LoopbackServer::AnswerResource(uintptr_t socket_value, const std::string& request) {
+  auto client = static_cast<SOCKET>(socket_value);
+  size_t space = request.find(' ');
+  size_t end = request.find(' ', space + 1);
+  if (space == std::string::npos || end == std::string::npos) return false;
+  std::string target = request.substr(space + 1, end - space - 1);
+  std::string path = target.substr(0, target.find('?'));
+  Resource resource;
+  int64_t cut_after = -1;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = resources_.find(target);
+    if (it == resources_.end()) it = resources_.find(path);
+    if (it == resources_.end()) return false;
+    resource = it->second;
+    if (it->second.cut_times > 0) {
+      --it->second.cut_times;
+      cut_after = it->second.cut_after;
+    }
+  }
+  if (resource.status != 200) {
+    std::string head = "HTTP/1.1 " + std::to_string(resource.status) +
+                       " Answer\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    SendAll(client, head.data(), head.size());
+    return true;
+  }
+
+  BodySource body(resource);
+  int64_t size = body.size(), first = 0, last = size - 1;
+  bool partial = false;
+  std::string head_lower = Lower(request.substr(0, request.find("\r\n\r\n")));
+  size_t range_at = head_lower.find("\r\nrange: bytes=");
+  if (resource.ranges && range_at != std::string::npos) {
+    const char* p = head_lower.c_str() + range_at + 15;
+    char* after = nullptr;
+    long long a = strtoll(p, &after, 10);
+    if (after != p && *after == '-') {
+      const char* q = after + 1;
+      long long b = strtoll(q, &after, 10);
+      if (after == q) b = size - 1;
+      if (a >= size || b < a) {
+        std::string head = "HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */" + std::to_string(size) +
+                           "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        SendAll(client, head.data(), head.size());
+        return true;
+      }
+      first = a;
+      last = std::min<int64_t>(b, size - 1);
+      partial = true;
+    }
+  }
+  int64_t count = last - first + 1;
+  std::string head = partial ? "HTTP/1.1 206 Partial Content\r\n" : "HTTP/1.1 200 OK\r\n";
+  head += "Content-Type: application/octet-stream\r\n";
+  if (resource.ranges) head += "Accept-Ranges: bytes\r\n";
+  if (partial)
+    head += "Content-Range: bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" + std::to_string(size) +
+            "\r\n";
+  if (resource.length) head += "Content-Length: " + std::to_string(count) + "\r\n";
+  head += "Connection: close\r\n\r\n";
+  if (!SendAll(client, head.data(), head.size())) return true;
+  if (request.compare(0, 5, "HEAD ") == 0) return true;
+
+  int64_t to_send = cut_after >= 0 ? std::min(count, cut_after) : count;
+  std::vector<char> piece(kPiece * 16);
+  int64_t sent = 0;
+  while (sent < to_send) {
+    size_t want = static_cast<size_t>(std::min<int64_t>(to_send - sent, resource.delay_ms ? kPiece : piece.size()));
+    size_t n = body.Read(first + sent, piece.data(), want);
+    if (!n || !SendAll(client, piece.data(), n)) break;
+    sent += static_cast<int64_t>(n);
+    body_bytes_sent_ += static_cast<int64_t>(n);
+    if (resource.delay_ms) Sleep(static_cast<DWORD>(resource.delay_ms));
+  }
+  if (cut_after >= 0 && to_send < count) {
+    // A hard cut: reset rather than an orderly end of the body.
+    linger hard{1, 0};
+    setsockopt(client, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&hard), sizeof(hard));
+  }
+  return true;
 }
 
 }  // namespace drive

@@ -1,0 +1,592 @@
+// The updater's workings without its window: the command line, package
+// kinds, figures, the zip component, signatures, the folder operations and
+// the download engine against a loopback server.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <mutex>
+
+#include "testsupport/driver.h"
+#include "testsupport/http_server.h"
+#include "tests/update_fixtures.h"
+#include "ui/text.h"
+#include "updater/download_engine.h"
+#include "updater/install.h"
+#include "updater/signature.h"
+#include "updater/update_job.h"
+#include "updater/zip_reader.h"
+
+namespace {
+
+using update::JobVerdict;
+
+std::wstring W(const std::string& gbk) { return ui::Wide(gbk); }
+
+// A fresh folder in the temporary folder, removed afterwards.
+class TempDir {
+ public:
+  TempDir() {
+    static int counter = 0;
+    path_ = update::TempFolderRoot() + "updcore" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++counter);
+    ui::RemoveFolderTree(path_);
+    CreateDirectoryW(W(path_).c_str(), nullptr);
+  }
+  ~TempDir() { ui::RemoveFolderTree(path_); }
+  std::string operator/(const std::string& relative) const { return path_ + "\\" + relative; }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+void Put(const std::string& path, const std::string& bytes) { ASSERT_TRUE(fixture::WriteAll(W(path), bytes)) << path; }
+std::string Get(const std::string& path) { return fixture::ReadAll(W(path)); }
+bool Exists(const std::string& path) { return fixture::Exists(W(path)); }
+
+const std::vector<std::string> kFields = {"Korrin自动更新程序", "如果更新不了,请直接到官方下载,点击进入",
+                                          "http://example.invalid/", "C:\\Program Files\\Korrin\\Korrin.exe",
+                                          "http://127.0.0.1/new version.zip", "更新完成", "真"};
+
+update::ParsedJob ParseLine(const std::string& line) {
+  return update::ParseUpdateArguments(update::SplitArguments(line));
+}
+
+// ---- Command line
+
+TEST(UpdateCommandLine, FieldsComeBackThroughTheEncodingSpacesIncluded) {
+  std::string line = "\"C:\\Program Files\\Korrin\\update.exe\" " + update::EncodeUpdateFields(kFields);
+  EXPECT_EQ(line.find(' ', line.find("exe\" ") + 5), std::string::npos) << "no space survives the encoding";
+  update::ParsedJob parsed = ParseLine(line);
+  ASSERT_EQ(parsed.verdict, JobVerdict::Accepted);
+  EXPECT_EQ(parsed.job.caption, kFields[0]);
+  EXPECT_EQ(parsed.job.link_text, kFields[1]);
+  EXPECT_EQ(parsed.job.link_address, kFields[2]);
+  EXPECT_EQ(parsed.job.program_path, kFields[3]);
+  EXPECT_EQ(parsed.job.download_address, kFields[4]);
+  EXPECT_EQ(parsed.job.done_message, kFields[5]);
+  EXPECT_TRUE(parsed.job.Restarts());
+  EXPECT_TRUE(parsed.job.ShowsDoneMessage());
+  EXPECT_EQ(parsed.job.package_kind, ".zip");
+}
+
+TEST(UpdateCommandLine, ArgumentSplitTable) {
+  struct Case {
+    const char* line;
+    std::vector<std::string> arguments;
+  } cases[] = {
+      {"\"C:\\a b\\update.exe\" x<#>y", {"x<#>y"}},
+      {"\"C:\\a b\\update.exe\"x", {"x"}},
+      {"update.exe one two", {"one", "two"}},
+      {"update.exe", {}},
+      {"update.exe a\"b c\"d", {"a", "b c", "d"}},
+      {"update.exe a\tb\x01" "c", {"a", "b", "c"}},
+      {"update.exe \"unclosed quote", {"unclosed quote"}},
+      {"update.exe 中文<?>字段", {"中文<?>字段"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(update::SplitArguments(c.line), c.arguments) << c.line;
+}
+
+TEST(UpdateCommandLine, VerdictTable) {
+  auto fields_with = [](size_t index, const std::string& value) {
+    auto f = kFields;
+    f[index] = value;
+    return f;
+  };
+  auto six = kFields;
+  six.pop_back();
+  auto eight = kFields;
+  eight.push_back("多余");
+  struct Case {
+    std::vector<std::string> fields;
+    JobVerdict verdict;
+  } cases[] = {
+      {kFields, JobVerdict::Accepted},
+      {six, JobVerdict::WrongFieldCount},
+      {eight, JobVerdict::WrongFieldCount},
+      {{}, JobVerdict::WrongFieldCount},
+      {fields_with(4, "https://127.0.0.1/new.zip"), JobVerdict::NotHttp},
+      {fields_with(4, "HTTP://127.0.0.1/new.zip"), JobVerdict::NotHttp},
+      // "<?>" turns back into a space, so the address begins with one.
+      {fields_with(4, " http://127.0.0.1/new.zip"), JobVerdict::NotHttp},
+      {fields_with(4, "http://127.0.0.1/download"), JobVerdict::UnsupportedKind},
+      {fields_with(4, "ftp://127.0.0.1/new.zip"), JobVerdict::NotHttp},
+  };
+  for (const auto& c : cases) {
+    std::string line = "update.exe " + update::EncodeUpdateFields(c.fields);
+    EXPECT_EQ(ParseLine(line).verdict, c.verdict) << line;
+  }
+}
+
+TEST(UpdateCommandLine, ADoubleQuoteInAFieldIsLost) {
+  auto fields = kFields;
+  fields[0] = "Korrin\"自动\"更新";
+  fields[5] = "更新\"完成";
+  update::ParsedJob parsed = ParseLine("update.exe " + update::EncodeUpdateFields(fields));
+  ASSERT_EQ(parsed.verdict, JobVerdict::Accepted);
+  EXPECT_EQ(parsed.job.caption, "Korrin自动更新");
+  EXPECT_EQ(parsed.job.done_message, "更新完成");
+}
+
+TEST(UpdateCommandLine, LiteralSpaceMarkComesBackAsASpaceAndOtherRestartTextsDoNotRestart) {
+  auto fields = kFields;
+  fields[0] = "a<?>b";
+  fields[5] = "不提示";
+  fields[6] = "假";
+  update::ParsedJob parsed = ParseLine("update.exe " + update::EncodeUpdateFields(fields));
+  ASSERT_EQ(parsed.verdict, JobVerdict::Accepted);
+  EXPECT_EQ(parsed.job.caption, "a b");
+  EXPECT_FALSE(parsed.job.ShowsDoneMessage());
+  EXPECT_FALSE(parsed.job.Restarts());
+}
+
+TEST(UpdateCommandLine, PackageKindTable) {
+  struct Case {
+    const char* address;
+    const char* kind;
+  } cases[] = {
+      {"http://h/new.zip", ".zip"},
+      {"http://h/NEW.ZIP", ".zip"},
+      {"http://h/new.Exe", ".exe"},
+      {"http://h/get.php?file=new.exe&v=2", ".exe"},
+      {"http://h/new.zip?v=2", ".zip"},
+      {"http://h/a.zip/b.exe", ".exe"},
+      {"http://h/a.exe/b.php?x.zip", ".zip"},
+      {"http://h/更新包.ZIP", ".zip"},
+      {"http://h/download", ""},
+      {"http://h/zip", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(update::PackageKind(c.address), c.kind) << c.address;
+}
+
+TEST(UpdateCommandLine, PathParts) {
+  EXPECT_EQ(update::FileNamePart("C:\\Korrin\\Korrin.exe"), "Korrin.exe");
+  EXPECT_EQ(update::DirectoryPart("C:\\Korrin\\Korrin.exe"), "C:\\Korrin\\");
+  EXPECT_EQ(update::FileNamePart("Korrin.exe"), "Korrin.exe");
+  std::string root = update::TempFolderRoot();
+  ASSERT_FALSE(root.empty());
+  EXPECT_EQ(root.back(), '\\');
+  EXPECT_EQ(update::TempPackagePath(root, ".zip"), root + "Temp.zip");
+  EXPECT_EQ(update::TempFolderPath(root), root + "Temp");
+}
+
+// ---- Figures
+
+TEST(UpdateFigures, PercentAndStatusTable) {
+  EXPECT_EQ(update::Percent(29, 100), 28) << "divide, then multiply, in double precision";
+  EXPECT_EQ(update::Percent(0, 0), 0);
+  EXPECT_EQ(update::Percent(500, 0), 0);
+  EXPECT_EQ(update::Percent(500, -1), 0);
+  EXPECT_EQ(update::Percent(1, 3), 33);
+  EXPECT_EQ(update::Percent(100, 100), 100);
+  EXPECT_EQ(update::Percent(3000000000LL, 4000000000LL), 75);
+  EXPECT_EQ(update::StatusText(0, 1234567, 0), "正在更新：0 KB/S 大小：1234 KB 已下载：0 KB");
+  EXPECT_EQ(update::StatusText(20480, 1000, 999), "正在更新：20 KB/S 大小：1 KB 已下载：0 KB");
+}
+
+// ---- Zip component
+
+TEST(ZipComponent, WritesEveryEntryBelowTheTarget) {
+  TempDir dir;
+  std::string big(300000, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 7919) >> 5);
+  Put(dir / "p.zip", fixture::MakeZip({{"a.txt", "new a"},
+                                       {"sub/", ""},
+                                       {"sub/b.txt", "new b", false},
+                                       {"sub/deep/big.bin", big},
+                                       {"朶.txt", "gbk name with a 0x5C second byte"},
+                                       {u8"utf8名.txt", "utf-8 name", true, true},
+                                       {"empty/", ""}}));
+  ASSERT_EQ(update::UnpackZip(dir / "p.zip", dir / "out"), update::kZipDone);
+  EXPECT_EQ(Get(dir / "out\\a.txt"), "new a");
+  EXPECT_EQ(Get(dir / "out\\sub\\b.txt"), "new b");
+  EXPECT_EQ(Get(dir / "out\\sub\\deep\\big.bin"), big);
+  EXPECT_EQ(Get(dir / "out\\朶.txt"), "gbk name with a 0x5C second byte");
+  EXPECT_EQ(Get(dir / "out\\utf8名.txt"), "utf-8 name");
+  EXPECT_TRUE(Exists(dir / "out\\empty"));
+}
+
+TEST(ZipComponent, RefusesNamesThatLeaveTheTargetAndWritesNothing) {
+  const char* unsafe[] = {"../x.txt",   "..\\x.txt", "sub/../../x.txt", "sub/..", "/abs.txt",
+                          "\\abs.txt",  "C:\\x.txt", "c:x.txt",         "a.txt:stream", ""};
+  for (const char* name : unsafe) {
+    TempDir dir;
+    Put(dir / "p.zip", fixture::MakeZip({{"first.txt", "written before the bad entry?"}, {name, "evil"}}));
+    EXPECT_EQ(update::UnpackZip(dir / "p.zip", dir / "out\\in"), update::kZipUnsafeName) << name;
+    EXPECT_FALSE(Exists(dir / "out\\in\\first.txt")) << name;
+    EXPECT_FALSE(Exists(dir / "out\\x.txt")) << name;
+    EXPECT_FALSE(Exists(dir / "x.txt")) << name;
+  }
+  EXPECT_TRUE(update::IsSafeEntryName("a\\.\\b.txt"));
+  EXPECT_TRUE(update::IsSafeEntryName("..a\\b..\\c"));
+}
+
+TEST(ZipComponent, DamagedArchivesAreNotDone) {
+  TempDir dir;
+  std::string good = fixture::MakeZip({{"a.txt", "stored content", false}});
+  std::string bad_crc = good;
+  bad_crc[30 + 5] ^= 0x20;  // a byte of the stored data
+  Put(dir / "crc.zip", bad_crc);
+  EXPECT_EQ(update::UnpackZip(dir / "crc.zip", dir / "o1"), update::kZipBadData);
+
+  std::string deflated = fixture::MakeZip({{"a.txt", std::string(5000, 'x')}});
+  std::string bad_stream = deflated;
+  bad_stream[30 + 5] = '\xFF';
+  bad_stream[30 + 6] = '\xFF';
+  Put(dir / "stream.zip", bad_stream);
+  EXPECT_LT(update::UnpackZip(dir / "stream.zip", dir / "o2"), update::kZipUnreadable);
+
+  Put(dir / "cut.zip", good.substr(0, good.size() - 10));
+  EXPECT_EQ(update::UnpackZip(dir / "cut.zip", dir / "o3"), update::kZipUnreadable);
+  Put(dir / "none.zip", "not a zip at all");
+  EXPECT_EQ(update::UnpackZip(dir / "none.zip", dir / "o4"), update::kZipUnreadable);
+  EXPECT_EQ(update::UnpackZip(dir / "missing.zip", dir / "o5"), update::kZipUnreadable);
+}
+
+// ---- Signatures
+
+// Made by scripts/sign-release.sh with the test-only key over kSample.
+const char kSample[] = "Korrin release signature sample\n";
+const unsigned char kSampleSignature[] = {
+    0x30, 0x44, 0x02, 0x20, 0x43, 0xc5, 0x88, 0x17, 0x5c, 0x22, 0x64, 0xd5, 0x37, 0x74, 0x99, 0xc3, 0x5f, 0x5e,
+    0x90, 0x3b, 0x8e, 0xc9, 0xed, 0xac, 0x42, 0x70, 0x48, 0x47, 0x38, 0xf6, 0x16, 0xef, 0x0b, 0x32, 0x84, 0x21,
+    0x02, 0x20, 0x3c, 0x37, 0xaa, 0xfd, 0xb1, 0xde, 0x09, 0xb4, 0x68, 0x65, 0xb2, 0x69, 0xe8, 0x9a, 0xcc, 0xaa,
+    0x83, 0x01, 0xbb, 0xfe, 0xf9, 0x04, 0xf8, 0xa5, 0x87, 0x4e, 0xee, 0x1e, 0x5a, 0x9f, 0x7a, 0x13};
+
+ui::Bytes B(const std::string& s) { return ui::Bytes(s.begin(), s.end()); }
+
+TEST(PackageSignature, AnOpensslSignatureFromTheReleaseScriptVerifies) {
+  TempDir dir;
+  Put(dir / "sample.txt", kSample);
+  ui::Bytes sig(std::begin(kSampleSignature), std::end(kSampleSignature));
+  EXPECT_EQ(update::VerifyPackage(dir / "sample.txt", sig, fixture::kTestPublicKeyPem), update::SignatureCheck::Verified);
+}
+
+TEST(PackageSignature, OnlyTheRightPackageKeyAndSignaturePass) {
+  TempDir dir;
+  std::string package = fixture::MakeZip({{"a.txt", "content"}});
+  Put(dir / "p.zip", package);
+  std::string tampered = package;
+  tampered[tampered.size() / 2] ^= 1;
+  Put(dir / "tampered.zip", tampered);
+  ui::Bytes good = B(fixture::SignWithTestKey(package));
+  ASSERT_FALSE(good.empty());
+  ui::Bytes release_key = ui::ReadFileBytes(ui::Gbk(drive::StageDir()) + "\\update.pub");
+  ASSERT_FALSE(release_key.empty()) << "the release public key is staged beside update.exe";
+  ui::Bytes flipped = good;
+  flipped[10] ^= 1;
+
+  using update::SignatureCheck;
+  struct Case {
+    const char* what;
+    std::string package;
+    ui::Bytes signature;
+    std::string key;
+    SignatureCheck expected;
+  } cases[] = {
+      {"signed package", dir / "p.zip", good, fixture::kTestPublicKeyPem, SignatureCheck::Verified},
+      {"tampered package", dir / "tampered.zip", good, fixture::kTestPublicKeyPem, SignatureCheck::Mismatch},
+      {"another key", dir / "p.zip", good, std::string(release_key.begin(), release_key.end()), SignatureCheck::Mismatch},
+      {"altered signature", dir / "p.zip", flipped, fixture::kTestPublicKeyPem, SignatureCheck::Mismatch},
+      {"no signature", dir / "p.zip", {}, fixture::kTestPublicKeyPem, SignatureCheck::BadSignature},
+      {"an error page as signature", dir / "p.zip", B("<html>404</html>"), fixture::kTestPublicKeyPem,
+       SignatureCheck::BadSignature},
+      {"no key", dir / "p.zip", good, "", SignatureCheck::NoKey},
+      {"not a P-256 key", dir / "p.zip", good, "-----BEGIN PUBLIC KEY-----\nAAAA\n-----END PUBLIC KEY-----\n",
+       SignatureCheck::NoKey},
+      {"no package", dir / "missing.zip", good, fixture::kTestPublicKeyPem, SignatureCheck::NoPackage},
+  };
+  for (const auto& c : cases) EXPECT_EQ(update::VerifyPackage(c.package, c.signature, c.key), c.expected) << c.what;
+}
+
+TEST(PackageSignature, DerIntegersArePaddedAndStripped) {
+  // r with a leading zero byte (33 bytes), s of 31 bytes.
+  ui::Bytes der = {0x30, 0x44, 0x02, 0x21, 0x00};
+  for (int i = 0; i < 32; ++i) der.push_back(static_cast<unsigned char>(0x80 + i));
+  der.push_back(0x02);
+  der.push_back(31);
+  for (int i = 0; i < 31; ++i) der.push_back(static_cast<unsigned char>(i + 1));
+  ui::Bytes raw = update::SignatureFromDer(der);
+  ASSERT_EQ(raw.size(), 64u);
+  EXPECT_EQ(raw[0], 0x80);
+  EXPECT_EQ(raw[32], 0x00);
+  EXPECT_EQ(raw[33], 0x01);
+  EXPECT_EQ(raw[63], 31);
+  der[1] = 0x45;  // a length that does not fit
+  EXPECT_TRUE(update::SignatureFromDer(der).empty());
+}
+
+// ---- Folder operations
+
+TEST(InstallFolders, CopyReplacesTopFilesOnlyAndSkipsDotFolders) {
+  TempDir dir;
+  for (const char* f : {"src", "src\\sub", "src\\.cache", "dst", "dst\\sub"}) CreateDirectoryW(W(dir / f).c_str(), nullptr);
+  Put(dir / "src\\a.txt", "new a");
+  Put(dir / "src\\hidden.txt", "hidden");
+  SetFileAttributesW(W(dir / "src\\hidden.txt").c_str(), FILE_ATTRIBUTE_HIDDEN);
+  Put(dir / "src\\sub\\b.txt", "new b");
+  Put(dir / "src\\sub\\c.txt", "new c");
+  Put(dir / "src\\.cache\\x.txt", "cache");
+  Put(dir / "dst\\a.txt", "old a");
+  Put(dir / "dst\\sub\\b.txt", "old b");
+  update::CopyFolderTree(dir / "src", dir / "dst", true);
+  EXPECT_EQ(Get(dir / "dst\\a.txt"), "new a");
+  EXPECT_EQ(Get(dir / "dst\\hidden.txt"), "hidden");
+  EXPECT_EQ(Get(dir / "dst\\sub\\b.txt"), "old b") << "files in subfolders are not replaced";
+  EXPECT_EQ(Get(dir / "dst\\sub\\c.txt"), "new c");
+  EXPECT_FALSE(Exists(dir / "dst\\.cache"));
+
+  update::CopyFolderTree(dir / "src", dir / "fresh\\made\\here", true);
+  EXPECT_EQ(Get(dir / "fresh\\made\\here\\sub\\b.txt"), "new b");
+}
+
+TEST(InstallFolders, UsableCreateAndDelete) {
+  TempDir dir;
+  EXPECT_TRUE(update::FolderIsUsable(dir.path()));
+  EXPECT_FALSE(Exists(dir / "TEMP.TMP")) << "the test file is removed";
+  EXPECT_FALSE(update::FolderIsUsable(dir / "missing"));
+  EXPECT_FALSE(update::FolderIsUsable("   "));
+  EXPECT_FALSE(update::FolderIsUsable(""));
+
+  EXPECT_TRUE(update::CreateFolderTree(dir / "x\\y\\z\\"));
+  EXPECT_TRUE(update::FolderIsUsable(dir / "x\\y\\z"));
+  EXPECT_TRUE(update::CreateFolderTree(dir / "x\\y\\z")) << "an existing folder is fine";
+
+  Put(dir / "x\\y\\z\\f.txt", "f");
+  Put(dir / "x\\g.txt", "g");
+  update::DeleteFolder(dir / "x");
+  EXPECT_FALSE(Exists(dir / "x"));
+  update::DeleteFolder(dir / "x");  // a missing folder does nothing
+
+  update::TempPaths temp{dir.path() + "\\", ".zip"};
+  Put(temp.package(), "package");
+  CreateDirectoryW(W(temp.folder()).c_str(), nullptr);
+  Put(temp.folder() + "\\a.txt", "a");
+  update::CleanTemp(temp);
+  EXPECT_FALSE(Exists(temp.package()));
+  EXPECT_FALSE(Exists(temp.folder()));
+}
+
+TEST(InstallProcesses, TerminateProcessByNameEndsTheFirstOfExactlyThatName) {
+  auto standin = drive::Program::Start(drive::TestDir(), L"update_standin.exe");
+  ASSERT_TRUE(standin);
+  ASSERT_TRUE(drive::WaitUntil([&] { return update::ProcessIdByName("update_standin.exe") != 0; }));
+  EXPECT_EQ(update::ProcessIdByName("update_standin.exe"), standin->pid());
+  EXPECT_FALSE(update::TerminateProcessByName("UPDATE_STANDIN.EXE")) << "letter case counts";
+  EXPECT_TRUE(standin->Running());
+  EXPECT_TRUE(update::TerminateProcessByName("update_standin.exe"));
+  EXPECT_TRUE(standin->WaitExit(5000));
+  EXPECT_FALSE(update::TerminateProcessByName("update_standin.exe")) << "not running is no error, just false";
+}
+
+// ---- Download engine: pure parts
+
+TEST(DownloadPlan, RangesCoverTheFileContiguously) {
+  struct Case {
+    int64_t total;
+    int connections;
+    int64_t min_piece;
+    std::vector<int64_t> sizes;
+  } cases[] = {
+      {100, 5, 1024, {100}},
+      {10000, 5, 1024, {2000, 2000, 2000, 2000, 2000}},
+      {5000, 5, 1024, {1250, 1250, 1250, 1250}},
+      {10003, 5, 1, {2001, 2001, 2001, 2000, 2000}},
+      {7, 0, 1, {7}},
+      {0, 5, 1024, {}},
+      {-1, 5, 1024, {}},
+  };
+  for (const auto& c : cases) {
+    auto ranges = update::PlanRanges(c.total, c.connections, c.min_piece);
+    std::vector<int64_t> sizes;
+    int64_t at = 0;
+    for (const auto& r : ranges) {
+      EXPECT_EQ(r.start, at) << c.total;
+      sizes.push_back(r.end - r.start);
+      at = r.end;
+    }
+    EXPECT_EQ(sizes, c.sizes) << c.total;
+  }
+}
+
+TEST(DownloadPlan, ContentRangeAndResponseTable) {
+  update::ContentRange r;
+  ASSERT_TRUE(update::ParseContentRange("bytes 0-0/1000", &r));
+  EXPECT_EQ(r.total, 1000);
+  ASSERT_TRUE(update::ParseContentRange("Bytes 100-199/*", &r));
+  EXPECT_EQ(r.first, 100);
+  EXPECT_EQ(r.last, 199);
+  EXPECT_EQ(r.total, -1);
+  EXPECT_FALSE(update::ParseContentRange("bytes */1000", &r));
+  EXPECT_FALSE(update::ParseContentRange("bytes 5-4/10", &r));
+  EXPECT_FALSE(update::ParseContentRange("bytes 0-9/9", &r));
+  EXPECT_FALSE(update::ParseContentRange("", &r));
+
+  using update::ResponsePlan;
+  update::ContentRange at100{100, 199, 1000};
+  EXPECT_EQ(update::PlanResponse(206, true, at100, 100, 1000), ResponsePlan::Use);
+  EXPECT_EQ(update::PlanResponse(206, true, at100, 150, 1000), ResponsePlan::Fail) << "another start";
+  EXPECT_EQ(update::PlanResponse(206, true, at100, 100, 2000), ResponsePlan::Fail) << "the file changed";
+  EXPECT_EQ(update::PlanResponse(206, false, at100, 100, 1000), ResponsePlan::Fail);
+  EXPECT_EQ(update::PlanResponse(200, false, {}, 0, 1000), ResponsePlan::Use);
+  EXPECT_EQ(update::PlanResponse(200, false, {}, 100, 1000), ResponsePlan::SkipToPosition);
+  EXPECT_EQ(update::PlanResponse(404, false, {}, 0, 1000), ResponsePlan::Fail);
+
+  EXPECT_TRUE(update::FtpBinaryTransfer(1, "", "a.txt"));
+  EXPECT_FALSE(update::FtpBinaryTransfer(2, ".txt", "a.txt"));
+  EXPECT_TRUE(update::FtpBinaryTransfer(3, ".exe|.rar|.zip", "/pub/NEW.ZIP"));
+  EXPECT_FALSE(update::FtpBinaryTransfer(3, ".exe|.rar|.zip", "/pub/readme.txt"));
+}
+
+// ---- Download engine against the loopback server
+
+std::string Body(size_t n) {
+  std::string body(n, '\0');
+  uint32_t x = 12345;
+  for (auto& c : body) {
+    x = x * 1103515245u + 12345u;
+    c = static_cast<char>(x >> 24);
+  }
+  return body;
+}
+
+struct DownloadRun {
+  std::mutex mutex;
+  std::vector<std::pair<int, int64_t>> events;  // type, b
+  int64_t received = 0;
+  int connections = 0;
+};
+
+// Runs one download to its end event; the task's pauses are short for tests.
+void Download(const std::string& url, const std::string& target, DownloadRun* run) {
+  update::DownloadEngine engine;
+  ASSERT_TRUE(engine.Initialise(20000, 0, 0));
+  update::DownloadTask task;
+  task.source = url;
+  task.target = target;
+  task.retry_delay_ms = 50;
+  task.on_event = [run](int type, int64_t, int64_t b, int64_t, int64_t) {
+    std::lock_guard<std::mutex> lock(run->mutex);
+    if (type == update::kEventReceived) {
+      run->received += b;
+    } else {
+      run->events.emplace_back(type, b);
+      if (type == update::kEventConnectionStarted) ++run->connections;
+    }
+    return 0;
+  };
+  ASSERT_TRUE(engine.AddTask(task));
+  ASSERT_TRUE(drive::WaitUntil([&] { return !engine.Running(); }, 60000));
+  std::lock_guard<std::mutex> lock(run->mutex);
+  ASSERT_FALSE(run->events.empty());
+  EXPECT_EQ(run->events.back().first, update::kEventEnded);
+  EXPECT_EQ(run->events.back().second, engine.DoneLength());
+}
+
+int64_t EventValue(DownloadRun& run, int type) {
+  for (const auto& e : run.events)
+    if (e.first == type) return e.second;
+  return -2;
+}
+
+int RangedRequests(const drive::LoopbackServer& server) {
+  int n = 0;
+  for (const auto& r : server.Requests())
+    if (r.find("Range: bytes=") != std::string::npos && r.find("bytes=0-0\r\n") == std::string::npos) ++n;
+  return n;
+}
+
+TEST(DownloadEngine, ServerBehaviourTable) {
+  const std::string body = Body(300000);
+  struct Case {
+    const char* what;
+    drive::Resource resource;
+    int connections;   // connection threads the engine runs
+    int64_t announced; // size in the start event
+  } cases[] = {
+      {"ranges and a length", {body, L"", true, true}, 5, 300000},
+      {"no ranges", {body, L"", false, true}, 1, 300000},
+      {"no ranges and no length", {body, L"", false, false}, 1, 300000},
+      {"ranges, cut twice", {body, L"", true, true, 70000, 2}, 5, 300000},
+      {"no ranges, cut once", {body, L"", false, true, 120000, 1}, 1, 300000},
+      {"a small file", {body.substr(0, 100), L"", true, true}, 1, 100},
+      {"an empty file", {"", L"", true, true}, 1, 0},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    drive::LoopbackServer server;
+    server.Serve("/p.zip", c.resource);
+    DownloadRun run;
+    Download(server.Url("/p.zip"), dir / "p.zip", &run);
+    const std::string& expected = c.resource.body;
+    EXPECT_EQ(Get(dir / "p.zip"), expected);
+    EXPECT_EQ(run.connections, c.connections);
+    EXPECT_EQ(EventValue(run, update::kEventStarted), c.announced);
+    EXPECT_EQ(EventValue(run, update::kEventEnded), static_cast<int64_t>(expected.size()));
+    EXPECT_EQ(run.received, static_cast<int64_t>(expected.size())) << "no byte counted twice";
+    if (c.connections == 5) {
+      EXPECT_GE(RangedRequests(server), 5);
+    }
+  }
+}
+
+TEST(DownloadEngine, ACutRangeResumesAtItsPosition) {
+  TempDir dir;
+  drive::LoopbackServer server;
+  std::string body = Body(200000);
+  // The probe takes the first of the two cuts; the other cuts one of the five
+  // 40000-byte ranges after 10000 bytes.
+  server.Serve("/p.exe", {body, L"", true, true, 10000, 2});
+  DownloadRun run;
+  Download(server.Url("/p.exe"), dir / "p.exe", &run);
+  EXPECT_EQ(Get(dir / "p.exe"), body);
+  int resumed = 0;
+  for (const auto& r : server.Requests()) {
+    for (int start = 10000; start < 200000; start += 40000)
+      if (r.find("Range: bytes=" + std::to_string(start) + "-") != std::string::npos) ++resumed;
+  }
+  EXPECT_EQ(resumed, 1) << "the cut range was asked again from where it broke";
+  EXPECT_GE(std::count_if(run.events.begin(), run.events.end(),
+                          [](const auto& e) { return e.first == update::kEventConnectionFailed; }),
+            1);
+}
+
+TEST(DownloadEngine, FailuresEndShort) {
+  struct Case {
+    const char* what;
+    drive::Resource resource;
+  } cases[] = {
+      {"not found", {"", L"", true, true, -1, 0, 0, 404}},
+      {"cut every time before any byte", {Body(50000), L"", true, true, 0, 1000}},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    drive::LoopbackServer server;
+    server.Serve("/p.zip", c.resource);
+    DownloadRun run;
+    Download(server.Url("/p.zip"), dir / "p.zip", &run);
+    EXPECT_EQ(EventValue(run, update::kEventEnded), 0);
+    EXPECT_NE(EventValue(run, update::kEventStarted), 0) << "done differs from the size: the state becomes 2";
+  }
+  // Nobody listens.
+  TempDir dir;
+  DownloadRun run;
+  Download("http://127.0.0.1:1/p.zip", dir / "p.zip", &run);
+  EXPECT_EQ(EventValue(run, update::kEventStarted), -1);
+  EXPECT_EQ(EventValue(run, update::kEventEnded), 0);
+}
+
+TEST(DownloadEngine, SmallFetchTakesOnlyWholeSmallAnswers) {
+  drive::LoopbackServer server;
+  server.Serve("/p.zip.sig", {"0123456789", L""});
+  server.Serve("/missing.sig", {"", L"", true, true, -1, 0, 0, 404});
+  std::string body;
+  EXPECT_TRUE(update::FetchSmall(server.Url("/p.zip.sig"), 100, 5000, &body));
+  EXPECT_EQ(body, "0123456789");
+  EXPECT_FALSE(update::FetchSmall(server.Url("/p.zip.sig"), 5, 5000, &body));
+  EXPECT_FALSE(update::FetchSmall(server.Url("/missing.sig"), 100, 5000, &body));
+}
+
+}  // namespace

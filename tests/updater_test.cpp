@@ -1,0 +1,341 @@
+// update.exe end to end: started from a program-directory copy with its
+// command line, against a loopback server with byte ranges, with a stand-in
+// for the main program that it ends and starts again.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include "testsupport/driver.h"
+#include "testsupport/http_server.h"
+#include "tests/update_fixtures.h"
+#include "ui/text.h"
+#include "updater/install.h"
+#include "updater/update_job.h"
+
+namespace {
+
+const wchar_t kCaption[] = L"Korrin自动更新程序";
+const char kStandin[] = "standin.exe";
+
+std::string Noise(size_t n, uint32_t seed) {
+  std::string s(n, '\0');
+  for (auto& c : s) {
+    seed = seed * 1103515245u + 12345u;
+    c = static_cast<char>(seed >> 24);
+  }
+  return s;
+}
+
+std::wstring NoticeText(HWND box) { return drive::Text(GetDlgItem(box, 0xFFFF)); }
+
+class UpdaterRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::make_unique<drive::ProgramDir>();
+    dir_->WriteFile(L"update.pub", fixture::kTestPublicKeyPem);  // the test-only key
+    ASSERT_TRUE(CopyFileW((drive::TestDir() + L"\\update_standin.exe").c_str(), (Dir() + L"\\standin.exe").c_str(), FALSE));
+    // The updater gets a temporary folder of its own.
+    temp_ = Dir() + L"-temp";
+    CreateDirectoryW(temp_.c_str(), nullptr);
+    for (const wchar_t* name : {L"TMP", L"TEMP"}) {
+      wchar_t old[MAX_PATH];
+      DWORD n = GetEnvironmentVariableW(name, old, MAX_PATH);
+      saved_env_.emplace_back(name, std::wstring(old, n < MAX_PATH ? n : 0));
+      SetEnvironmentVariableW(name, temp_.c_str());
+    }
+  }
+  void TearDown() override {
+    if (update_) update_->End();
+    for (int i = 0; i < 5 && update::TerminateProcessByName(kStandin); ++i) Sleep(50);
+    for (const auto& e : saved_env_) SetEnvironmentVariableW(e.first.c_str(), e.second.c_str());
+    ui::RemoveFolderTree(ui::Gbk(temp_));
+  }
+
+  const std::wstring& Dir() const { return dir_->path(); }
+  std::string File(const std::wstring& relative) const { return fixture::ReadAll(Dir() + L"\\" + relative); }
+  bool InTemp(const std::wstring& name) const { return fixture::Exists(temp_ + L"\\" + name); }
+  int StandinStarts() const {
+    std::string log = File(L"standin.log");
+    int n = 0;
+    for (size_t at = log.find("started"); at != std::string::npos; at = log.find("started", at + 1)) ++n;
+    return n;
+  }
+
+  void StartStandin() {
+    standin_ = drive::Program::Start(Dir(), L"standin.exe");
+    ASSERT_TRUE(standin_);
+    ASSERT_TRUE(drive::WaitUntil([&] { return StandinStarts() == 1; }));
+  }
+
+  // The seven fields for a package at path on the server.
+  std::vector<std::string> Fields(const std::string& path, const std::string& message = "更新完成",
+                                  const std::string& restart = "真") const {
+    return {ui::Gbk(kCaption), "如果更新不了,请直接到官方下载,点击进入", "http://127.0.0.1:1/home",
+            ui::Gbk(Dir()) + "\\standin.exe", server_.Url(path), message, restart};
+  }
+
+  void StartUpdate(const std::vector<std::string>& fields) {
+    update_ = drive::Program::Start(Dir(), L"update.exe", ui::Wide(update::EncodeUpdateFields(fields)));
+    ASSERT_TRUE(update_);
+  }
+
+  // Serves a package and, when signed, its signature.
+  void Publish(const std::string& path, const std::string& package, bool signed_package = true) {
+    drive::Resource r;
+    r.body = package;
+    server_.Serve(path, r);
+    if (signed_package) {
+      drive::Resource sig;
+      sig.body = fixture::SignWithTestKey(package);
+      server_.Serve(path + ".sig", sig);
+    }
+  }
+
+  // A visible window of the updater captioned "友情提醒", or null.
+  HWND Notice() const {
+    for (HWND w : update_->Windows())
+      if (IsWindowVisible(w) && drive::Text(w) == L"友情提醒") return w;
+    return nullptr;
+  }
+  HWND WaitNotice(DWORD timeout_ms = 20000) const {
+    HWND box = nullptr;
+    drive::WaitUntil([&] { return (box = Notice()) != nullptr; }, timeout_ms);
+    return box;
+  }
+  void Confirm(HWND box) {
+    drive::Click(GetDlgItem(box, IDOK));
+    if (!drive::WaitUntil([&] { return !IsWindow(box); }, 3000)) PostMessageW(box, WM_COMMAND, IDOK, 0);
+  }
+  // Waits for the updater to end; true when no notice showed meanwhile.
+  bool EndsWithoutNotice(DWORD timeout_ms = 30000) {
+    bool notice = false;
+    drive::WaitUntil([&] {
+      notice = notice || Notice();
+      return !update_->Running();
+    }, timeout_ms);
+    EXPECT_FALSE(update_->Running());
+    return !notice;
+  }
+  void ExpectTempClean() const {
+    EXPECT_FALSE(InTemp(L"Temp.zip"));
+    EXPECT_FALSE(InTemp(L"Temp.exe"));
+    EXPECT_FALSE(InTemp(L"Temp"));
+  }
+
+  drive::LoopbackServer server_;
+  std::unique_ptr<drive::ProgramDir> dir_;
+  std::wstring temp_;
+  std::vector<std::pair<std::wstring, std::wstring>> saved_env_;
+  std::unique_ptr<drive::Program> standin_, update_;
+};
+
+TEST_F(UpdaterRun, ZipPackageIsInstalledOverTheProgramAfterTheNoticeAndTheProgramStartsAgain) {
+  CreateDirectoryW((Dir() + L"\\sub").c_str(), nullptr);
+  dir_->WriteFile(L"a.txt", "old a");
+  dir_->WriteFile(L"sub\\b.txt", "old b");
+  std::string filler = Noise(200000, 7);  // stored, so the package is large enough for five ranges
+  Publish("/files/new.zip", fixture::MakeZip({{"a.txt", "new a"},
+                                             {"sub/b.txt", "new b"},
+                                             {"sub/c.txt", "new c"},
+                                             {"filler.bin", filler, false},
+                                             {".cache/x.txt", "cache"}}));
+  StartStandin();
+  StartUpdate(Fields("/files/new.zip"));
+
+  HWND window = update_->WaitWindow();
+  ASSERT_TRUE(window);
+  EXPECT_EQ(drive::Text(window), kCaption);
+  EXPECT_EQ(drive::Text(update_->Find(L"超级链接")), L"如果更新不了,请直接到官方下载,点击进入");
+  EXPECT_TRUE(update_->Find(L"进度条_下载进度"));
+  EXPECT_TRUE(standin_->WaitExit(10000)) << "the main program is ended";
+
+  HWND box = WaitNotice();
+  ASSERT_TRUE(box);
+  EXPECT_EQ(NoticeText(box), L"更新完成");
+  EXPECT_EQ(File(L"a.txt"), "old a") << "nothing is installed before the notice is confirmed";
+  std::wstring status = drive::Text(update_->Find(L"标签_状态"));
+  EXPECT_EQ(status.rfind(L"正在更新：", 0), 0u) << status;
+  EXPECT_NE(status.find(L"已下载：" + std::to_wstring(server_.BodyBytesSent() / 1000)), std::wstring::npos) << status;
+  drive::Screenshot(window, drive::ShotPath(L"update-done.png"));
+  Confirm(box);
+
+  ASSERT_TRUE(update_->WaitExit(20000));
+  EXPECT_EQ(File(L"a.txt"), "new a");
+  EXPECT_EQ(File(L"sub\\b.txt"), "old b") << "a file in a subfolder is not replaced";
+  EXPECT_EQ(File(L"sub\\c.txt"), "new c");
+  EXPECT_EQ(File(L"filler.bin"), filler);
+  EXPECT_FALSE(fixture::Exists(Dir() + L"\\.cache"));
+  EXPECT_TRUE(drive::WaitUntil([&] { return StandinStarts() == 2; })) << "the program is started again";
+  ExpectTempClean();
+
+  int ranged = 0;
+  for (const auto& r : server_.Requests())
+    if (r.find("GET /files/new.zip ") == 0 && r.find("Range: bytes=") != std::string::npos) ++ranged;
+  EXPECT_GE(ranged, 6) << "a probe and five ranges";
+}
+
+TEST_F(UpdaterRun, ExePackageReplacesTheProgramWithoutANotice) {
+  std::string package = File(L"standin.exe") + "new build marker";
+  Publish("/get.php?file=new.exe&v=2", package);
+  StartStandin();
+  StartUpdate(Fields("/get.php?file=new.exe&v=2", "不提示"));
+  EXPECT_TRUE(EndsWithoutNotice());
+  EXPECT_EQ(File(L"standin.exe"), package);
+  EXPECT_TRUE(drive::WaitUntil([&] { return StandinStarts() == 2; }));
+  ExpectTempClean();
+}
+
+TEST_F(UpdaterRun, AnyRestartTextButTrueLeavesTheProgramStopped) {
+  dir_->WriteFile(L"a.txt", "old a");
+  Publish("/new.zip", fixture::MakeZip({{"a.txt", "new a"}}));
+  StartStandin();
+  StartUpdate(Fields("/new.zip", "不提示", "假"));
+  EXPECT_TRUE(EndsWithoutNotice());
+  EXPECT_EQ(File(L"a.txt"), "new a");
+  Sleep(500);
+  EXPECT_EQ(StandinStarts(), 1);
+  EXPECT_FALSE(update::ProcessIdByName(kStandin));
+  ExpectTempClean();
+}
+
+TEST_F(UpdaterRun, AnUnverifiedPackageIsNotInstalledAndTheOldProgramStartsAgain) {
+  std::string package = fixture::MakeZip({{"a.txt", "evil a"}});
+  struct Case {
+    const char* what;
+    std::string signature;  // empty: none on the server
+  } cases[] = {
+      {"unsigned", ""},
+      {"signed by no one we know", fixture::SignWithTestKey("another package")},
+      {"not a signature", "<html>not found</html>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir_->WriteFile(L"a.txt", "old a");
+    DeleteFileW((Dir() + L"\\standin.log").c_str());
+    std::string path = std::string("/") + std::to_string(&c - cases) + ".zip";
+    Publish(path, package, false);
+    if (!c.signature.empty()) {
+      drive::Resource sig;
+      sig.body = c.signature;
+      server_.Serve(path + ".sig", sig);
+    }
+    StartStandin();
+    StartUpdate(Fields(path, "不提示"));
+    HWND box = WaitNotice();
+    ASSERT_TRUE(box);
+    EXPECT_NE(NoticeText(box).find(L"签名验证"), std::wstring::npos) << "the notice says why";
+    Confirm(box);
+    ASSERT_TRUE(update_->WaitExit(10000));
+    EXPECT_EQ(File(L"a.txt"), "old a");
+    EXPECT_TRUE(drive::WaitUntil([&] { return StandinStarts() == 2; })) << "the old program is started again";
+    ExpectTempClean();
+    update::TerminateProcessByName(kStandin);
+  }
+}
+
+TEST_F(UpdaterRun, AZipThatClimbsOutOfItsFolderIsRefusedWhole) {
+  dir_->WriteFile(L"a.txt", "old a");
+  Publish("/new.zip", fixture::MakeZip({{"a.txt", "new a"}, {"..\\evil.txt", "evil"}}));
+  StartStandin();
+  StartUpdate(Fields("/new.zip", "不提示"));
+  EXPECT_TRUE(EndsWithoutNotice());
+  EXPECT_EQ(File(L"a.txt"), "old a");
+  EXPECT_FALSE(InTemp(L"evil.txt"));
+  EXPECT_FALSE(fixture::Exists(Dir() + L"\\evil.txt"));
+  EXPECT_TRUE(drive::WaitUntil([&] { return StandinStarts() == 2; })) << "the program still starts again";
+  ExpectTempClean();
+}
+
+TEST_F(UpdaterRun, ADownloadCutByTheServerResumesAndShowsItsProgress) {
+  dir_->WriteFile(L"a.txt", "old a");
+  std::string filler = Noise(480000, 3);
+  std::string package = fixture::MakeZip({{"a.txt", "new a"}, {"filler.bin", filler, false}});
+  drive::Resource slow;
+  slow.body = package;
+  slow.delay_ms = 400;    // 16 KB per 0.4 s and connection: some seconds in all
+  slow.cut_after = 40000; // the probe and one range are cut
+  slow.cut_times = 2;
+  server_.Serve("/new.zip", slow);
+  drive::Resource sig;
+  sig.body = fixture::SignWithTestKey(package);
+  server_.Serve("/new.zip.sig", sig);
+  StartUpdate(Fields("/new.zip", "不提示", "假"));
+  HWND window = update_->WaitWindow();
+  ASSERT_TRUE(window);
+  HWND percent = update_->Find(L"透明标签_百分比");
+  HWND bar = update_->Find(L"进度条_下载进度");
+  int seen = -1;
+  ASSERT_TRUE(drive::WaitUntil([&] {
+    std::wstring p = drive::Text(percent);
+    seen = p.size() > 1 ? _wtoi(p.c_str()) : -1;
+    return seen > 0 && seen < 100;
+  }, 15000)) << "a percentage between the ends shows while the download runs";
+  EXPECT_EQ(drive::Text(percent), std::to_wstring(seen) + L"%");
+  EXPECT_GE(SendMessageW(bar, PBM_GETPOS, 0, 0), seen);
+  drive::Screenshot(window, drive::ShotPath(L"update-progress.png"));
+  EXPECT_TRUE(EndsWithoutNotice(60000));
+  EXPECT_EQ(File(L"filler.bin"), filler);
+  EXPECT_EQ(File(L"a.txt"), "new a");
+}
+
+TEST_F(UpdaterRun, ADownloadThatEndsShortLeavesTheWindowOpenUntilClosed) {
+  dir_->WriteFile(L"a.txt", "old a");
+  drive::Resource broken;
+  broken.body = fixture::MakeZip({{"a.txt", "new a"}, {"filler.bin", Noise(100000, 5), false}});
+  broken.cut_after = 0;  // every answer breaks off before its body
+  broken.cut_times = 1000;
+  server_.Serve("/new.zip", broken);
+  StartStandin();
+  StartUpdate(Fields("/new.zip"));
+  HWND window = update_->WaitWindow();
+  ASSERT_TRUE(window);
+  // The engine gives up after its retries; the window stays with its figures.
+  HWND status = update_->Find(L"标签_状态");
+  ASSERT_TRUE(drive::WaitUntil([&] { return drive::Text(status).find(L"正在更新：") == 0; }, 15000));
+  Sleep(9000);
+  EXPECT_TRUE(update_->Running());
+  EXPECT_FALSE(Notice());
+  EXPECT_EQ(File(L"a.txt"), "old a");
+  EXPECT_EQ(StandinStarts(), 1) << "nothing is started while the window waits";
+  drive::Screenshot(window, drive::ShotPath(L"update-short.png"));
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(update_->WaitExit(10000));
+  ExpectTempClean();
+}
+
+TEST_F(UpdaterRun, CommandLinesItDoesNotTakeEndItSilently) {
+  auto base = Fields("/new.zip");
+  auto six = base;
+  six.pop_back();
+  auto eight = base;
+  eight.push_back("多余");
+  auto https = base;
+  https[4] = "https://127.0.0.1/new.zip";
+  auto upper = base;
+  upper[4] = "HTTP://127.0.0.1/new.zip";
+  StartStandin();
+  for (const auto& fields : {six, eight, https, upper}) {
+    StartUpdate(fields);
+    bool shown = false;
+    drive::WaitUntil([&] {
+      for (HWND w : update_->Windows()) shown = shown || IsWindowVisible(w);
+      return !update_->Running();
+    }, 10000);
+    EXPECT_FALSE(update_->Running());
+    EXPECT_FALSE(shown) << "no window, no message";
+    EXPECT_TRUE(standin_->Running()) << "the main program is left alone";
+  }
+  // An address that names no package kind gets the notice, then the end.
+  auto unknown = base;
+  unknown[4] = server_.Url("/download");
+  StartUpdate(unknown);
+  HWND box = WaitNotice(10000);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(NoticeText(box), L"对不起,本程序只支持zip和exe格式的下载文件");
+  Confirm(box);
+  EXPECT_TRUE(update_->WaitExit(10000));
+  EXPECT_TRUE(standin_->Running());
+}
+
+}  // namespace

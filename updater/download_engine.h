@@ -1,0 +1,114 @@
+// The download engine: fetches one HTTP or FTP address into a file on
+// threads of its own. Over HTTP it splits the file into byte ranges fetched
+// over parallel connections when the server takes ranges and tells the
+// length, one connection otherwise; a connection that breaks resumes where it
+// stopped. Data goes to the file piece by piece as it arrives. Progress is
+// read from any thread (atomics); events go to a callback on engine threads.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace update {
+
+// Event types passed to the task's event callback.
+enum DownloadEventType : int {
+  kEventStarted = 3,           // b = total size (-1: unknown because the download failed)
+  kEventEnded = 4,             // b = bytes downloaded
+  kEventConnectionStarted = 5, // a = connection, b = start offset, c = end offset (exclusive)
+  kEventConnectionDone = 7,    // a = connection, b = position
+  kEventConnectionFailed = 8,  // a = connection, b = position
+  kEventReceived = 9,          // a = connection, b = size
+};
+
+using DownloadEventHandler = std::function<int(int type, int64_t a, int64_t b, int64_t c, int64_t d)>;
+using DownloadLog = std::function<void(const std::string& text)>;
+
+constexpr int kTaskDownload = 4096;
+
+// What the engine is asked to do; the numbered members follow the updater's
+// task record. Texts are GBK.
+struct DownloadTask {
+  int kind = kTaskDownload;                   // 1
+  std::string source;                         // 2: http:// or ftp:// address
+  std::string target;                         // 3: file to write
+  std::string ftp_user = "anonymous";         // 4
+  std::string ftp_password;                   // 5
+  int connections = 5;                        // 6: parallel connections at most
+  int speed_limit = 0;                        // 7: bytes per second over all connections, 0: none
+  int connect_timeout_ms = 5000;              // 8
+  int send_timeout_ms = 5001;                 // 9
+  int receive_timeout_ms = 10000;             // 10
+  int retry_delay_ms = 1000;                  // 11: pause before a broken connection resumes
+  int buffer_size = 20480;                    // 12: bytes read and written at a time
+  int min_piece = 1024;                       // 13: no connection gets a smaller range
+  DownloadLog log;                            // 14
+  DownloadEventHandler on_event;              // 15
+  std::string proxy;                          // 16: "host:port", empty: the system's settings
+  int ftp_mode = 1;                           // 17: 1 binary, 2 text, 3 by the extension list
+  std::string ftp_auto_extensions;            // 18: ".exe|.zip|..." taken as binary in mode 3
+};
+
+// A byte range [start, end).
+struct ByteRange {
+  int64_t start = 0;
+  int64_t end = 0;
+  bool operator==(const ByteRange& o) const { return start == o.start && end == o.end; }
+};
+
+// Splits [0, total) into at most `connections` ranges of at least min_piece
+// bytes (one range when total is smaller); the sizes differ by at most one.
+std::vector<ByteRange> PlanRanges(int64_t total, int connections, int64_t min_piece);
+
+// "bytes 100-199/1000" -> first 100, last 199, total 1000 (-1 for "*").
+struct ContentRange {
+  int64_t first = 0, last = 0, total = -1;
+};
+bool ParseContentRange(const std::string& value, ContentRange* out);
+
+// The FTP transfer type for a file name: mode 1 binary, 2 text, 3 binary
+// when the name ends with one of the '|'-separated extensions, else text.
+bool FtpBinaryTransfer(int mode, const std::string& extensions, const std::string& file_name);
+
+// What a connection does next after a response to a request for [pos, end).
+enum class ResponsePlan { Use, SkipToPosition, Fail };
+ResponsePlan PlanResponse(int status, bool has_range, const ContentRange& range, int64_t pos, int64_t total);
+
+class DownloadEngine {
+ public:
+  DownloadEngine();
+  ~DownloadEngine();
+  DownloadEngine(const DownloadEngine&) = delete;
+  DownloadEngine& operator=(const DownloadEngine&) = delete;
+
+  // stall_limit_ms: a task that gets no byte for this long ends short.
+  bool Initialise(int stall_limit_ms, int reserved1, int reserved2);
+  // Starts the task on the engine's threads; false when the engine already
+  // runs one or the task is not a download.
+  bool AddTask(const DownloadTask& task);
+  // Bytes per second over about the last second.
+  int64_t TotalSpeed() const;
+  int64_t DoneLength() const;
+  bool Running() const;
+  // Stops a running task (its threads end, the file is closed) and waits for it.
+  void Release();
+
+  struct Job;
+
+ private:
+  std::shared_ptr<Job> job_;
+  std::thread thread_;
+  int stall_limit_ms_ = 204000;
+};
+
+// Reads a small resource (a signature) whole; false when the server does not
+// answer 200 or it is larger than max_bytes.
+bool FetchSmall(const std::string& address, size_t max_bytes, int timeout_ms, std::string* body);
+
+}  // namespace update

@@ -1,0 +1,243 @@
+#include "updater/update_window.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include "updater/signature.h"
+
+namespace update {
+
+namespace {
+
+// Posted by the engine's threads; wParam is the event type.
+constexpr UINT kDownloadEvent = WM_APP + 0x60;
+constexpr UINT_PTR kHookId = 0x5550;
+
+// Timers of the window: 时钟1 shows the figures, the monitor timer reads them.
+constexpr UINT_PTR kDisplayTimer = 1;
+constexpr UINT_PTR kMonitorTimer = 2;
+constexpr UINT kTimerPeriodMs = 1000;
+
+constexpr COLORREF kBarColour = 16763283;  // red 147, green 201, blue 255
+constexpr char kVerificationFailedNotice[] = "对不起,更新包没有通过签名验证,没有安装";
+constexpr size_t kMaxSignatureBytes = 4096;
+constexpr int kSignatureTimeoutMs = 10000;
+
+const ui::FormDef kUpdateWindow{"启动窗口", "启动窗口标题", 319, 103, false, RGB(240, 240, 240)};
+
+// The window design. 时钟1 (a timer, see kDisplayTimer) and ZIP压缩1 (the zip
+// component, UnpackZip) are not windows.
+const ui::ControlDef kControls[] = {
+    {ui::Kind::ProgressBar, "进度条_下载进度", nullptr, 7, 8, 299, 20, "", 0, 0},
+    {ui::Kind::Label, "透明标签_百分比", nullptr, 131, 8, 50, 20, "", ui::kCentered, 0},
+    {ui::Kind::Label, "标签_状态", nullptr, 7, 30, 299, 22, "", 0, 0},
+    {ui::Kind::Label, "超级链接", nullptr, 7, 54, 299, 20, "", ui::kHandCursor, 0},
+};
+
+// The download engine's settings as the updater sets them.
+DownloadTask DefaultTask() {
+  DownloadTask task;
+  task.kind = kTaskDownload;
+  task.ftp_user = "anonymous";
+  task.ftp_password = "update@korrin.invalid";
+  task.connections = 5;
+  task.speed_limit = 0;
+  task.connect_timeout_ms = 5000;
+  task.send_timeout_ms = 5001;
+  task.receive_timeout_ms = 10000;
+  task.retry_delay_ms = 1000;
+  task.buffer_size = 20480;
+  task.min_piece = 1024;
+  task.log = [](const std::string&) {};
+  task.proxy = "";
+  task.ftp_mode = 1;
+  task.ftp_auto_extensions = ".exe|.rar|.zip|.gif|.jpg|.mp3|.rm";
+  return task;
+}
+
+void Wait1ms() {
+  ui::ProcessMessages();
+  Sleep(1);
+}
+
+}  // namespace
+
+std::string PublicKeyPath() {
+  wchar_t buffer[MAX_PATH];
+  DWORD n = GetModuleFileNameW(nullptr, buffer, MAX_PATH);
+  std::string path = ui::Gbk(std::wstring_view(buffer, n));
+  return DirectoryPart(path) + kPublicKeyFile;
+}
+
+Updater::Updater() : temp_{TempFolderRoot(), ""}, task_(DefaultTask()) {}
+
+Updater::~Updater() { engine_.Release(); }
+
+int Updater::Run() {
+  window_ = new ui::Form(kUpdateWindow, kControls);
+  HWND hwnd = window_->hwnd();
+  SetWindowSubclass(hwnd, WindowHook, kHookId, reinterpret_cast<DWORD_PTR>(this));
+  // The percentage lies over the bar and shows it through (see WindowHook).
+  SetWindowPos((*window_)["透明标签_百分比"].hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  auto& link = window_->get<ui::Label>("超级链接");
+  link.text_colour = RGB(0, 0, 255);
+  link.events.mouse_up = [this](ui::Control&, const ui::MouseEvent& e) {
+    if (e.button == 1) ShellExecuteW(nullptr, L"open", ui::Wide(job_.link_address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  };
+  window_->get<ui::ProgressBar>("进度条_下载进度").SetRange(0, 100);
+  window_->on_close = [this] {
+    CleanUp();
+    return true;
+  };
+  window_->on_destroy = [this] {
+    CleanUp();
+    window_ = nullptr;
+    PostQuitMessage(0);
+  };
+  window_->on_timer = [this](UINT_PTR id) {
+    if (id == kDisplayTimer) ShowProgress();
+    if (id == kMonitorTimer) RefreshStatistics();
+  };
+
+  // The created event: a command line the updater does not take ends it
+  // before its window shows.
+  if (!ParseUpdateCommandLine()) {
+    DestroyWindow(window_->hwnd());
+    return 0;
+  }
+  window_->ShowCentred();
+  Wait1ms();
+  TerminateProcessByName(FileNamePart(job_.program_path));
+  Wait1ms();
+  if (window_) StartDownload(job_.download_address);
+  return ui::RunMessageLoop();
+}
+
+bool Updater::ParseUpdateCommandLine() {
+  Wait1ms();
+  std::vector<std::string> arguments = SplitArguments(ui::Gbk(GetCommandLineW()));
+  Wait1ms();
+  ParsedJob parsed = ParseUpdateArguments(arguments);
+  if (parsed.verdict == JobVerdict::WrongFieldCount) return false;
+  job_ = parsed.job;
+  window_->set_text(job_.caption);
+  (*window_)["超级链接"].set_text(job_.link_text);
+  if (parsed.verdict == JobVerdict::NotHttp) return false;
+  if (parsed.verdict == JobVerdict::UnsupportedKind) {
+    ShowNotice(kUnsupportedKindNotice, MB_OK);
+    return false;
+  }
+  temp_.kind = job_.package_kind;
+  return true;
+}
+
+void Updater::StartDownload(const std::string& address) {
+  CleanTemp(temp_);
+  SetTimer(window_->hwnd(), kDisplayTimer, kTimerPeriodMs, nullptr);
+  window_->get<ui::ProgressBar>("进度条_下载进度").SetBarColour(kBarColour);
+  engine_.Initialise(204000, 0, 0);
+  SetTimer(window_->hwnd(), kMonitorTimer, kTimerPeriodMs, nullptr);
+  task_.source = address;
+  task_.target = temp_.package();
+  HWND hwnd = window_->hwnd();
+  // On the engine's threads: the start and end events go to the window's
+  // thread as messages, so the figures are only ever touched there.
+  task_.on_event = [this, hwnd](int type, int64_t, int64_t b, int64_t, int64_t) {
+    if (type == kEventStarted) announced_total_ = b;
+    if (type == kEventStarted || type == kEventEnded) PostMessageW(hwnd, kDownloadEvent, static_cast<WPARAM>(type), 0);
+    return 0;
+  };
+  engine_.AddTask(task_);
+}
+
+void Updater::RefreshStatistics() {
+  stats_.speed = engine_.TotalSpeed();
+  stats_.done = engine_.DoneLength();
+  stats_.percent = Percent(stats_.done, stats_.total);
+}
+
+void Updater::OnDownloadEvent(int type) {
+  if (type == kEventStarted) {
+    stats_.state = kRunning;
+    stats_.total = announced_total_;
+  } else if (type == kEventEnded) {
+    // The engine ends a task only after its connections have ended and the
+    // file is closed, so the figures are final here.
+    KillTimer(window_->hwnd(), kMonitorTimer);
+    stats_.done = engine_.DoneLength();
+    stats_.state = stats_.done == stats_.total ? kComplete : kEndedShort;
+  }
+}
+
+void Updater::ShowProgress() {
+  if (installing_) return;
+  window_->get<ui::ProgressBar>("进度条_下载进度").SetPosition(stats_.percent);
+  auto& percent = (*window_)["透明标签_百分比"];
+  percent.set_text(std::to_string(stats_.percent) + "%");
+  percent.Redraw();
+  (*window_)["标签_状态"].set_text(StatusText(stats_.speed, stats_.total, stats_.done));
+  if (stats_.state == kComplete) Install();
+}
+
+bool Updater::VerifyDownload() {
+  std::string signature;
+  if (!FetchSmall(job_.download_address + kSignatureSuffix, kMaxSignatureBytes, kSignatureTimeoutMs, &signature))
+    return false;
+  ui::Bytes key = ui::ReadFileBytes(PublicKeyPath());
+  return VerifyPackage(temp_.package(), ui::Bytes(signature.begin(), signature.end()),
+                       std::string(key.begin(), key.end())) == SignatureCheck::Verified;
+}
+
+void Updater::Install() {
+  installing_ = true;
+  HWND hwnd = window_->hwnd();
+  KillTimer(hwnd, kDisplayTimer);
+  // Nothing unsigned is installed; the old program is started again so the
+  // user is never left without one.
+  if (!VerifyDownload()) {
+    ShowNotice(kVerificationFailedNotice, MB_OK);
+    CleanTemp(temp_);
+    if (job_.Restarts()) RunProgram(job_.program_path);
+    DestroyWindow(hwnd);
+    return;
+  }
+  if (!FolderIsUsable(temp_.folder())) CreateFolderTree(temp_.folder());
+  if (job_.ShowsDoneMessage()) ShowNotice(job_.done_message, MB_OK);
+  InstallPackage(job_, temp_);
+  if (job_.Restarts()) RunProgram(job_.program_path);
+  DestroyWindow(hwnd);
+}
+
+void Updater::CleanUp() {
+  // The engine lets go of the package before it is deleted.
+  engine_.Release();
+  CleanTemp(temp_);
+}
+
+LRESULT CALLBACK Updater::WindowHook(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR self) {
+  auto* updater = reinterpret_cast<Updater*>(self);
+  if (msg == kDownloadEvent) {
+    if (updater->window_) updater->OnDownloadEvent(static_cast<int>(wp));
+    return 0;
+  }
+  if (msg == ui::kPaintBackground && updater->window_) {
+    // The form paints its colour; the bar is painted over it where it lies,
+    // so the percentage label drawn on this background looks transparent.
+    LRESULT painted = DefSubclassProc(hwnd, msg, wp, lp);
+    auto dc = reinterpret_cast<HDC>(wp);
+    HWND bar = (*updater->window_)["进度条_下载进度"].hwnd();
+    RECT r;
+    GetWindowRect(bar, &r);
+    MapWindowPoints(HWND_DESKTOP, hwnd, reinterpret_cast<POINT*>(&r), 2);
+    int saved = SaveDC(dc);
+    POINT old;
+    OffsetViewportOrgEx(dc, r.left, r.top, &old);
+    SendMessageW(bar, WM_PRINTCLIENT, wp, PRF_CLIENT | PRF_NONCLIENT | PRF_ERASEBKGND);
+    RestoreDC(dc, saved);
+    return painted;
+  }
+  if (msg == WM_NCDESTROY) RemoveWindowSubclass(hwnd, WindowHook, kHookId);
+  return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+}  // namespace update

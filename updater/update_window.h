@@ -1,0 +1,71 @@
+// The updater's window and the job it runs: reads the command line, stops
+// the main program, downloads the package with progress shown every second,
+// verifies and installs it, and starts the program again.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "ui/form.h"
+#include "updater/download_engine.h"
+#include "updater/install.h"
+#include "updater/update_job.h"
+
+namespace update {
+
+// Download states the window acts on.
+enum DownloadState : int {
+  kNotStarted = 0,
+  kComplete = 1,     // done length equals the total size
+  kEndedShort = 2,   // done length differs from the total size
+  kRunning = 4,
+};
+
+// Figures the window shows; written and read on the window's thread only.
+struct DownloadStatistics {
+  int64_t speed = 0;
+  int64_t total = 0;
+  int64_t done = 0;
+  int percent = 0;
+  int state = kNotStarted;
+};
+
+class Updater {
+ public:
+  Updater();
+  ~Updater();
+  Updater(const Updater&) = delete;
+  Updater& operator=(const Updater&) = delete;
+
+  // Loads the window and runs the job's message loop; the program's exit code.
+  int Run();
+
+ private:
+  bool ParseUpdateCommandLine();
+  void StartDownload(const std::string& address);
+  void RefreshStatistics();
+  void ShowProgress();
+  void OnDownloadEvent(int type);
+  void Install();
+  bool VerifyDownload();
+  void CleanUp();
+  static LRESULT CALLBACK WindowHook(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR self);
+
+  ui::Form* window_ = nullptr;
+  UpdateJob job_;
+  TempPaths temp_;
+  DownloadEngine engine_;
+  DownloadTask task_;
+  DownloadStatistics stats_;
+  std::atomic<int64_t> announced_total_{0};  // from the start event, for the window's thread
+  bool installing_ = false;
+};
+
+// The key file beside the running program.
+std::string PublicKeyPath();
+
+}  // namespace update
