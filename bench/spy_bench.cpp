@@ -1,0 +1,74 @@
+// Prints what one details fill costs for a plain button and for an edit box
+// holding 1 MB of text, and what a mark's screen work costs. The windows live
+// on a thread of their own, so every text read is a real message exchange.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "spy/spy_core.h"
+
+namespace {
+
+double MedianMicroseconds(int runs, const std::function<void()>& work) {
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    LARGE_INTEGER start, end;
+    QueryPerformanceCounter(&start);
+    work();
+    QueryPerformanceCounter(&end);
+    times.push_back(static_cast<double>(end.QuadPart - start.QuadPart) * 1e6 / static_cast<double>(frequency.QuadPart));
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+  HWND button = nullptr, edit = nullptr;
+  DWORD thread_id = 0;
+  volatile bool ready = false;
+  std::thread owner([&] {
+    thread_id = GetCurrentThreadId();
+    HWND top = CreateWindowExW(0, L"Static", L"测速", WS_POPUP | WS_VISIBLE, 100, 100, 400, 200, nullptr, nullptr,
+                               nullptr, nullptr);
+    button = CreateWindowExW(0, L"Button", L"按钮", WS_CHILD | WS_VISIBLE, 10, 10, 80, 24, top, nullptr, nullptr,
+                             nullptr);
+    edit = CreateWindowExW(0, L"Edit", L"", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 10, 40, 300, 100, top, nullptr,
+                           nullptr, nullptr);
+    SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
+    std::wstring text;
+    while (text.size() < 1000000) text += L"窗口探测的内容 abc 123\r\n";
+    SetWindowTextW(edit, text.c_str());
+    ready = true;
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+    DestroyWindow(top);
+  });
+  while (!ready) Sleep(5);
+  POINT cursor{120, 120};
+  WindowDetails details;
+  std::printf("details of a button:             %10.1f us (median of 200)\n",
+              MedianMicroseconds(200, [&] { DescribeWindow(button, cursor, &details); }));
+  const double edit_fill = MedianMicroseconds(30, [&] { DescribeWindow(edit, cursor, &details); });
+  std::printf("details of a 1 MB edit box:      %10.1f us (median of 30; content %zu bytes shown)\n", edit_fill,
+              details.content.size());
+  std::printf("of which the module snapshot:    %10.1f us (median of 200)\n",
+              MedianMicroseconds(200, [&] { ProcessModulePath(GetCurrentProcessId()); }));
+  std::printf("text read of the 1 MB edit box:  %10.1f us (median of 30)\n",
+              MedianMicroseconds(30, [&] { ReadControlContent(edit); }));
+  std::printf("mark, screen work of 4 toggles:  %10.1f us (median of 50; pauses not counted)\n",
+              MedianMicroseconds(50, [&] {
+                for (int i = 0; i < 4; ++i) ToggleFrame(edit);
+              }));
+  PostThreadMessageW(thread_id, WM_QUIT, 0, 0);
+  owner.join();
+  return 0;
+}
