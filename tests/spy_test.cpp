@@ -121,6 +121,25 @@ TEST_F(SpyTest, PressAndReleaseWithoutAMoveFillsNothing) {
   EXPECT_EQ(BoxText(L"编辑框_窗口类名"), L"");
 }
 
+TEST_F(SpyTest, DetailsDescribeTheTargetAsItStoodBeforeTheMove) {
+  POINT from = Centre(picker);
+  POINT mid{from.x + 30, from.y + 30};
+  HWND mid_window = WindowFromPoint(mid);
+  HWND button = TargetChild(kCountButton);
+  drive::MouseDown(from);
+  drive::MouseMove(mid);
+  drive::MouseMove(Centre(button));  // the first move into the button...
+  drive::MouseUp();                  // ...and the release right after it
+  drive::Settle(main);
+  EXPECT_EQ(BoxText(L"编辑框_窗口_句柄"), W(HandleText(mid_window)));
+  // The next drag starts from the button: a press and a release without a
+  // move leave the boxes as they were.
+  drive::MouseDown(from);
+  drive::MouseUp();
+  drive::Settle(main);
+  EXPECT_EQ(BoxText(L"编辑框_窗口_句柄"), W(HandleText(mid_window)));
+}
+
 TEST_F(SpyTest, TopLevelAndOwnedWindowsShowTheirParentAndRoot) {
   RECT r = drive::ScreenRect(target_main);
   Pick({r.right - 20, r.bottom - 15});
