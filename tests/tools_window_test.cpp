@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "testsupport/driver.h"
+#include "testsupport/http_server.h"
 #include "ui/form.h"
 #include "ui/text.h"
 
@@ -12,7 +13,8 @@ namespace {
 
 class ToolsWindowTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { Launch(); }
+  void Launch() {
     korrin = drive::Program::Start(dir.path(), L"Korrin.exe");
     ASSERT_TRUE(korrin);
     main = korrin->WaitWindow();
@@ -28,10 +30,10 @@ class ToolsWindowTest : public ::testing::Test {
   HWND Button(const wchar_t* bar, const wchar_t* caption) { return korrin->Find(bar, caption); }
   HWND Toolbar(const wchar_t* caption) { return Button(L"超级按钮_常用_翻译", caption); }
 
-  // Opens the menu "编码" with its toolbar button and picks the item at
+  // Opens a toolbar button's menu ("编码" unless named) and picks the item at
   // `position` (1-based, separators not counted) with the keyboard.
-  void ChooseEncoding(int position) {
-    drive::Click(Toolbar(L"编码"));
+  void ChooseEncoding(int position, const wchar_t* button = L"编码") {
+    drive::Click(Toolbar(button));
     // Keys go to the menu only once it is open.
     ASSERT_TRUE(drive::WaitUntil([] {
       HWND menu = FindWindowW(L"#32768", nullptr);
@@ -106,6 +108,89 @@ TEST_F(ToolsWindowTest, SwapCopyPasteAndClear) {
 
   drive::Click(Toolbar(L"清空"));
   EXPECT_TRUE(drive::WaitUntil([&] { return drive::Text(source).empty() && drive::Text(result).empty(); }));
+}
+
+class TranslationWindowTest : public ToolsWindowTest {
+ protected:
+  void SetUp() override {}
+  void LaunchWithServicesAt(const std::string& base) {
+    dir.WriteFile(L"Start.ini", "[皮肤]\r\n目录=\\set\\skin.ini\r\n[翻译]\r\nGoogle地址=" + base + "\r\n有道地址=" + base +
+                                    "\r\n");
+    Launch();
+  }
+};
+
+TEST_F(TranslationWindowTest, PinyinAppendsWithALineBreak) {
+  drive::LoopbackServer server;
+  server.SetResponse(
+      "HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: 19\r\nConnection: close\r\n\r\n"
+      "[[[\"a\",\"b\",\"ni hao\"");
+  LaunchWithServicesAt("http://127.0.0.1:" + std::to_string(server.port()));
+  drive::SetText(source, L"你好");
+  drive::SetText(result, L"旧的");
+  ChooseEncoding(3);  // 中文→拼音
+  EXPECT_TRUE(drive::WaitUntil([&] { return drive::Text(result) == L"ni hao\r\n"; }, 5000)) << ui::Gbk(drive::Text(result));
+  ASSERT_FALSE(server.Requests().empty());
+  EXPECT_EQ(server.Requests()[0].rfind("GET /translate_a/t?client=t&text=%E4%BD%A0%E5%A5%BD&sl=auto&tl=zh-CN&pc=0 ", 0), 0u);
+}
+
+TEST_F(TranslationWindowTest, WithoutAServerPinyinSaysSoAndTranslationStaysEmpty) {
+  LaunchWithServicesAt("http://127.0.0.1:1");  // nothing listens there
+  drive::SetText(source, L"你好");
+  drive::SetText(result, L"旧的");
+  ChooseEncoding(1, L"翻译语言");  // 自动
+  EXPECT_TRUE(drive::WaitUntil([&] { return drive::Text(result).empty(); }, 15000));
+  ChooseEncoding(3);  // 中文→拼音
+  HWND box = nullptr;
+  EXPECT_TRUE(drive::WaitUntil([&] { return (box = FindWindowW(L"#32770", L"信息：")) != nullptr; }, 15000));
+  if (box) {
+    bool found = false;
+    EnumChildWindows(
+        box,
+        [](HWND child, LPARAM lp) {
+          if (drive::Text(child) == L"翻译发生错误，请检查您的网络") *reinterpret_cast<bool*>(lp) = true;
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    EXPECT_TRUE(found);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+  }
+  EXPECT_EQ(drive::Text(result), L"");
+}
+
+TEST_F(ToolsWindowTest, TheNumberPageConvertsAsYouTypeAndNamesKeys) {
+  drive::Click(Button(L"超级按钮_常用工具", L"进制-键码"));
+  HWND input = korrin->Find(L"编辑框_欲进制");
+  HWND result = korrin->Find(L"编辑框_进制结果");
+  ASSERT_TRUE(drive::WaitUntil([&] { return IsWindowVisible(input) != FALSE; }));
+  drive::Click(input);
+  const wchar_t* expected[] = {L"2", L"19", L"FF"};
+  const WORD keys[] = {'2', '5', '5'};
+  for (int i = 0; i < 3; ++i) {
+    drive::PressKey(keys[i]);
+    EXPECT_TRUE(drive::WaitUntil([&] { return drive::Text(result) == expected[i]; })) << i;
+  }
+  drive::Click(korrin->Find(L"单选框_十到二"));
+  EXPECT_TRUE(drive::WaitUntil([&] { return drive::Text(result) == L"11111111"; }));
+
+  HWND box = korrin->Find(L"编辑框_键码");
+  HWND code = korrin->Find(L"编辑框_键代码");
+  HWND state = korrin->Find(L"编辑框_功能键");
+  drive::Click(box);
+  struct Case {
+    WORD key;
+    std::initializer_list<WORD> modifiers;
+    const wchar_t *code, *state, *name;
+  } cases[] = {{VK_NUMPAD5, {}, L"53", L"0", L"5键"},
+               {'A', {VK_SHIFT}, L"65", L"2", L"A键"},
+               {VK_TAB, {}, L"9", L"0", L""}};
+  for (const auto& c : cases) {
+    drive::PressKey(c.key, c.modifiers);
+    EXPECT_TRUE(drive::WaitUntil([&] { return drive::Text(code) == c.code; })) << ui::Gbk(c.code);
+    EXPECT_EQ(drive::Text(state), c.state);
+    EXPECT_EQ(drive::Text(box), c.name);
+  }
+  EXPECT_TRUE(drive::Screenshot(main, drive::ShotPath(L"tools-numbers.png")));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <atomic>
 
 #include "ui/image.h"
@@ -148,7 +150,13 @@ ProgramDir::ProgramDir(const std::string* start_ini) {
   GetTempPathW(MAX_PATH, temp);
   path_ = std::wstring(temp) + L"korrin-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
           std::to_wstring(GetTickCount()) + L"-" + std::to_wstring(counter++);
-  CopyTree(StageDir(), path_);
+  const std::wstring stage = StageDir();
+  if (stage.empty()) {
+    // Without it the copy would start at the root of the drive.
+    std::fprintf(stderr, "KORRIN_STAGE names no program directory; run the tests through ctest\n");
+    std::abort();
+  }
+  CopyTree(stage, path_);
   if (start_ini) {
     if (start_ini->empty())
       DeleteFileW((path_ + L"\\Start.ini").c_str());

@@ -5,7 +5,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace drive {
 
@@ -105,6 +107,7 @@ LoopbackServer::~LoopbackServer() {
     stopping_ = true;
     for (uintptr_t c : clients_) shutdown(static_cast<SOCKET>(c), SD_BOTH);
   }
+  stopped_.notify_all();
   closesocket(static_cast<SOCKET>(listener_));
   if (thread_.joinable()) thread_.join();
   for (auto& w : workers_) w.join();
@@ -123,6 +126,11 @@ std::vector<std::string> LoopbackServer::Requests() const {
 void LoopbackServer::SetResponse(std::string raw) {
   std::lock_guard<std::mutex> lock(mutex_);
   response_ = std::move(raw);
+}
+
+void LoopbackServer::SetSilent(bool silent) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  silent_ = silent;
 }
 
 void LoopbackServer::Serve(const std::string& path, Resource resource) {
@@ -150,18 +158,30 @@ void LoopbackServer::Answer(uintptr_t socket_value) {
   setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof(timeout));
   std::string data;
   char buffer[4096];
+  bool tls = false;
   while (!Complete(data)) {
     int n = recv(client, buffer, sizeof(buffer), 0);
     if (n <= 0) break;
     data.append(buffer, static_cast<size_t>(n));
+    // A handshake never ends in a blank line: its first piece is enough to see it.
+    tls = data[0] == kTlsHandshakeByte;
+    if (tls) break;
   }
   std::string response;
+  bool silent = false;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
     if (!data.empty()) requests_.push_back(data);
+    if (tls) ++tls_handshakes_;
     response = response_;
+    silent = silent_;
+    if (silent) stopped_.wait(lock, [this] { return stopping_; });
   }
-  if (data.empty() || !AnswerResource(socket_value, data)) SendAll(client, response.data(), response.size());
+  if (tls || silent) {
+    // Nothing to say: the connection just ends.
+  } else if (data.empty() || !AnswerResource(socket_value, data)) {
+    SendAll(client, response.data(), response.size());
+  }
   shutdown(client, SD_SEND);
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -176,6 +196,11 @@ bool LoopbackServer::AnswerResource(uintptr_t socket_value, const std::string& r
   size_t end = request.find(' ', space + 1);
   if (space == std::string::npos || end == std::string::npos) return false;
   std::string target = request.substr(space + 1, end - space - 1);
+  // A proxy's request names the whole address: its path starts after the authority.
+  if (Lower(target.substr(0, 7)) == "http://") {
+    size_t slash = target.find('/', 7);
+    target = slash == std::string::npos ? "/" : target.substr(slash);
+  }
   std::string path = target.substr(0, target.find('?'));
   Resource resource;
   int64_t cut_after = -1;
@@ -191,11 +216,14 @@ bool LoopbackServer::AnswerResource(uintptr_t socket_value, const std::string& r
     }
   }
   if (resource.status != 200) {
-    std::string head = "HTTP/1.1 " + std::to_string(resource.status) +
-                       " Answer\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    std::string body = resource.status_body ? resource.body : std::string();
+    std::string head = "HTTP/1.1 " + std::to_string(resource.status) + " Answer\r\n" + resource.headers +
+                       "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
     SendAll(client, head.data(), head.size());
+    SendAll(client, body.data(), body.size());
     return true;
   }
+  if (resource.chunked) return AnswerChunked(socket_value, request, resource);
 
   BodySource body(resource);
   int64_t size = body.size(), first = 0, last = size - 1;
@@ -223,7 +251,7 @@ bool LoopbackServer::AnswerResource(uintptr_t socket_value, const std::string& r
   }
   int64_t count = last - first + 1;
   std::string head = partial ? "HTTP/1.1 206 Partial Content\r\n" : "HTTP/1.1 200 OK\r\n";
-  head += "Content-Type: application/octet-stream\r\n";
+  head += "Content-Type: application/octet-stream\r\n" + resource.headers;
   if (resource.ranges) head += "Accept-Ranges: bytes\r\n";
   if (partial)
     head += "Content-Range: bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" + std::to_string(size) +
@@ -249,6 +277,32 @@ bool LoopbackServer::AnswerResource(uintptr_t socket_value, const std::string& r
     linger hard{1, 0};
     setsockopt(client, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&hard), sizeof(hard));
   }
+  return true;
+}
+
+// The body in chunks of uneven sizes, then the last chunk; no ranges.
+bool LoopbackServer::AnswerChunked(uintptr_t socket_value, const std::string& request, const Resource& resource) {
+  auto client = static_cast<SOCKET>(socket_value);
+  std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n" + resource.headers +
+                     "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+  if (!SendAll(client, head.data(), head.size()) || request.compare(0, 5, "HEAD ") == 0) return true;
+  BodySource body(resource);
+  std::vector<char> piece(kPiece + 1000);
+  const size_t sizes[] = {1, 1000, kPiece + 1000, 7, kPiece};
+  int64_t sent = 0;
+  for (size_t i = 0; sent < body.size(); ++i) {
+    size_t n = body.Read(sent, piece.data(), sizes[i % (sizeof(sizes) / sizeof(sizes[0]))]);
+    if (!n) break;
+    char size_line[32];
+    snprintf(size_line, sizeof(size_line), "%zx\r\n", n);
+    if (!SendAll(client, size_line, strlen(size_line)) || !SendAll(client, piece.data(), n) ||
+        !SendAll(client, "\r\n", 2))
+      return true;
+    sent += static_cast<int64_t>(n);
+    body_bytes_sent_ += static_cast<int64_t>(n);
+    if (resource.delay_ms) Sleep(static_cast<DWORD>(resource.delay_ms));
+  }
+  SendAll(client, "0\r\n\r\n", 5);
   return true;
 }
 

@@ -1,11 +1,17 @@
 // An HTTP server on 127.0.0.1 for tests: records every raw request and
 // answers each with the scripted response, or, for the paths given to
-// Serve, with a resource: byte ranges, a length or none, responses cut off
+// Serve, with a resource: byte ranges, a length or none, chunked bodies,
+// extra header lines (cookies, redirects), error pages, responses cut off
 // after some bytes, slow responses, bodies from memory or from a file read
-// piece by piece. Each connection is answered on a thread of its own.
+// piece by piece. Requests in a proxy's form (an absolute address in the
+// request line) find the resources of their path. A connection that opens
+// with a TLS handshake is recorded and closed unanswered; a silent server
+// records requests and never answers. Each connection is answered on a
+// thread of its own.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -24,8 +30,15 @@ struct Resource {
   int64_t cut_after = -1;   // closes the connection after this many body bytes...
   int cut_times = 0;        // ...in this many of the next responses
   int delay_ms = 0;         // a pause after every 16 KB of body
-  int status = 200;         // another status answers with an empty body
+  int status = 200;         // another status answers with an empty body...
+  // Fields below were added later; aggregate initialisers of the ones above stay valid.
+  std::string headers{};    // extra header lines, each ending in CR LF (Set-Cookie, Location, ...)
+  bool chunked = false;     // the body in the chunked transfer coding (no Content-Length, no ranges)
+  bool status_body = false; // ...unless this is set: then it sends the body (an error page)
 };
+
+// A ClientHello record, the first bytes of a TLS handshake, starts with this byte.
+constexpr char kTlsHandshakeByte = 0x16;
 
 class LoopbackServer {
  public:
@@ -45,21 +58,29 @@ class LoopbackServer {
   void Serve(const std::string& path, Resource resource);
   // Body bytes sent for resources so far.
   int64_t BodyBytesSent() const { return body_bytes_sent_; }
+  // Connections that began with a TLS handshake (their bytes are in Requests too).
+  int TlsHandshakes() const { return tls_handshakes_; }
+  // Accepts and records but never answers; connections stay open until the server ends.
+  void SetSilent(bool silent);
 
  private:
   void Accept();
   void Answer(uintptr_t client);
   bool AnswerResource(uintptr_t client, const std::string& request);
+  bool AnswerChunked(uintptr_t client, const std::string& request, const Resource& resource);
   uintptr_t listener_ = ~uintptr_t{0};
   int port_ = 0;
   bool stopping_ = false;
+  bool silent_ = false;
   mutable std::mutex mutex_;
+  std::condition_variable stopped_;
   std::vector<std::string> requests_;
   std::string response_;
   std::map<std::string, Resource> resources_;
   std::set<uintptr_t> clients_;
   std::vector<std::thread> workers_;
   std::atomic<int64_t> body_bytes_sent_{0};
+  std::atomic<int> tls_handshakes_{0};
   std::thread thread_;
 };
 

@@ -4,6 +4,9 @@
 
 #include "shell/app_state.h"
 #include "tools/encoding.h"
+#include "tools/number_bases.h"
+#include "tools/translation.h"
+#include "shell/settings.h"
 
 namespace {
 
@@ -23,8 +26,26 @@ const ui::ControlDef kToolsControls[] = {
     {Kind::Edit,        "编辑框_翻译结果",         "选择夹1",               4, 162,    630, 148, "", ui::kMultiLine, 0},
     // Page 2: number bases and key codes.
     {Kind::GroupBox,    "分组框_进制键码",         "选择夹1",               1, 0,      638, 340, "", 0, 1},
-    {Kind::SkinButton,  "超级按钮_进制_按钮_粘贴", "分组框_进制键码",        192, 75,   40, 24,   "粘贴", 0, -1},
-    {Kind::SkinButton,  "超级按钮_进制_按钮_复制", "分组框_进制键码",        192, 109,  40, 24,   "复制", 0, -1},
+    {Kind::GroupBox,    "分组框1",                "分组框_进制键码",        16, 13,    254, 144, "进制转换", 0, -1},
+    {Kind::RadioButton, "单选框_十到十六",         "分组框1",               8, 16,     68, 15,   "十到十六", ui::kGroup | ui::kChecked, -1},
+    {Kind::RadioButton, "单选框_八到十",           "分组框1",               96, 16,    68, 15,   "八到十", 0, -1},
+    {Kind::RadioButton, "单选框_二到十",           "分组框1",               184, 16,   68, 15,   "二到十", 0, -1},
+    {Kind::RadioButton, "单选框_十六到十",         "分组框1",               8, 45,     68, 15,   "十六到十", 0, -1},
+    {Kind::RadioButton, "单选框_十到八",           "分组框1",               96, 45,    68, 15,   "十到八", 0, -1},
+    {Kind::RadioButton, "单选框_十到二",           "分组框1",               184, 45,   68, 15,   "十到二", 0, -1},
+    {Kind::Label,       "标签16",                 "分组框1",               8, 79,     48, 56,   "  待转换\r\n\r\n\r\n转换结果", 0, -1},
+    {Kind::Edit,        "编辑框_欲进制",           "分组框1",               59, 75,    128, 24,  "", 0, -1},
+    {Kind::Edit,        "编辑框_进制结果",         "分组框1",               59, 109,   128, 24,  "", 0, -1},
+    {Kind::SkinButton,  "超级按钮_进制_按钮_粘贴", "分组框1",               192, 75,   40, 24,   "粘贴", 0, -1},
+    {Kind::SkinButton,  "超级按钮_进制_按钮_复制", "分组框1",               192, 109,  40, 24,   "复制", 0, -1},
+    {Kind::GroupBox,    "分组框_键代码查询",       "分组框_进制键码",        16, 165,   254, 144, "键代码查询", 0, -1},
+    {Kind::Label,       "标签17",                 "分组框_键代码查询",      8, 19,     208, 24,  "把光标放到编辑框里按下键盘上的按键", 0, -1},
+    {Kind::Edit,        "编辑框_键码",             "分组框_键代码查询",      62, 48,    84, 27,   "请点我输入", ui::kReadOnly | ui::kCentered | ui::kWantAllKeys, -1},
+    {Kind::Label,       "标签18",                 "分组框_键代码查询",      8, 87,     192, 22,  "键代码            功能键", 0, -1},
+    {Kind::Edit,        "编辑框_键代码",           "分组框_键代码查询",      50, 87,    54, 22,   "", 0, -1},
+    {Kind::Edit,        "编辑框_功能键",           "分组框_键代码查询",      157, 87,   54, 22,   "", 0, -1},
+    {Kind::GroupBox,    "分组框2",                "分组框_进制键码",        279, 15,   328, 296, "", 0, -1},
+    {Kind::Label,       "标签1",                  "分组框2",               96, 69,    168, 112, "待添加", 0, -1},
     // Page 3: screen capture.
     {Kind::GroupBox,    "分组框_截图",             "选择夹1",               1, 0,      638, 340, "", 0, 2},
     {Kind::SkinButton,  "超级按钮_截图",           "分组框_截图",           6, 8,      68, 24,   "", ui::kHidden, -1},
@@ -85,6 +106,20 @@ std::function<std::string(const std::string&)> EncodingOperation(int item) {
   }
 }
 
+TranslationSettings CurrentTranslationSettings() {
+  return ReadTranslationSettings(ProgramDirectory() + "\\Start.ini");
+}
+
+TranslationClient Translator() { return TranslationClient(CurrentTranslationSettings()); }
+
+void AppendPinyin(ui::Form& tools, const std::string& text, ui::Control& result) {
+  result.set_text("");
+  if (auto pinyin = FetchPinyin(text, CurrentTranslationSettings()))
+    tools.get<ui::Edit>("编辑框_翻译结果").Append(*pinyin + "\r\n");
+  else
+    ui::ShowMessage(tools.hwnd(), "翻译发生错误，请检查您的网络");
+}
+
 void OnTabBarClicked(ui::Form& tools, ui::Control& raised) {
   int n = atoi(raised.tag.c_str());
   if (n >= 1) tools.get<ui::TabControl>("选择夹1").Select(n - 1);
@@ -94,13 +129,22 @@ void OnToolbarClicked(ui::Form& tools, ui::Control& raised) {
   ui::Control& source = tools["编辑框_欲翻译"];
   ui::Control& result = tools["编辑框_翻译结果"];
   switch (atoi(raised.tag.c_str())) {
-    case 1:
-      if (auto operation = EncodingOperation(ui::ShowPopupMenuAtMouse(tools.hwnd(), EncodingMenu())))
+    case 1: {
+      const int item = ui::ShowPopupMenuAtMouse(tools.hwnd(), EncodingMenu());
+      if (item == kPinyin)
+        AppendPinyin(tools, source.text(), result);
+      else if (auto operation = EncodingOperation(item))
         result.set_text(operation(source.text()));
       break;
-    case 2:
-      ui::ShowPopupMenuAtMouse(tools.hwnd(), TranslationMenu());
+    }
+    case 2: {
+      // "自动" detects the language; the other two translate the named way.
+      const int pairs[] = {-1, 0, 2, 1};
+      const int item = ui::ShowPopupMenuAtMouse(tools.hwnd(), TranslationMenu());
+      if (item >= 1 && item <= 3)
+        result.set_text(Translator().TranslateYoudao(source.text(), pairs[item]));
       break;
+    }
     case 3: {
       std::string upper = source.text();
       source.set_text(result.text());
@@ -120,6 +164,45 @@ void OnToolbarClicked(ui::Form& tools, ui::Control& raised) {
     default:
       break;
   }
+}
+
+// The converter's radio buttons, in the order a text change runs them.
+const struct {
+  const char* radio;
+  std::string (*convert)(const std::string&);
+} kConversions[] = {{"单选框_十到十六", DecimalToHex}, {"单选框_八到十", OctalToDecimal},
+                    {"单选框_二到十", BinaryToDecimal}, {"单选框_十六到十", HexToDecimal},
+                    {"单选框_十到八", DecimalToOctal},  {"单选框_十到二", DecimalToBinary}};
+
+void BindNumberPage(ui::Form& tools) {
+  ui::Control& input = tools["编辑框_欲进制"];
+  ui::Control& result = tools["编辑框_进制结果"];
+  for (const auto& c : kConversions) {
+    auto convert = c.convert;
+    tools[c.radio].events.clicked = [&input, &result, convert](ui::Control&) { result.set_text(convert(input.text())); };
+  }
+  input.events.changed = [&tools](ui::Control&) {
+    for (const auto& c : kConversions) {
+      auto& radio = tools.get<ui::Button>(c.radio);
+      if (radio.checked()) radio.events.clicked(radio);
+    }
+  };
+  tools["超级按钮_进制_按钮_复制"].events.clicked = [&tools, &result](ui::Control&) {
+    ui::SetClipboardText(tools.hwnd(), result.text());
+  };
+  tools["超级按钮_进制_按钮_粘贴"].events.clicked = [&input](ui::Control&) { input.set_text(ui::ClipboardText()); };
+
+  auto& keys = tools.get<ui::Edit>("编辑框_键码");
+  keys.text_colour = RGB(0, 0, 255);
+  keys.events.key_down = [&tools, &keys](ui::Control&, ui::KeyEvent& e) {
+    const int code = LookupKeyCode(e.key);
+    const int state = ModifierState(e.key, (GetKeyState(VK_CONTROL) & 0x8000) != 0, (GetKeyState(VK_SHIFT) & 0x8000) != 0,
+                                    (GetKeyState(VK_MENU) & 0x8000) != 0);
+    tools["编辑框_键代码"].set_text(std::to_string(code));
+    tools["编辑框_功能键"].set_text(std::to_string(state));
+    keys.set_text("");
+    keys.set_text(KeyName(code));
+  };
 }
 
 void OnCreated(ui::Form& tools) {
@@ -149,6 +232,7 @@ ui::Form* LoadToolsWindow() {
   tools->get<ui::Edit>("编辑框_欲翻译").text_colour = RGB(0, 0, 0);
   (*tools)["超级按钮_常用工具"].events.clicked = [tools](ui::Control& c) { OnTabBarClicked(*tools, c); };
   (*tools)["超级按钮_常用_翻译"].events.clicked = [tools](ui::Control& c) { OnToolbarClicked(*tools, c); };
+  BindNumberPage(*tools);
   OnCreated(*tools);
   return tools;
 }

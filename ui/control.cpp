@@ -84,9 +84,12 @@ LRESULT CALLBACK ControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR
         }
         break;
       case WM_KEYDOWN:
-      case WM_KEYUP: {
+      case WM_SYSKEYDOWN:  // keys pressed with Alt held
+      case WM_KEYUP:
+      case WM_SYSKEYUP: {
         KeyEvent e{static_cast<int>(wp), lp, false};
-        control->FireKey(msg == WM_KEYDOWN ? &Events::key_down : &Events::key_up, e);
+        const bool down = msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN;
+        control->FireKey(down ? &Events::key_down : &Events::key_up, e);
         if (e.handled) return 0;
         break;
       }
