@@ -110,6 +110,11 @@ TEST_F(ToolsWindowTest, SwapCopyPasteAndClear) {
   EXPECT_TRUE(drive::WaitUntil([&] { return drive::Text(source).empty() && drive::Text(result).empty(); }));
 }
 
+BOOL CALLBACK MarkErrorText(HWND child, LPARAM found) {
+  if (drive::Text(child) == L"翻译发生错误，请检查您的网络") *reinterpret_cast<bool*>(found) = true;
+  return TRUE;
+}
+
 class TranslationWindowTest : public ToolsWindowTest {
  protected:
   void SetUp() override {}
@@ -145,13 +150,7 @@ TEST_F(TranslationWindowTest, WithoutAServerPinyinSaysSoAndTranslationStaysEmpty
   EXPECT_TRUE(drive::WaitUntil([&] { return (box = FindWindowW(L"#32770", L"信息：")) != nullptr; }, 15000));
   if (box) {
     bool found = false;
-    EnumChildWindows(
-        box,
-        [](HWND child, LPARAM lp) {
-          if (drive::Text(child) == L"翻译发生错误，请检查您的网络") *reinterpret_cast<bool*>(lp) = true;
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
+    EnumChildWindows(box, MarkErrorText, reinterpret_cast<LPARAM>(&found));
     EXPECT_TRUE(found);
     PostMessageW(box, WM_COMMAND, IDOK, 0);
   }
