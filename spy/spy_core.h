@@ -27,7 +27,7 @@ constexpr long kContentCap = 50000;
 
 // Reads another window's text with WM_GETTEXTLENGTH and WM_GETTEXT, waiting
 // at most timeout_ms for each answer: a hung window gives an empty text.
-std::string ReadControlContent(HWND hwnd, unsigned timeout_ms = 300);
+std::string ReadControlContent(HWND hwnd, unsigned timeout_ms = 1000);
 
 // The cursor position relative to the window's client-area origin.
 POINT MouseInClient(HWND hwnd, POINT cursor);
