@@ -34,7 +34,10 @@ class SpyTest : public ::testing::Test {
     ASSERT_TRUE(target);
     target_main = target->WaitWindow(L"KorrinSpyTarget");
     ASSERT_TRUE(target_main);
-    ASSERT_TRUE(drive::WaitUntil([&] { return GetDlgItem(target_main, kCountButton) != nullptr; }));
+    // The owned window is made last: once it shows, every child is there.
+    ASSERT_TRUE(drive::WaitUntil([&] { return FindWindowW(L"KorrinSpyTarget", L"从属窗口") != nullptr; }));
+    ASSERT_TRUE(GetDlgItem(target_main, kHangButton));
+    drive::Settle(target_main);
   }
   HWND Box(const wchar_t* name) { return korrin->Find(name); }
   std::wstring BoxText(const wchar_t* name) { return drive::Text(Box(name)); }
