@@ -45,21 +45,27 @@ class SpyTest : public ::testing::Test {
 
   // Press on the picker, drag to the point and hold there for a second move,
   // so the details describe the window under it; then release.
+  //
+  // The details describe the target as it stood before each move, and the
+  // system may merge moves that arrive while the spy is busy, so the drag
+  // keeps moving until the boxes show the window under the pointer. It first
+  // settles on a window of the spy itself: a handle left in the boxes from an
+  // earlier pick of the same window can then not pass for the answer.
   void Pick(POINT at, bool release = true) {
     POINT from = Centre(picker);
     drive::MouseDown(from);
-    drive::MouseMove({from.x + 30, from.y + 30});
-    drive::MouseMove(at);
-    // The details describe the target as it stood before each move, and the
-    // system may merge moves that arrive while the spy is busy: keep moving
-    // until the boxes show the window under the pointer.
-    const std::wstring expected = W(HandleText(WindowFromPoint(at)));
-    for (int i = 0; i < 20 && BoxText(L"编辑框_窗口_句柄") != expected; ++i) drive::MouseMove({at.x + (i % 2), at.y});
-    drive::MouseMove(at);
+    HoldUntilDescribed({from.x + 30, from.y + 30});
+    HoldUntilDescribed(at);
     if (release) {
       drive::MouseUp();
       drive::Settle(main);
     }
+  }
+  void HoldUntilDescribed(POINT at) {
+    const std::wstring expected = W(HandleText(WindowFromPoint(at)));
+    drive::MouseMove(at);
+    for (int i = 0; i < 40 && BoxText(L"编辑框_窗口_句柄") != expected; ++i) drive::MouseMove({at.x + (i % 2), at.y});
+    drive::MouseMove(at);
   }
   void SetBox(const wchar_t* name, const std::wstring& text) { drive::SetText(Box(name), text); }
   void Press(const wchar_t* button) { drive::Click(Box(button)); }
@@ -164,18 +170,15 @@ TEST_F(SpyTest, TopLevelAndOwnedWindowsShowTheirParentAndRoot) {
 }
 
 TEST_F(SpyTest, LongTextsAreCappedWithANote) {
-  // Known fault, under investigation: reading a 50000-character text from
-  // another process often comes back empty under Wine (the capping itself is
-  // tested in spy_core_test).
-  GTEST_SKIP() << "cross-process reads of 50000-character texts are unreliable here";
   HWND edit = TargetChild(kEdit);
   const std::string exact = std::string(49998, 'a') + "中";
   drive::SetText(edit, W(exact));
   Pick(Centre(edit));
-  EXPECT_EQ(BoxText(L"编辑框_控件内容"), W(exact + "...后面略掉1个字符..."));
+  // Compared as a truth value: a failure would print 50000 characters.
+  EXPECT_TRUE(BoxText(L"编辑框_控件内容") == W(exact + "...后面略掉1个字符..."));
   drive::SetText(edit, W(std::string(49999, 'b') + "中文"));
   Pick(Centre(edit));
-  EXPECT_EQ(BoxText(L"编辑框_控件内容"), W(std::string(49999, 'b') + "...后面略掉4个字符..."));
+  EXPECT_TRUE(BoxText(L"编辑框_控件内容") == W(std::string(49999, 'b') + "...后面略掉4个字符..."));
 }
 
 TEST_F(SpyTest, HidingWhileDetectingTakesTheWindowOffScreenAndBack) {
