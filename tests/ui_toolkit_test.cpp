@@ -29,6 +29,8 @@ const ui::ControlDef kControls[] = {
     {ui::Kind::RadioButton, "单选框_二乙", "", 210, 190, 60, 18, "二乙", 0, -1},
     {ui::Kind::ComboBox, "组合框_语言", "", 8, 214, 120, 20, "易语言\nvisual basic", 0, -1},
     {ui::Kind::ListView, "超级列表框_记录", "", 140, 214, 200, 60, "序号:40\n数据:120", 0, -1},
+    {ui::Kind::Label, "标签_三行", "", 350, 8, 60, 80, "中\r\n\r\n中", 0, -1},
+    {ui::Kind::Label, "标签_大字", "", 350, 100, 60, 120, "中\r\n\r\n中", ui::kLargeText, -1},
 };
 
 class ToolkitTest : public ::testing::Test {
@@ -202,6 +204,33 @@ TEST_F(ToolkitTest, PictureButtonShowsItsDisabledPictureWhileDisabled) {
   button.events.clicked = [&](ui::Control&) { ++clicks; };
   drive::Click(button.hwnd());
   EXPECT_EQ(clicks, 0);
+}
+
+// Where each line of a label's text begins: the first row with ink after at
+// least eight rows without (a glyph's own strokes leave smaller gaps).
+std::vector<int> InkLineTops(HWND label) {
+  RECT r;
+  GetClientRect(label, &r);
+  const COLORREF paper = drive::ScreenPixel(label, r.right - 1, 0);
+  std::vector<int> tops;
+  int blank = 8;
+  for (int y = 0; y < r.bottom; ++y) {
+    bool ink = false;
+    for (int x = 0; x < r.right && !ink; ++x) ink = drive::ScreenPixel(label, x, y) != paper;
+    if (ink && blank >= 8) tops.push_back(y);
+    blank = ink ? 0 : blank + 1;
+  }
+  return tops;
+}
+
+TEST_F(ToolkitTest, LabelLinesSitOneEmApartWhateverTheFontsLineHeight) {
+  // Forms place boxes beside such labels at the design font's line pitch.
+  const std::vector<int> small = InkLineTops(Hwnd("标签_三行"));
+  ASSERT_EQ(small.size(), 2u);
+  EXPECT_EQ(small[1] - small[0], 24);
+  const std::vector<int> large = InkLineTops(Hwnd("标签_大字"));
+  ASSERT_EQ(large.size(), 2u);
+  EXPECT_EQ(large[1] - large[0], 32);
 }
 
 TEST_F(ToolkitTest, RadioGroupsAreIndependent) {

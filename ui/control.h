@@ -85,6 +85,7 @@ enum Flag : unsigned {
   kWantAllKeys = 1u << 11, // edit: receives Tab and Enter itself
   kCentered = 1u << 12,   // label, edit: centred text
   kHScroll = 1u << 13,
+  kLargeText = 1u << 14,  // label: the 12-point font instead of the 9-point one
 };
 
 COLORREF Rgb(int r, int g, int b);

@@ -72,6 +72,31 @@ bool Inside(HWND hwnd, LPARAM lp) {
 
 // ---- Label
 
+namespace {
+
+// Text with line breaks, one line every em of the font: forms place the
+// controls beside such a label at the line pitch of the design font, and a
+// fallback font with a taller line would drift away from them line by line.
+void DrawLines(HDC dc, const std::wstring& text, RECT r, UINT format) {
+  LOGFONTW font{};
+  GetObjectW(GetCurrentObject(dc, OBJ_FONT), sizeof(font), &font);
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  const int pitch = font.lfHeight < 0 ? -font.lfHeight : metrics.tmHeight - metrics.tmInternalLeading;
+  int top = r.top;
+  for (size_t start = 0; start <= text.size();) {
+    size_t end = text.find(L'\n', start);
+    if (end == std::wstring::npos) end = text.size();
+    size_t stop = end > start && text[end - 1] == L'\r' ? end - 1 : end;
+    RECT line{r.left, top, r.right, top + metrics.tmHeight};
+    DrawTextW(dc, text.c_str() + start, static_cast<int>(stop - start), &line, format | DT_SINGLELINE | DT_NOCLIP);
+    top += pitch;
+    start = end + 1;
+  }
+}
+
+}  // namespace
+
 COLORREF Label::background() const { return back_colour != CLR_INVALID ? back_colour : Control::background(); }
 
 bool Label::OnMessage(UINT msg, WPARAM wp, LPARAM, LRESULT* result) {
@@ -97,8 +122,13 @@ bool Label::OnMessage(UINT msg, WPARAM wp, LPARAM, LRESULT* result) {
         if (!background_picture.empty()) background_picture.Draw(dc, 0, 0, r.right, r.bottom);
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, enabled() ? text_colour : GetSysColor(COLOR_GRAYTEXT));
+        if (large) SelectObject(dc, LargeFont());
         std::wstring w = Wide(text());
         UINT format = DT_NOPREFIX | (centred ? DT_CENTER : DT_LEFT);
+        if (w.find(L'\n') != std::wstring::npos) {
+          DrawLines(dc, w, r, format);
+          return;
+        }
         // One line is centred vertically; longer texts wrap from the top.
         RECT measure = r;
         DrawTextW(dc, w.c_str(), static_cast<int>(w.size()), &measure, format | DT_WORDBREAK | DT_CALCRECT);

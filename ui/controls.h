@@ -23,6 +23,7 @@ class Label : public Control {
   COLORREF back_colour = CLR_INVALID;  // CLR_INVALID: the parent's background
   Picture background_picture;           // drawn stretched under the text
   bool centred = false;
+  bool large = false;  // drawn in LargeFont()
   void Restyle() { Redraw(); }
   COLORREF background() const override;
 

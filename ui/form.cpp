@@ -155,6 +155,7 @@ Control* CreateControl(Kind kind, std::string_view name, HWND parent, int x, int
       break;
     case Kind::Label:
       static_cast<Label*>(control)->centred = (flags & kCentered) != 0;
+      static_cast<Label*>(control)->large = (flags & kLargeText) != 0;
       break;
     case Kind::PictureBox:
       static_cast<PictureBox*>(control)->stretch = (flags & kStretch) != 0;
@@ -347,9 +348,22 @@ void Init() {
   RegisterClass(kPictureButtonClass, 0);
 }
 
+namespace {
+
+HFONT SongFont(int pixels) {
+  return CreateFontW(-pixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
+                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"宋体");
+}
+
+}  // namespace
+
 HFONT DefaultFont() {
-  static HFONT font = CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
-                                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"宋体");
+  static HFONT font = SongFont(12);
+  return font;
+}
+
+HFONT LargeFont() {
+  static HFONT font = SongFont(16);
   return font;
 }
 

@@ -83,6 +83,8 @@ class Form : public Control {
 void Init();
 // The font of every control: SimSun 9 point in the GB2312 character set.
 HFONT DefaultFont();
+// SimSun 12 pt, for labels flagged kLargeText.
+HFONT LargeFont();
 // Runs the message loop until WM_QUIT; returns its exit code.
 int RunMessageLoop();
 // Processes the pending window messages once and returns.
