@@ -9,7 +9,7 @@ packages=(
   googletest
   wine wine64
   xvfb xauth x11-utils imagemagick
-  locales fonts-wqy-microhei
+  locales fonts-wqy-microhei fonts-arphic-uming
   unicode-data bzip2
 )
 
