@@ -79,11 +79,7 @@ std::string ProcessModulePath(DWORD pid) {
   return ui::Gbk(entry.szExePath);
 }
 
-namespace {
-
-// The window title as a 256-byte buffer would hold it: at most 255 bytes,
-// never half a character.
-std::string TitleOf(HWND hwnd) {
+std::string WindowTitle(HWND hwnd) {
   wchar_t buffer[256] = {};
   GetWindowTextW(hwnd, buffer, 256);
   std::wstring wide = buffer;
@@ -95,22 +91,20 @@ std::string TitleOf(HWND hwnd) {
   return title;
 }
 
-std::string ClassOf(HWND hwnd) {
+std::string WindowClass(HWND hwnd) {
   wchar_t buffer[256] = {};
   GetClassNameW(hwnd, buffer, 256);
   return ui::Gbk(buffer);
 }
 
-}  // namespace
-
 bool DescribeWindow(HWND hwnd, POINT cursor, WindowDetails* d) {
   if (!IsWindow(hwnd)) return false;
   d->handle = HandleText(hwnd);
-  d->title = TitleOf(hwnd);
+  d->title = WindowTitle(hwnd);
   d->content = ReadControlContent(hwnd);
   d->parent = HandleText(GetParent(hwnd));
   d->root_owner = HandleText(GetAncestor(hwnd, GA_ROOTOWNER));
-  d->class_name = ClassOf(hwnd);
+  d->class_name = WindowClass(hwnd);
   d->screen_x = NumberText(cursor.x);
   d->screen_y = NumberText(cursor.y);
   RECT r{};

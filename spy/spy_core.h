@@ -10,6 +10,9 @@ struct SpyState {
   HWND target = nullptr;  // SpyTarget: the window picked last
   bool frame_shown = false;
   bool detecting = false;
+  // The code generator's switches, set by its radio buttons.
+  bool api_way = false;      // ApiWay: the code declares what it calls
+  bool special_way = false;  // SpecialWay: lower levels found by control identifier
 };
 
 SpyState& Spy();
@@ -31,6 +34,12 @@ std::string ReadControlContent(HWND hwnd, unsigned timeout_ms = 1000);
 
 // The cursor position relative to the window's client-area origin.
 POINT MouseInClient(HWND hwnd, POINT cursor);
+
+// The window text as a 256-byte buffer would hold it: at most 255 bytes,
+// never half a character.
+std::string WindowTitle(HWND hwnd);
+// The class name (a 256-byte buffer holds every class name).
+std::string WindowClass(HWND hwnd);
 
 // Full path of the first module of the process, empty when unreadable.
 std::string ProcessModulePath(DWORD pid);

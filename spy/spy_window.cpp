@@ -1,9 +1,17 @@
 #include "spy/spy_window.h"
 
+#include <commctrl.h>
+
+#include <iterator>
+
 #include "shell/app_state.h"
 #include "shell/numbers.h"
+#include "shell/settings.h"
+#include "spy/code_generator.h"
+#include "spy/message_sender.h"
 #include "spy/spy_core.h"
 #include "spy/window_ops.h"
+#include "spy/window_tree_view.h"
 
 namespace {
 
@@ -13,6 +21,10 @@ const ui::FormDef kSpyWindow{"窗口_窗口探测", "窗口探测", 822, 506, tr
 
 constexpr unsigned kNumber = ui::kCentered;
 const char kDetails[] = "分组框_句柄_窗口探测";
+const char kMessages[] = "分组框_句柄_消息操作";
+const char kTree[] = "分组框_句柄_窗口树";
+const char kCode[] = "分组框_句柄_代码生成";
+const char kNoCodeYet[] = "如果选择 模块方式 请自行声明API ";
 
 // clang-format off
 const ui::ControlDef kSpyControls[] = {
@@ -79,9 +91,43 @@ const ui::ControlDef kSpyControls[] = {
     {Kind::Label,              "标签14", kDetails, 163, 238, 24, 16, "隐藏", 0, -1},
     {Kind::CheckPictureButton, "图形按钮_选择框禁止", kDetails, 223, 238, 16, 16, "", 0, -1},
     {Kind::Label,              "标签15", kDetails, 243, 238, 25, 16, "禁止", 0, -1},
-    // Boxes of the other pages that the picker and creation write into.
-    {Kind::Edit, "编辑框_句柄_消息_句柄", "分组框_句柄_消息操作", 80, 48, 159, 18, "", 0, -1},
-    {Kind::Edit, "编辑框_代码生成",       "分组框_句柄_代码生成", 8, 68,  608, 209, "", ui::kMultiLine, -1},
+    // Message sender. The common messages are filled in from kMessagePresets.
+    // The label's lines and spaces line up with the boxes in the 12-point font.
+    {Kind::Label,      "标签21", kMessages, 8, 16, 500, 167,
+     "发送方式                       常用消息\r\n\r\n窗口句柄\r\n\r\n消 息 值\r\n\r\n参 数 一\r\n\r\n参 数 二", ui::kLargeText, -1},
+    {Kind::ComboBox,   "组合框_句柄_消息_发送方式", kMessages, 76, 15,  168, 20, "SendMessage\nPostMessage", 0, -1},
+    {Kind::ComboBox,   "组合框_句柄_消息_消息",     kMessages, 328, 15, 208, 20, "", 0, -1},
+    {Kind::Edit,       "编辑框_句柄_消息_句柄",     kMessages, 80, 48,  159, 18, "", 0, -1},
+    {Kind::Edit,       "编辑框_句柄_消息_消息值",   kMessages, 80, 80,  159, 18, "", 0, -1},
+    {Kind::Edit,       "编辑框_句柄_消息_参1",      kMessages, 80, 112, 159, 18, "", 0, -1},
+    {Kind::Edit,       "编辑框_句柄_消息_参2",      kMessages, 80, 144, 159, 18, "", 0, -1},
+    {Kind::SkinButton, "超级按钮_句柄_消息_发送",   kMessages, 8, 176,  532, 24, "发送消息", 0, -1},
+    // Window tree.
+    {Kind::Label,      "标签1", kTree, 4, 10, 96, 278,
+     "窗口句柄\r\n\r\n\r\n窗口级别\r\n\r\n\r\n控件  ID\r\n\r\n\r\n控件类型\r\n\r\n\r\n窗口标题\r\n\r\n\r\n窗口类名\r\n\r\n\r\n"
+     "窗口位置\r\n\r\n窗口大小\r\n", 0, -1},
+    {Kind::Edit,       "编辑框_树形_句柄",   kTree, 54, 7,    72, 18,  "", 0, -1},
+    {Kind::SkinButton, "超级按钮_标记4",     kTree, 128, 7,   32, 19,  "查找", 0, -1},
+    {Kind::Edit,       "编辑框_树形_级别",   kTree, 54, 43,   106, 18, "", 0, -1},
+    {Kind::Edit,       "编辑框_树形_控件id", kTree, 54, 79,   106, 18, "", 0, -1},
+    {Kind::Edit,       "编辑框_树形_类型",   kTree, 54, 115,  106, 18, "", 0, -1},
+    {Kind::Edit,       "编辑框_树形_标题",   kTree, 54, 151,  106, 18, "", 0, -1},
+    {Kind::Edit,       "编辑框_树形_类名",   kTree, 54, 187,  106, 18, "", 0, -1},
+    {Kind::Edit,       "编辑框_树形_xy",     kTree, 54, 223,  106, 18, "", 0, -1},
+    {Kind::Edit,       "编辑框_树形_wh",     kTree, 54, 247,  106, 18, "", 0, -1},
+    {Kind::SkinButton, "超级按钮3",          kTree, 50, 263,  48, 20,  "标记位置", 0, -1},
+    {Kind::SkinButton, "超级按钮4",          kTree, 108, 263, 48, 20,  "刷新列表", 0, -1},
+    {Kind::TreeView,   "树型框1",            kTree, 164, 9,   452, 277, "", 0, -1},
+    // Code generator: the four radio buttons are one group.
+    {Kind::ComboBox,    "组合框_句柄_生成代码_标识", kCode, 12, 19,  104, 20, "易语言\nvisual basic", 0, -1},
+    {Kind::Label,       "标签22",                   kCode, 119, 21, 55, 13,  "API 方式", 0, -1},
+    {Kind::Label,       "标签23",                   kCode, 119, 46, 55, 13,  "模块方式", 0, -1},
+    {Kind::RadioButton, "单选框_句柄_生成_普通1",    kCode, 174, 21, 68, 13,  "普通方式", ui::kGroup, -1},
+    {Kind::RadioButton, "单选框_句柄_生成_特殊1",    kCode, 254, 21, 68, 13,  "特殊方式", 0, -1},
+    {Kind::RadioButton, "单选框_句柄_生成_普通2",    kCode, 175, 46, 68, 13,  "普通方式", ui::kChecked, -1},
+    {Kind::RadioButton, "单选框_句柄_生成_特色2",    kCode, 255, 46, 68, 13,  "特殊方式", 0, -1},
+    {Kind::SkinButton,  "超级按钮_窗口_代码生成",    kCode, 360, 24, 80, 24,  "", ui::kHidden, -1},
+    {Kind::Edit,        "编辑框_代码生成",           kCode, 8, 68,   608, 209, "", ui::kMultiLine, -1},
 };
 // clang-format on
 
@@ -129,6 +175,146 @@ void FillDetails(ui::Form& spy, POINT cursor) {
   for (const auto& [box, value] : rows) spy[box].set_text(*value);
 }
 
+// Blinks a frame twice around the window whose handle the box holds (an
+// empty box: the target); the box is read again before each toggle.
+void Mark(ui::Form& spy, const char* box, unsigned pause_ms = 200) {
+  for (int i = 0; i < 4; ++i) {
+    ToggleFrame(BoxHandle(spy, box));
+    if (i < 3) ui::PauseProcessing(pause_ms);
+  }
+}
+
+// ---- Window tree
+
+void RefreshTree(ui::Form& spy) {
+  RefreshTreeView(spy.get<ui::TreeView>("树型框1"), BoxHandle(spy, "编辑框_窗口_顶级句柄"));
+}
+
+// The boxes beside the tree describe the current item, from its text.
+void OnTreeItemChanged(ui::Form& spy) {
+  const auto& tree = spy.get<ui::TreeView>("树型框1");
+  HTREEITEM item = tree.selection();
+  TreeItemFields f;
+  if (!item || !SplitTreeItemText(tree.item_text(item), &f)) return;
+  spy["编辑框_树形_句柄"].set_text(f.handle);
+  spy["编辑框_树形_级别"].set_text(NumberText(TreeItemDepth(tree, item)));
+  spy["编辑框_树形_标题"].set_text(f.title);
+  spy["编辑框_树形_类名"].set_text(f.class_name);
+  spy["编辑框_树形_控件id"].set_text(f.control_id);
+  spy["编辑框_树形_类型"].set_text(WindowKind(Box(spy, "编辑框_树形_类名")));
+  const HWND w = HandleFromText(f.handle);
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  RECT r{};
+  GetWindowRect(w, &r);
+  spy["编辑框_树形_xy"].set_text("X=" + NumberText(cursor.x - r.left) + "Y=" + NumberText(cursor.y - r.top));
+  const POINT in_client = MouseInClient(w, cursor);
+  spy["编辑框_树形_wh"].set_text("W=" + NumberText(in_client.x) + "H=" + NumberText(in_client.y));
+}
+
+void OnFindInTree(ui::Form& spy) {
+  const std::string part = Box(spy, "编辑框_树形_句柄");
+  if (part.empty()) return;
+  auto& tree = spy.get<ui::TreeView>("树型框1");
+  HTREEITEM item = FindTreeItem(tree, part);
+  if (!item) {
+    ui::ShowMessage(GetAncestor(spy.hwnd(), GA_ROOT), "很可惜莫有搜索到!", {}, MB_OK | MB_ICONINFORMATION);
+    spy["编辑框_树形_句柄"].Focus();
+    return;
+  }
+  // Selecting the current item again raises no change; the boxes are
+  // refilled all the same, the search text giving way to the handle.
+  if (tree.selection() == item)
+    OnTreeItemChanged(spy);
+  else
+    tree.Select(item);
+  TreeView_EnsureVisible(tree.hwnd(), item);
+  tree.Focus();
+}
+
+// ---- Message sender
+
+void OnPresetChosen(ui::Form& spy) {
+  const int i = spy.get<ui::ComboBox>("组合框_句柄_消息_消息").selection();
+  if (i < 0 || i >= static_cast<int>(std::size(kMessagePresets))) return;
+  spy["编辑框_句柄_消息_消息值"].set_text(kMessagePresets[i].message);
+  spy["编辑框_句柄_消息_参1"].set_text(kMessagePresets[i].first);
+  spy["编辑框_句柄_消息_参2"].set_text(kMessagePresets[i].second);
+}
+
+void OnSendMessage(ui::Form& spy) {
+  // Item 0 sends; item 1, or none, posts.
+  const bool send = spy.get<ui::ComboBox>("组合框_句柄_消息_发送方式").selection() == 0;
+  SendWindowMessage(send ? SendMode::Send : SendMode::Post, BoxHandle(spy, "编辑框_句柄_消息_句柄"),
+                    static_cast<UINT>(BoxNumber(spy, "编辑框_句柄_消息_消息值")), BoxNumber(spy, "编辑框_句柄_消息_参1"),
+                    Box(spy, "编辑框_句柄_消息_参2"));
+}
+
+// ---- Code generator
+
+std::string StartIni() { return ProgramDirectory() + "\\Start.ini"; }
+
+void RestoreCodeLanguage(ui::Form& spy) {
+  auto& languages = spy.get<ui::ComboBox>("组合框_句柄_生成代码_标识");
+  const int chosen = ReadInt(ReadIniValue(StartIni(), "窗口探测", "类型"));  // a missing key reads as 0
+  languages.Select(chosen >= 0 && chosen < languages.count() ? chosen : -1);
+}
+
+void OnCodeAction(ui::Form& spy, const ui::Control& raised) {
+  auto& box = spy["编辑框_代码生成"];
+  switch (ReadInt(raised.tag)) {
+    case 1: {
+      box.set_text("");
+      for (const char* name : {"编辑框_窗口类名", "编辑框_窗口_父句柄", "编辑框_窗口_顶级句柄"}) {
+        if (Box(spy, name).empty()) {  // nothing picked yet
+          box.set_text(kNoCodeYet);
+          return;
+        }
+      }
+      const int language = spy.get<ui::ComboBox>("组合框_句柄_生成代码_标识").selection();
+      box.set_text(GenerateFinderCode(language, ReadCodeLevels(LevelChain(Spy().target)),
+                                      {Spy().api_way, Spy().special_way}));
+      break;
+    }
+    case 2:
+      ui::SetClipboardText(spy.hwnd(), box.text());
+      ui::ShowMessage(GetAncestor(spy.hwnd(), GA_ROOT), "已经复制到剪辑板");
+      break;
+    default:
+      break;
+  }
+}
+
+void BindPages(ui::Form& spy) {
+  spy["树型框1"].events.changed = [&spy](ui::Control&) { OnTreeItemChanged(spy); };
+  spy["超级按钮_标记4"].events.clicked = [&spy](ui::Control&) { OnFindInTree(spy); };
+  spy["超级按钮3"].events.clicked = [&spy](ui::Control&) { Mark(spy, "编辑框_树形_句柄", 300); };
+  spy["超级按钮4"].events.clicked = [&spy](ui::Control&) { RefreshTree(spy); };
+
+  auto& presets = spy.get<ui::ComboBox>("组合框_句柄_消息_消息");
+  for (const MessagePreset& preset : kMessagePresets) presets.AddItem(preset.name);
+  presets.events.changed = [&spy](ui::Control&) { OnPresetChosen(spy); };
+  spy["超级按钮_句柄_消息_发送"].events.clicked = [&spy](ui::Control&) { OnSendMessage(spy); };
+
+  spy["组合框_句柄_生成代码_标识"].events.changed = [](ui::Control& languages) {
+    WriteIniValue(StartIni(), "窗口探测", "类型", NumberText(static_cast<ui::ComboBox&>(languages).selection()));
+  };
+  const struct {
+    const char* name;
+    bool api_way, special_way;
+  } ways[] = {{"单选框_句柄_生成_普通1", true, false},
+              {"单选框_句柄_生成_特殊1", true, true},
+              {"单选框_句柄_生成_普通2", false, false},
+              {"单选框_句柄_生成_特色2", false, true}};
+  for (const auto& way : ways) {
+    spy[way.name].events.clicked = [api = way.api_way, special = way.special_way](ui::Control&) {
+      Spy().api_way = api;
+      Spy().special_way = special;
+    };
+  }
+  spy["超级按钮_窗口_代码生成"].events.clicked = [&spy](ui::Control& raised) { OnCodeAction(spy, raised); };
+}
+
 void MoveMainWindowBy(ui::Form& spy, int dx) {
   if (ui::Form* main = MainWindow(spy)) main->Move(main->left() + dx, main->top(), main->width(), main->height());
 }
@@ -171,14 +357,7 @@ void OnPickerReleased(ui::Form& spy) {
   if (Spy().frame_shown) ToggleFrame(Spy().target);
   if (HideWhileDetecting(spy)) MoveMainWindowBy(spy, -GetSystemMetrics(SM_CXSCREEN));
   ReleaseCapture();
-  // The window tree of the top-level box is rebuilt here.
-}
-
-void Mark(ui::Form& spy, const char* box) {
-  for (int i = 0; i < 4; ++i) {
-    ToggleFrame(BoxHandle(spy, box));  // the box is read again before each toggle
-    if (i < 3) ui::PauseProcessing(200);
-  }
+  RefreshTree(spy);
 }
 
 void OnPauseResume(ui::Form& spy, ui::Control& button) {
@@ -242,12 +421,14 @@ void OnCreated(ui::Form& spy) {
   for (const char* name : {"超级按钮_标记1", "超级按钮_标记2", "超级按钮_标记3"}) spy[name].set_text("标记");
   for (const char* name : {"超级按钮_窗口_标题", "超级按钮_屏幕_坐标", "超级按钮_窗口_坐标", "超级按钮_窗口_控件内容"})
     spy[name].set_text("更改");
-  spy["编辑框_代码生成"].set_text("如果选择 模块方式 请自行声明API ");
-  // The code generator's language is restored from Start.ini here.
+  spy["编辑框_代码生成"].set_text(kNoCodeYet);
+  RestoreCodeLanguage(spy);
   App().button_bar_builder.BuildButtonRow(spy.get<ui::SkinButton>("超级按钮2"), "窗口探测,消息操作,窗口树,代码生成",
                                           skin.button_normal, skin.button_hot, {}, RGB(54, 110, 156), RGB(255, 0, 0),
                                           RGB(255, 0, 0));
-  // The code generator's action bar is built here.
+  App().button_bar_builder.BuildButtonRow(spy.get<ui::SkinButton>("超级按钮_窗口_代码生成"), "生成代码,复制代码",
+                                          skin.button_normal, skin.button_hot, {}, RGB(54, 110, 156), RGB(255, 0, 0),
+                                          RGB(255, 0, 0));
 }
 
 }  // namespace
@@ -276,6 +457,7 @@ ui::Form* LoadSpyWindow() {
     if (id == kFrameTimer) ToggleFrame(nullptr);
   };
   BindOperations(s);
+  BindPages(s);
   OnCreated(s);
   return spy;
 }

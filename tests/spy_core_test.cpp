@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "shell/numbers.h"
+#include "spy/message_sender.h"
 #include "spy/spy_core.h"
 #include "spy/window_ops.h"
 #include "testsupport/driver.h"
@@ -93,6 +94,17 @@ TEST(Content, AHungWindowGivesAnEmptyTextQuickly) {
   const ULONGLONG start = GetTickCount64();
   EXPECT_EQ(ReadControlContent(other.hwnd(), 300), "");
   EXPECT_LT(GetTickCount64() - start, 1500u) << "the read gave up instead of waiting for the thread";
+}
+
+TEST(MessageSender, SendingToAHungWindowGivesUpAndTheTextArrivesWhenItAnswers) {
+  OtherThreadWindow other;
+  SendWindowMessage(SendMode::Send, other.hwnd(), WM_SETTEXT, 0, "Tavel科技", 300);
+  EXPECT_EQ(ReadControlContent(other.hwnd()), "Tavel科技");
+  other.Hang();
+  Sleep(100);
+  const ULONGLONG start = GetTickCount64();
+  SendWindowMessage(SendMode::Send, other.hwnd(), WM_SETTEXT, 0, "x", 300);
+  EXPECT_LT(GetTickCount64() - start, 1500u) << "sending gave up instead of waiting for the thread";
 }
 
 TEST(Frame, ToggleInvertsTheRectanglesEdgesAndFlipsTheSwitch) {

@@ -1,6 +1,11 @@
 // A window for the spy to pick and work on: a top-level window with a
 // counting button, an edit box, a hidden child, a button that hangs the
-// thread, and an owned window. Plain Win32, independent of our toolkit.
+// thread, and an owned window. For the window tree and the code generator
+// it also holds a panel with a button and a hidden button in it, a hidden
+// panel with a visible child, a window whose title holds "|" and whose class
+// is a kind table name in capitals, and one whose class only begins with
+// "Button"; a label shows the last message from WM_USER up that arrived, as
+// "消息=number,wParam,lParam". Plain Win32, independent of our toolkit.
 #include <windows.h>
 
 #include <string>
@@ -8,6 +13,8 @@
 namespace {
 
 const int kCountButton = 101, kEdit = 102, kCountLabel = 103, kHidden = 104, kHangButton = 105;
+const int kBarTitle = 106, kButtonLike = 107, kPanel = 108, kPanelButton = 109, kPanelHidden = 110, kHiddenPanel = 111,
+          kHiddenPanelChild = 112, kMessageLabel = 113;
 int g_clicks = 0;
 
 LRESULT CALLBACK TargetProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -24,8 +31,24 @@ LRESULT CALLBACK TargetProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       PostQuitMessage(0);
       return 0;
     default:
+      if (msg >= WM_USER && msg < 0x8000) {
+        const std::wstring seen = L"消息=" + std::to_wstring(msg) + L"," + std::to_wstring(wp) + L"," +
+                                  std::to_wstring(static_cast<long long>(lp));
+        SetDlgItemTextW(hwnd, kMessageLabel, seen.c_str());
+        return 0;
+      }
       return DefWindowProcW(hwnd, msg, wp, lp);
   }
+}
+
+void RegisterPlainClass(HINSTANCE instance, const wchar_t* name, int colour) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(colour + 1));
+  wc.lpszClassName = name;
+  RegisterClassW(&wc);
 }
 
 HWND Child(const wchar_t* cls, const wchar_t* text, DWORD style, int x, int y, int w, int h, HWND parent, int id) {
@@ -50,6 +73,17 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   Child(L"Static", L"次数=0", WS_VISIBLE, 140, 26, 100, 20, main, kCountLabel);
   Child(L"Button", L"藏起来的", BS_PUSHBUTTON, 20, 110, 100, 30, main, kHidden);
   Child(L"Button", L"挂起", WS_VISIBLE | BS_PUSHBUTTON, 20, 200, 100, 30, main, kHangButton);
+  RegisterPlainClass(instance, L"CPAGECONTROL", COLOR_BTNSHADOW);
+  RegisterPlainClass(instance, L"ButtonLike", COLOR_BTNHIGHLIGHT);
+  RegisterPlainClass(instance, L"KorrinSpyPanel", COLOR_WINDOW);
+  Child(L"CPAGECONTROL", L"左|右", WS_VISIBLE, 130, 105, 70, 20, main, kBarTitle);
+  Child(L"ButtonLike", L"像按钮", WS_VISIBLE, 210, 105, 70, 20, main, kButtonLike);
+  HWND panel = Child(L"KorrinSpyPanel", L"面板", WS_VISIBLE | WS_CLIPCHILDREN, 130, 130, 150, 62, main, kPanel);
+  Child(L"Button", L"里面的按钮", WS_VISIBLE | BS_PUSHBUTTON, 5, 5, 100, 24, panel, kPanelButton);
+  Child(L"Button", L"里面藏的", BS_PUSHBUTTON, 5, 33, 100, 24, panel, kPanelHidden);
+  HWND hidden_panel = Child(L"KorrinSpyPanel", L"藏起来的面板", 0, 20, 150, 100, 40, main, kHiddenPanel);
+  Child(L"Button", L"藏着的面板里", WS_VISIBLE | BS_PUSHBUTTON, 5, 5, 90, 24, hidden_panel, kHiddenPanelChild);
+  Child(L"Static", L"消息=无", WS_VISIBLE, 130, 200, 160, 20, main, kMessageLabel);
   CreateWindowExW(0, L"KorrinSpyTarget", L"从属窗口", WS_POPUP | WS_BORDER | WS_VISIBLE, 330, 10, 120, 80, main,
                   nullptr, instance, nullptr);
   MSG msg;

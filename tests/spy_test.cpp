@@ -5,6 +5,7 @@
 
 #include "shell/numbers.h"
 #include "testsupport/driver.h"
+#include "tests/spy_picking.h"
 #include "ui/text.h"
 
 namespace {
@@ -12,10 +13,7 @@ namespace {
 const int kCountButton = 101, kEdit = 102, kCountLabel = 103, kHangButton = 105;
 
 std::wstring W(const std::string& gbk) { return ui::Wide(gbk); }
-POINT Centre(HWND hwnd) {
-  RECT r = drive::ScreenRect(hwnd);
-  return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
+using spy_picking::Centre;
 
 class SpyTest : public ::testing::Test {
  protected:
@@ -43,29 +41,8 @@ class SpyTest : public ::testing::Test {
   std::wstring BoxText(const wchar_t* name) { return drive::Text(Box(name)); }
   HWND TargetChild(int id) { return GetDlgItem(target_main, id); }
 
-  // Press on the picker, drag to the point and hold there for a second move,
-  // so the details describe the window under it; then release.
-  //
-  // The details describe the target as it stood before each move, and the
-  // system may merge moves that arrive while the spy is busy, so the drag
-  // keeps moving until the boxes show the window under the pointer. It first
-  // settles on a window of the spy itself: a handle left in the boxes from an
-  // earlier pick of the same window can then not pass for the answer.
   void Pick(POINT at, bool release = true) {
-    POINT from = Centre(picker);
-    drive::MouseDown(from);
-    HoldUntilDescribed({from.x + 30, from.y + 30});
-    HoldUntilDescribed(at);
-    if (release) {
-      drive::MouseUp();
-      drive::Settle(main);
-    }
-  }
-  void HoldUntilDescribed(POINT at) {
-    const std::wstring expected = W(HandleText(WindowFromPoint(at)));
-    drive::MouseMove(at);
-    for (int i = 0; i < 40 && BoxText(L"编辑框_窗口_句柄") != expected; ++i) drive::MouseMove({at.x + (i % 2), at.y});
-    drive::MouseMove(at);
+    spy_picking::Pick(picker, Box(L"编辑框_窗口_句柄"), main, at, release);
   }
   void SetBox(const wchar_t* name, const std::wstring& text) { drive::SetText(Box(name), text); }
   void Press(const wchar_t* button) { drive::Click(Box(button)); }

@@ -1,0 +1,101 @@
+#include "spy/window_tree.h"
+
+#include "shell/numbers.h"
+#include "spy/spy_core.h"
+
+namespace {
+
+unsigned char FoldAscii(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
+
+// Bytes of the GBK character that starts at text[i].
+size_t CharWidth(std::string_view text, size_t i) {
+  return static_cast<unsigned char>(text[i]) >= 0x81 && i + 1 < text.size() ? 2 : 1;
+}
+
+// Whether part matches text from position i on, i being a character start.
+bool MatchesAt(std::string_view text, size_t i, std::string_view part) {
+  if (text.size() - i < part.size()) return false;
+  for (size_t j = 0; j < part.size();) {
+    const size_t width = CharWidth(part, j);
+    if (width == 2) {
+      if (text.compare(i + j, 2, part.substr(j, 2)) != 0 || CharWidth(text, i + j) != 2) return false;
+    } else if (FoldAscii(static_cast<unsigned char>(text[i + j])) != FoldAscii(static_cast<unsigned char>(part[j])) ||
+               CharWidth(text, i + j) != 1) {
+      return false;
+    }
+    j += width;
+  }
+  return true;
+}
+
+struct KindRow {
+  const char* class_name;
+  const char* kind;
+};
+
+const KindRow kKinds[] = {
+    {"Button", "按钮"},
+    {"Edit", "编辑框"},
+    {"SysTreeView32", "树型框"},
+    {"Shell Embedding", "浏览器"},
+    {"CPageControl", "高级选择夹"},
+    {"msctls_statusbar32", "状态条"},
+    {"MDIClient", "mdi窗口"},
+    {"ToolbarWindow32", "工具条"},
+    {"ScrollBar", "滚动条"},
+    {"msctls_progress32", "进度条"},
+};
+
+void AddWindow(HWND hwnd, int depth, bool visible_only, const std::function<void()>& between_children,
+               std::vector<TreeEntry>* entries) {
+  entries->push_back({depth, WindowItemText(hwnd)});
+  for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (!visible_only || IsWindowVisible(child)) AddWindow(child, depth + 1, true, between_children, entries);
+    if (between_children) between_children();
+  }
+}
+
+}  // namespace
+
+std::string JoinTreeItemText(const TreeItemFields& f) {
+  return f.handle + "|" + f.class_name + "|" + f.title + "|" + f.control_id;
+}
+
+bool SplitTreeItemText(std::string_view text, TreeItemFields* fields) {
+  std::string* const slots[] = {&fields->handle, &fields->class_name, &fields->title, &fields->control_id};
+  std::vector<std::string_view> pieces;
+  for (size_t start = 0;;) {
+    const size_t bar = text.find('|', start);
+    pieces.push_back(text.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start));
+    if (bar == std::string_view::npos) break;
+    start = bar + 1;
+  }
+  if (pieces.size() < 4) return false;
+  for (size_t i = 0; i < 4; ++i) slots[i]->assign(pieces[i]);
+  return true;
+}
+
+std::string WindowKind(std::string_view class_name) {
+  for (const KindRow& row : kKinds) {
+    const std::string_view name = row.class_name;
+    if (name.size() == class_name.size() && MatchesAt(class_name, 0, name)) return row.kind;
+  }
+  return "未知";
+}
+
+bool ContainsIgnoringCase(std::string_view text, std::string_view part) {
+  if (part.empty()) return true;
+  for (size_t i = 0; i < text.size(); i += CharWidth(text, i))
+    if (MatchesAt(text, i, part)) return true;
+  return false;
+}
+
+std::string WindowItemText(HWND hwnd) {
+  return JoinTreeItemText({HandleText(hwnd), WindowClass(hwnd), WindowTitle(hwnd), NumberText(GetDlgCtrlID(hwnd))});
+}
+
+std::vector<TreeEntry> ListWindowTree(HWND root, const std::function<void()>& between_children) {
+  std::vector<TreeEntry> entries;
+  if (root) AddWindow(root, 1, false, between_children, &entries);
+  return entries;
+}

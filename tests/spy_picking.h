@@ -1,0 +1,46 @@
+// Dragging the spy's picker with the real mouse, shared by the spy's
+// end-to-end tests.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "shell/numbers.h"
+#include "testsupport/driver.h"
+#include "ui/text.h"
+
+namespace spy_picking {
+
+inline POINT Centre(HWND hwnd) {
+  RECT r = drive::ScreenRect(hwnd);
+  return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// With the picker held, moves to the point and keeps moving there until the
+// handle box shows the window under it. The details describe the target as
+// it stood before each move, and the system may merge moves that arrive
+// while the spy is busy, so one or two moves are not always enough.
+inline void HoldUntilDescribed(HWND handle_box, POINT at) {
+  const std::wstring expected = ui::Wide(HandleText(WindowFromPoint(at)));
+  drive::MouseMove(at);
+  for (int i = 0; i < 40 && drive::Text(handle_box) != expected; ++i) drive::MouseMove({at.x + (i % 2), at.y});
+  drive::MouseMove(at);
+}
+
+// Presses on the picker and drags to the point until the details describe
+// the window there; then releases unless told not to. The drag first
+// settles on a window of the spy itself, so that a handle left in the boxes
+// from an earlier pick of the same window cannot pass for the answer.
+inline void Pick(HWND picker, HWND handle_box, HWND main, POINT at, bool release = true) {
+  const POINT from = Centre(picker);
+  drive::MouseDown(from);
+  HoldUntilDescribed(handle_box, {from.x + 30, from.y + 30});
+  HoldUntilDescribed(handle_box, at);
+  if (release) {
+    drive::MouseUp();
+    drive::Settle(main);
+  }
+}
+
+}  // namespace spy_picking

@@ -1,0 +1,199 @@
+// The window tree's model and view: item texts and their fields, the kind
+// table, the search, which windows are listed, and the tree control filled
+// from them, in this process.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/numbers.h"
+#include "spy/window_tree.h"
+#include "spy/window_tree_view.h"
+#include "ui/form.h"
+
+namespace {
+
+TEST(TreeItemText, FieldsSplitAtEveryBar) {
+  struct Case {
+    const char* text;
+    bool ok;
+    TreeItemFields fields;
+  } cases[] = {
+      {"1312|Button|OK|1", true, {"1312", "Button", "OK", "1"}},
+      {"1312|Static||0", true, {"1312", "Static", "", "0"}},  // empty title: two bars in a row
+      // A title holding "|" shifts the fields: the identifier is the title's rest.
+      {"77|CPAGECONTROL|左|右|106", true, {"77", "CPAGECONTROL", "左", "右"}},
+      {"-2|Edit|a|", true, {"-2", "Edit", "a", ""}},
+      {"1312|Button|OK", false, {}},
+      {"", false, {}},
+  };
+  for (const Case& c : cases) {
+    TreeItemFields f;
+    ASSERT_EQ(SplitTreeItemText(c.text, &f), c.ok) << c.text;
+    if (!c.ok) continue;
+    EXPECT_EQ(f.handle, c.fields.handle) << c.text;
+    EXPECT_EQ(f.class_name, c.fields.class_name) << c.text;
+    EXPECT_EQ(f.title, c.fields.title) << c.text;
+    EXPECT_EQ(f.control_id, c.fields.control_id) << c.text;
+  }
+  EXPECT_EQ(JoinTreeItemText({"1312", "Button", "OK", "1"}), "1312|Button|OK|1");
+  EXPECT_EQ(JoinTreeItemText({"5", "Static", "", "0"}), "5|Static||0");
+}
+
+TEST(WindowKind, WholeNamesMatchWithCaseIgnored) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Button", "按钮"},
+      {"BUTTON", "按钮"},
+      {"button", "按钮"},
+      {"ButtonLike", "未知"},
+      {"Butto", "未知"},
+      {"Edit", "编辑框"},
+      {"SysTreeView32", "树型框"},
+      {"shell embedding", "浏览器"},
+      {"CPageControl", "高级选择夹"},
+      {"msctls_statusbar32", "状态条"},
+      {"MDIClient", "mdi窗口"},
+      {"ToolbarWindow32", "工具条"},
+      {"SCROLLBAR", "滚动条"},
+      {"msctls_progress32", "进度条"},
+      {"Static", "未知"},
+      {"", "未知"},
+      {"按钮", "未知"},
+  };
+  for (const auto& [cls, kind] : cases) EXPECT_EQ(WindowKind(cls), kind) << cls;
+}
+
+TEST(TreeSearch, PartsMatchAnywhereWithAsciiCaseIgnored) {
+  struct Case {
+    const char* text;
+    const char* part;
+    bool found;
+  } cases[] = {
+      {"3412|Button|OK|1", "12", true},
+      {"3412|Button|OK|1", "button", true},
+      {"3412|Button|OK|1", "K|1", true},
+      {"3412|Button|OK|1", "13", false},
+      {"10|Static|探测目标|0", "目标", true},
+      {"10|Static|探测目标|0", "目标|0", true},
+      // Matches start on characters: "啊阿" is B0A1 B0A2 and does not hold
+      // "“" (A1B0); "狝" is AA41 and holds no "A" (41) in either case.
+      {"1|c|啊阿|0", "“", false},
+      {"1|c|啊阿|0", "阿", true},
+      {"1|c|狝|0", "A", false},
+      {"1|c|狝|0", "a", false},
+      {"abc", "", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ContainsIgnoringCase(c.text, c.part), c.found) << c.text << " / " << c.part;
+}
+
+// A visible top-level window of this process with a known hierarchy:
+//   root
+//     a (visible)      a1 (visible), a2 (hidden) with a2x (visible)
+//     b (hidden)       b1 (visible)
+//     c (visible, title with "|")
+class WindowTreeTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ui::Init(); }
+  void SetUp() override {
+    root = CreateWindowExW(WS_EX_TOOLWINDOW, L"Static", L"根", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
+                           nullptr, nullptr);
+    a = Child(root, L"甲", true, 1);
+    a1 = Child(a, L"甲一", true, 11);
+    a2 = Child(a, L"甲二", false, 12);
+    a2x = Child(a2, L"甲二子", true, 121);
+    b = Child(root, L"乙", false, 2);
+    b1 = Child(b, L"乙一", true, 21);
+    c = Child(root, L"左|右", true, 3);
+  }
+  void TearDown() override { DestroyWindow(root); }
+  static HWND Child(HWND parent, const wchar_t* title, bool visible, int id) {
+    return CreateWindowExW(0, L"Button", title, WS_CHILD | (visible ? WS_VISIBLE : 0), 0, 0, 50, 20, parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+  }
+  static std::string Item(HWND w, const char* cls, const char* title, int id) {
+    return HandleText(w) + "|" + cls + "|" + title + "|" + std::to_string(id);
+  }
+  std::vector<TreeEntry> Expected() const {
+    return {{1, HandleText(root) + "|Static|根|0"},
+            {2, Item(a, "Button", "甲", 1)},
+            {3, Item(a1, "Button", "甲一", 11)},
+            {2, Item(b, "Button", "乙", 2)},
+            {2, Item(c, "Button", "左|右", 3)}};
+  }
+  HWND root, a, a1, a2, a2x, b, b1, c;
+};
+
+TEST_F(WindowTreeTest, RootChildrenAreListedHiddenOrNotDeeperOnlyVisibleOnes) {
+  int pauses = 0;
+  const std::vector<TreeEntry> entries = ListWindowTree(root, [&] { ++pauses; });
+  const std::vector<TreeEntry> expected = Expected();
+  ASSERT_EQ(entries.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(entries[i].depth, expected[i].depth) << i;
+    EXPECT_EQ(entries[i].text, expected[i].text) << i;
+  }
+  // After every child of every listed window, left out or not: root 3, a 2, b 1.
+  EXPECT_EQ(pauses, 6);
+}
+
+TEST_F(WindowTreeTest, NoRootListsNothingAndAHandleThatIsNoWindowListsItself) {
+  EXPECT_TRUE(ListWindowTree(nullptr).empty());
+  HWND gone = CreateWindowExW(0, L"Static", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  DestroyWindow(gone);
+  const std::vector<TreeEntry> entries = ListWindowTree(gone);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].text, HandleText(gone) + "|||0");
+}
+
+const ui::FormDef kTreeForm{"窗口_树", "树", 400, 300, false, RGB(255, 255, 255)};
+const ui::ControlDef kTreeControls[] = {{ui::Kind::TreeView, "树型框1", "", 0, 0, 380, 260, "", 0, -1}};
+
+TEST_F(WindowTreeTest, TheTreeControlShowsTheEntriesWithTheRootOpen) {
+  ui::Form form(kTreeForm, kTreeControls);
+  auto& tree = form.get<ui::TreeView>("树型框1");
+  EXPECT_EQ(RefreshTreeView(tree, root), 5);
+  const std::vector<TreeEntry> expected = Expected();
+  size_t i = 0;
+  for (HTREEITEM item = NextTreeItem(tree, nullptr); item; item = NextTreeItem(tree, item), ++i) {
+    ASSERT_LT(i, expected.size());
+    EXPECT_EQ(tree.item_text(item), expected[i].text) << i;
+    EXPECT_EQ(TreeItemDepth(tree, item), expected[i].depth) << i;
+    const UINT state = TreeView_GetItemState(tree.hwnd(), item, TVIS_EXPANDED);
+    EXPECT_EQ((state & TVIS_EXPANDED) != 0, i == 0) << "only the root starts open; item " << i;
+  }
+  EXPECT_EQ(i, expected.size());
+
+  // The search goes in tree order from the root.
+  HTREEITEM first = NextTreeItem(tree, nullptr);
+  EXPECT_EQ(FindTreeItem(tree, HandleText(root)), first);
+  EXPECT_EQ(tree.item_text(FindTreeItem(tree, "BUTTON")), expected[1].text);
+  EXPECT_EQ(tree.item_text(FindTreeItem(tree, "甲一")), expected[2].text);
+  EXPECT_EQ(tree.item_text(FindTreeItem(tree, "左|右")), expected[4].text);
+  EXPECT_EQ(FindTreeItem(tree, "甲二子"), nullptr) << "a hidden window's children are not listed";
+
+  // A second refresh replaces the items; a's hidden child is listed now
+  // that a is the root.
+  EXPECT_EQ(RefreshTreeView(tree, a), 3);
+  EXPECT_EQ(TreeView_GetCount(tree.hwnd()), 3u);
+  EXPECT_EQ(RefreshTreeView(tree, nullptr), 0);
+  EXPECT_EQ(TreeView_GetCount(tree.hwnd()), 0u);
+}
+
+TEST_F(WindowTreeTest, ARefreshStartedDuringAnotherOneReplacesIt) {
+  ui::Form form(kTreeForm, kTreeControls);
+  auto& tree = form.get<ui::TreeView>("树型框1");
+  bool nested = false;
+  int inner = -1;
+  RefreshTreeView(tree, root, [&] {
+    if (nested) return;
+    nested = true;
+    inner = RefreshTreeView(tree, a, [] {});  // as if the user pressed 刷新列表 meanwhile
+  });
+  EXPECT_EQ(inner, 3);
+  ASSERT_EQ(TreeView_GetCount(tree.hwnd()), 3u) << "the earlier refresh adds nothing after the later one";
+  EXPECT_EQ(tree.item_text(NextTreeItem(tree, nullptr)), HandleText(a) + "|Button|甲|1");
+}
+
+}  // namespace
