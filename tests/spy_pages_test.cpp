@@ -131,24 +131,18 @@ class SpyPagesTest : public ::testing::Test {
 
   void StartKorrin(const std::string* start_ini = nullptr) {
     dir = std::make_unique<drive::ProgramDir>(start_ini);
-    korrin = drive::Program::Start(dir->path(), L"Korrin.exe");
-    ASSERT_TRUE(korrin);
-    main = korrin->WaitWindow();
-    ASSERT_TRUE(main);
-    drive::Click(korrin->WaitControl(L"顶部导航4"));
-    // The main window's page box carries the picker's name: look inside the spy window.
-    spy = korrin->Find(L"窗口_窗口探测");
-    picker = drive::FindAll(spy, L"图片框_窗口探测").back();
-    ASSERT_TRUE(drive::WaitUntil([&] { return IsWindowVisible(picker) != FALSE; }));
+    spy_picking::SpyProgram p;
+    ASSERT_TRUE(spy_picking::StartSpy(dir->path(), &p));
+    korrin = std::move(p.korrin);
+    main = p.main;
+    spy = p.spy;
+    picker = p.picker;
     tree = Box(L"树型框1");
     ASSERT_TRUE(tree);
   }
   void StartTarget() {
-    target = drive::Program::Start(drive::TestDir(), L"spy_target.exe");
-    ASSERT_TRUE(target);
-    target_main = target->WaitWindow(L"KorrinSpyTarget");
+    target_main = spy_picking::StartTarget(&target);
     ASSERT_TRUE(target_main);
-    ASSERT_TRUE(drive::WaitUntil([&] { return GetDlgItem(target_main, kMessageLabel) != nullptr; }));
   }
 
   HWND Box(const wchar_t* name) const { return drive::Find(spy, name); }

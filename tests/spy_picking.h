@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 #include "shell/numbers.h"
@@ -41,6 +42,39 @@ inline void Pick(HWND picker, HWND handle_box, HWND main, POINT at, bool release
     drive::MouseUp();
     drive::Settle(main);
   }
+}
+
+// Korrin started from a program directory and showing its spy page.
+struct SpyProgram {
+  std::unique_ptr<drive::Program> korrin;
+  HWND main = nullptr, spy = nullptr, picker = nullptr;
+};
+
+// Starts Korrin in dir and opens the spy page; false when any step fails.
+inline bool StartSpy(const std::wstring& dir, SpyProgram* p) {
+  p->korrin = drive::Program::Start(dir, L"Korrin.exe");
+  if (!p->korrin) return false;
+  p->main = p->korrin->WaitWindow();
+  if (!p->main) return false;
+  drive::Click(p->korrin->WaitControl(L"顶部导航4"));
+  // The main window's page box carries the picker's name: look inside the
+  // spy window.
+  p->spy = p->korrin->Find(L"窗口_窗口探测");
+  if (!p->spy) return false;
+  p->picker = drive::FindAll(p->spy, L"图片框_窗口探测").back();
+  return drive::WaitUntil([&] { return IsWindowVisible(p->picker) != FALSE; });
+}
+
+// Starts our target program; its main window once every child is made (the
+// owned window comes last), or null.
+inline HWND StartTarget(std::unique_ptr<drive::Program>* target) {
+  *target = drive::Program::Start(drive::TestDir(), L"spy_target.exe");
+  if (!*target) return nullptr;
+  HWND main = (*target)->WaitWindow(L"KorrinSpyTarget");
+  if (!main || !drive::WaitUntil([] { return FindWindowW(L"KorrinSpyTarget", L"从属窗口") != nullptr; }))
+    return nullptr;
+  drive::Settle(main);
+  return main;
 }
 
 }  // namespace spy_picking

@@ -18,24 +18,15 @@ using spy_picking::Centre;
 class SpyTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    korrin = drive::Program::Start(dir.path(), L"Korrin.exe");
-    ASSERT_TRUE(korrin);
-    main = korrin->WaitWindow();
-    ASSERT_TRUE(main);
-    drive::Click(korrin->WaitControl(L"顶部导航4"));
-    // The main window's page box carries the same name as the picker: look
-    // inside the spy window.
-    spy = korrin->Find(L"窗口_窗口探测");
-    picker = drive::FindAll(spy, L"图片框_窗口探测").back();
-    ASSERT_TRUE(drive::WaitUntil([&] { return IsWindowVisible(picker) != FALSE; }));
-    target = drive::Program::Start(drive::TestDir(), L"spy_target.exe");
-    ASSERT_TRUE(target);
-    target_main = target->WaitWindow(L"KorrinSpyTarget");
+    spy_picking::SpyProgram p;
+    ASSERT_TRUE(spy_picking::StartSpy(dir.path(), &p));
+    korrin = std::move(p.korrin);
+    main = p.main;
+    spy = p.spy;
+    picker = p.picker;
+    target_main = spy_picking::StartTarget(&target);
     ASSERT_TRUE(target_main);
-    // The owned window is made last: once it shows, every child is there.
-    ASSERT_TRUE(drive::WaitUntil([&] { return FindWindowW(L"KorrinSpyTarget", L"从属窗口") != nullptr; }));
     ASSERT_TRUE(GetDlgItem(target_main, kHangButton));
-    drive::Settle(target_main);
   }
   HWND Box(const wchar_t* name) { return korrin->Find(name); }
   std::wstring BoxText(const wchar_t* name) { return drive::Text(Box(name)); }
