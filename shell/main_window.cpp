@@ -165,7 +165,7 @@ void OnCreated(ui::Form& main) {
 }  // namespace
 
 std::string HomePageAddress(const std::string& program_directory) {
-  std::string address = ReadIniValue(program_directory + "\\Start.ini", "首页", "地址");
+  std::string address = ReadIniValue(StartIniPath(program_directory), "首页", "地址");
   return address.empty() ? program_directory + "\\home\\index.html" : address;
 }
 

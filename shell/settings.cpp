@@ -137,3 +137,5 @@ std::string ProgramDirectory() {
   }
   return ui::Gbk(path.substr(0, path.find_last_of(L'\\')));
 }
+
+std::string StartIniPath(const std::string& program_directory) { return program_directory + "\\Start.ini"; }

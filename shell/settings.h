@@ -20,3 +20,5 @@ bool WriteIniValue(const std::string& path, std::string_view section, std::strin
 
 // The directory of the running program, without a trailing backslash (GBK).
 std::string ProgramDirectory();
+// The program's settings file, Start.ini in that directory (or in the one given).
+std::string StartIniPath(const std::string& program_directory = ProgramDirectory());

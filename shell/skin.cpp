@@ -4,7 +4,7 @@
 
 SkinPaths SkinPathsFor(const std::string& program_directory) {
   SkinPaths paths;
-  paths.skin_file = program_directory + ReadIniValue(program_directory + "\\Start.ini", "皮肤", "目录");
+  paths.skin_file = program_directory + ReadIniValue(StartIniPath(program_directory), "皮肤", "目录");
   paths.skin_folder = program_directory + ReadIniValue(paths.skin_file, "皮肤目录", "目录");
   return paths;
 }

@@ -252,11 +252,9 @@ void OnSendMessage(ui::Form& spy) {
 
 // ---- Code generator
 
-std::string StartIni() { return ProgramDirectory() + "\\Start.ini"; }
-
 void RestoreCodeLanguage(ui::Form& spy) {
   auto& languages = spy.get<ui::ComboBox>("组合框_句柄_生成代码_标识");
-  const int chosen = ReadInt(ReadIniValue(StartIni(), "窗口探测", "类型"));  // a missing key reads as 0
+  const int chosen = ReadInt(ReadIniValue(StartIniPath(), "窗口探测", "类型"));  // a missing key reads as 0
   languages.Select(chosen >= 0 && chosen < languages.count() ? chosen : -1);
 }
 
@@ -297,7 +295,7 @@ void BindPages(ui::Form& spy) {
   spy["超级按钮_句柄_消息_发送"].events.clicked = [&spy](ui::Control&) { OnSendMessage(spy); };
 
   spy["组合框_句柄_生成代码_标识"].events.changed = [](ui::Control& languages) {
-    WriteIniValue(StartIni(), "窗口探测", "类型", NumberText(static_cast<ui::ComboBox&>(languages).selection()));
+    WriteIniValue(StartIniPath(), "窗口探测", "类型", NumberText(static_cast<ui::ComboBox&>(languages).selection()));
   };
   const struct {
     const char* name;

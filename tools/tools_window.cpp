@@ -107,7 +107,7 @@ std::function<std::string(const std::string&)> EncodingOperation(int item) {
 }
 
 TranslationSettings CurrentTranslationSettings() {
-  return ReadTranslationSettings(ProgramDirectory() + "\\Start.ini");
+  return ReadTranslationSettings(StartIniPath());
 }
 
 TranslationClient Translator() { return TranslationClient(CurrentTranslationSettings()); }
