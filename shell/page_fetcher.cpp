@@ -32,58 +32,18 @@ constexpr DWORD kTimeoutMs = 10000;
 
 // ---- GBK text: searches step over double-byte characters whole ----
 
-bool IsLeadByte(char c) {
-  auto b = static_cast<unsigned char>(c);
-  return b >= 0x81 && b <= 0xFE;
-}
-
-size_t CharLength(const std::string& text, size_t i) { return IsLeadByte(text[i]) && i + 1 < text.size() ? 2 : 1; }
-
-char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// Whether `what` occurs at i; letters of single-byte characters fold when
-// ignore_case, double-byte characters compare exactly.
-bool MatchesAt(const std::string& text, size_t i, const std::string& what, bool ignore_case) {
-  if (i + what.size() > text.size()) return false;
-  for (size_t k = 0; k < what.size();) {
-    size_t n = CharLength(text, i + k);
-    if (n == 2) {
-      if (k + 1 >= what.size() || text[i + k] != what[k] || text[i + k + 1] != what[k + 1]) return false;
-    } else if (ignore_case ? FoldAscii(text[i + k]) != FoldAscii(what[k]) : text[i + k] != what[k]) {
-      return false;
-    }
-    k += n;
-  }
-  return true;
-}
-
-// First occurrence of what at a character start at or after from (itself a
-// character start); npos when there is none.
-size_t FindText(const std::string& text, const std::string& what, size_t from, bool ignore_case) {
-  for (size_t i = from; i + what.size() <= text.size(); i += i < text.size() ? CharLength(text, i) : 1)
-    if (MatchesAt(text, i, what, ignore_case)) return i;
-  return std::string::npos;
-}
-
 bool Contains(const std::string& text, const std::string& what) {
-  return FindText(text, what, 0, true) != std::string::npos;
+  return ui::GbkFind(text, what, 0, true) != std::string::npos;
 }
 
-std::string LowerAscii(const std::string& text) {
-  std::string lower = text;
-  for (size_t i = 0; i < lower.size(); i += CharLength(lower, i))
-    if (CharLength(lower, i) == 1) lower[i] = FoldAscii(lower[i]);
-  return lower;
-}
-
-bool EqualsIgnoreCase(const std::string& a, const std::string& b) { return a.size() == b.size() && MatchesAt(a, 0, b, true); }
+bool EqualsIgnoreCase(const std::string& a, const std::string& b) { return a.size() == b.size() && ui::GbkMatchesAt(a, 0, b, true); }
 
 bool BeginsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 std::string RemoveAll(const std::string& text, const std::string& what) {
   std::string rest;
   size_t from = 0;
-  for (size_t at = FindText(text, what, 0, false); at != std::string::npos; at = FindText(text, what, from, false)) {
+  for (size_t at = ui::GbkFind(text, what, 0, false); at != std::string::npos; at = ui::GbkFind(text, what, from, false)) {
     rest.append(text, from, at - from);
     from = at + what.size();
   }
@@ -268,11 +228,11 @@ std::string FetchPageText(const std::string& address) {
 
 std::string UrlHost(const std::string& address) {
   std::string rest = RemoveAll(RemoveAll(address, "https://"), "http://");
-  return LowerAscii(rest.substr(0, rest.find('/')));
+  return ui::GbkLowerAscii(rest.substr(0, rest.find('/')));
 }
 
 std::string UrlPath(const std::string& address) {
-  size_t s = FindText(address, UrlHost(address), 0, true);
+  size_t s = ui::GbkFind(address, UrlHost(address), 0, true);
   size_t p = address.find('/', s == std::string::npos ? 0 : s);
   return p == std::string::npos ? "/" : address.substr(p);
 }
@@ -291,11 +251,11 @@ int UrlPort(const std::string& address) {
 
 std::string ExtractBetween(const std::string& text, const std::string& start, const std::string& end,
                            bool ignore_case) {
-  size_t s = FindText(text, start, 0, ignore_case);
+  size_t s = ui::GbkFind(text, start, 0, ignore_case);
   if (s == std::string::npos) return {};
   size_t b = s + start.size();
   if (b >= text.size()) return {};
-  size_t e = FindText(text, end, b, ignore_case);
+  size_t e = ui::GbkFind(text, end, b, ignore_case);
   if (e == std::string::npos || e <= b) return {};
   return text.substr(b, e - b);
 }

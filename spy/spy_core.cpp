@@ -38,7 +38,7 @@ std::string CapControlText(std::string text, long reported_length) {
   // splits is dropped whole, and one that ends right at the cap is kept.
   size_t keep = 0;
   while (keep < text.size()) {
-    size_t width = static_cast<unsigned char>(text[keep]) >= 0x81 ? 2 : 1;
+    const size_t width = ui::GbkCharLength(text, keep);
     if (keep + width > static_cast<size_t>(kContentCap)) break;
     keep += width;
   }

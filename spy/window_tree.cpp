@@ -2,31 +2,9 @@
 
 #include "shell/numbers.h"
 #include "spy/spy_core.h"
+#include "ui/text.h"
 
 namespace {
-
-unsigned char FoldAscii(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
-
-// Bytes of the GBK character that starts at text[i].
-size_t CharWidth(std::string_view text, size_t i) {
-  return static_cast<unsigned char>(text[i]) >= 0x81 && i + 1 < text.size() ? 2 : 1;
-}
-
-// Whether part matches text from position i on, i being a character start.
-bool MatchesAt(std::string_view text, size_t i, std::string_view part) {
-  if (text.size() - i < part.size()) return false;
-  for (size_t j = 0; j < part.size();) {
-    const size_t width = CharWidth(part, j);
-    if (width == 2) {
-      if (text.compare(i + j, 2, part.substr(j, 2)) != 0 || CharWidth(text, i + j) != 2) return false;
-    } else if (FoldAscii(static_cast<unsigned char>(text[i + j])) != FoldAscii(static_cast<unsigned char>(part[j])) ||
-               CharWidth(text, i + j) != 1) {
-      return false;
-    }
-    j += width;
-  }
-  return true;
-}
 
 struct KindRow {
   const char* class_name;
@@ -78,16 +56,13 @@ bool SplitTreeItemText(std::string_view text, TreeItemFields* fields) {
 std::string WindowKind(std::string_view class_name) {
   for (const KindRow& row : kKinds) {
     const std::string_view name = row.class_name;
-    if (name.size() == class_name.size() && MatchesAt(class_name, 0, name)) return row.kind;
+    if (name.size() == class_name.size() && ui::GbkMatchesAt(class_name, 0, name, true)) return row.kind;
   }
   return "未知";
 }
 
 bool ContainsIgnoringCase(std::string_view text, std::string_view part) {
-  if (part.empty()) return true;
-  for (size_t i = 0; i < text.size(); i += CharWidth(text, i))
-    if (MatchesAt(text, i, part)) return true;
-  return false;
+  return ui::GbkFind(text, part, 0, true) != std::string_view::npos;
 }
 
 std::string WindowItemText(HWND hwnd) {

@@ -29,20 +29,6 @@ std::vector<std::string> SplitAt(const std::string& text, std::string_view sep) 
   return pieces;
 }
 
-// ASCII letters lowered; the second byte of a GBK character is left alone.
-std::string LowerGbk(std::string_view text) {
-  std::string lower(text);
-  for (size_t i = 0; i < lower.size(); ++i) {
-    auto c = static_cast<unsigned char>(lower[i]);
-    if (c >= 0x81 && c <= 0xFE) {
-      ++i;
-    } else if (c >= 'A' && c <= 'Z') {
-      lower[i] = static_cast<char>(c - 'A' + 'a');
-    }
-  }
-  return lower;
-}
-
 bool EndsWith(std::string_view text, std::string_view tail) {
   return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
@@ -112,7 +98,7 @@ std::string EncodeUpdateFields(const std::vector<std::string>& fields) {
 }
 
 std::string PackageKind(std::string_view address) {
-  std::string lower = LowerGbk(address);
+  std::string lower = ui::GbkLowerAscii(address);
   if (EndsWith(lower, ".zip")) return ".zip";
   if (EndsWith(lower, ".exe")) return ".exe";
   if (lower.find(".zip") != std::string::npos) return ".zip";
