@@ -132,8 +132,7 @@ bool Label::OnMessage(UINT msg, WPARAM wp, LPARAM, LRESULT* result) {
         // One line is centred vertically; longer texts wrap from the top.
         RECT measure = r;
         DrawTextW(dc, w.c_str(), static_cast<int>(w.size()), &measure, format | DT_WORDBREAK | DT_CALCRECT);
-        if (measure.bottom - measure.top <= r.bottom && measure.right - measure.left <= r.right &&
-            w.find(L'\n') == std::wstring::npos)
+        if (measure.bottom - measure.top <= r.bottom && measure.right - measure.left <= r.right)
           format |= DT_SINGLELINE | DT_VCENTER;
         else
           format |= DT_WORDBREAK;
