@@ -421,12 +421,15 @@ void OnCreated(ui::Form& spy) {
     spy[name].set_text("更改");
   spy["编辑框_代码生成"].set_text(kNoCodeYet);
   RestoreCodeLanguage(spy);
-  App().button_bar_builder.BuildButtonRow(spy.get<ui::SkinButton>("超级按钮2"), "窗口探测,消息操作,窗口树,代码生成",
-                                          skin.button_normal, skin.button_hot, {}, RGB(54, 110, 156), RGB(255, 0, 0),
-                                          RGB(255, 0, 0));
-  App().button_bar_builder.BuildButtonRow(spy.get<ui::SkinButton>("超级按钮_窗口_代码生成"), "生成代码,复制代码",
-                                          skin.button_normal, skin.button_hot, {}, RGB(54, 110, 156), RGB(255, 0, 0),
-                                          RGB(255, 0, 0));
+  // The tab bar, and the code generator's action bar in the same look.
+  const struct {
+    const char* button_template;
+    const char* captions;
+  } bars[] = {{"超级按钮2", "窗口探测,消息操作,窗口树,代码生成"}, {"超级按钮_窗口_代码生成", "生成代码,复制代码"}};
+  for (const auto& bar : bars)
+    App().button_bar_builder.BuildButtonRow(spy.get<ui::SkinButton>(bar.button_template), bar.captions,
+                                            skin.button_normal, skin.button_hot, {}, RGB(54, 110, 156),
+                                            RGB(255, 0, 0), RGB(255, 0, 0));
 }
 
 }  // namespace
