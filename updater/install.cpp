@@ -7,6 +7,7 @@
 
 #include "ui/form.h"
 #include "ui/handle.h"
+#include "ui/text.h"
 #include "updater/zip_reader.h"
 
 namespace update {
@@ -129,13 +130,9 @@ bool CreateFolderTree(const std::string& path) {
   if (!folder.empty() && folder.back() == '\\') folder.pop_back();
   if (folder.empty() || FolderExists(folder)) return !folder.empty();
   // From the top down; GBK second bytes may be 0x5C, so walk characters.
-  for (size_t i = 0; i < folder.size(); ++i) {
-    auto c = static_cast<unsigned char>(folder[i]);
-    if (c >= 0x81 && c <= 0xFE) {
-      ++i;
-    } else if (c == '\\' && i > 0 && folder[i - 1] != ':' && folder[i - 1] != '\\') {
+  for (size_t i = 0; i < folder.size(); i += ui::GbkCharLength(folder, i)) {
+    if (folder[i] == '\\' && i > 0 && folder[i - 1] != ':' && folder[i - 1] != '\\')
       CreateDirectoryW(W(folder.substr(0, i)).c_str(), nullptr);
-    }
   }
   CreateDirectoryW(W(folder).c_str(), nullptr);
   return FolderExists(folder);

@@ -68,30 +68,22 @@ std::string EntryName(const unsigned char* bytes, size_t n, bool utf8) {
     raw = ui::Gbk(w);
   }
   // Others are taken as GBK, what Chinese zip tools write.
-  for (size_t i = 0; i < raw.size(); ++i) {
-    auto c = static_cast<unsigned char>(raw[i]);
-    if (c >= 0x81 && c <= 0xFE && i + 1 < raw.size()) {
-      ++i;  // the second byte of a GBK character may be 0x5C, which is no separator
-    } else if (c == '/') {
-      raw[i] = '\\';
-    }
-  }
+  // The second byte of a GBK character may be 0x5C, which is no separator.
+  for (size_t i = 0; i < raw.size(); i += ui::GbkCharLength(raw, i))
+    if (raw[i] == '/') raw[i] = '\\';
   return raw;
 }
 
 // Splits a name at its backslashes, GBK-aware.
 std::vector<std::string> Steps(const std::string& name) {
   std::vector<std::string> steps(1);
-  for (size_t i = 0; i < name.size(); ++i) {
-    auto c = static_cast<unsigned char>(name[i]);
-    if (c >= 0x81 && c <= 0xFE && i + 1 < name.size()) {
-      steps.back() += name.substr(i, 2);
-      ++i;
-    } else if (c == '\\') {
+  for (size_t i = 0; i < name.size();) {
+    const size_t n = ui::GbkCharLength(name, i);
+    if (name[i] == '\\')
       steps.emplace_back();
-    } else {
-      steps.back() += name[i];
-    }
+    else
+      steps.back() += name.substr(i, n);
+    i += n;
   }
   return steps;
 }
