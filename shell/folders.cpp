@@ -4,14 +4,7 @@
 
 #include "ui/text.h"
 
-namespace {
-
-bool FolderExists(const std::string& path) {
-  DWORD attributes = GetFileAttributesW(ui::Wide(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-}  // namespace
+using ui::FolderExists;
 
 int EnsureFolder(std::string path) {
   if (path.empty()) return 255;

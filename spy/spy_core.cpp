@@ -36,14 +36,7 @@ std::string CapControlText(std::string text, long reported_length) {
   if (n < kContentCap + 1) return text;
   // Cut at a character boundary: a double-byte character that the cap
   // splits is dropped whole, and one that ends right at the cap is kept.
-  size_t keep = 0;
-  while (keep < text.size()) {
-    const size_t width = ui::GbkCharLength(text, keep);
-    if (keep + width > static_cast<size_t>(kContentCap)) break;
-    keep += width;
-  }
-  text.resize(std::min(keep, text.size()));
-  return text + "...后面略掉" + std::to_string(n - kContentCap) + "个字符...";
+  return std::string(ui::GbkPrefix(text, kContentCap)) + "...后面略掉" + std::to_string(n - kContentCap) + "个字符...";
 }
 
 std::string ReadControlContent(HWND hwnd, unsigned timeout_ms) {
@@ -68,11 +61,9 @@ POINT MouseInClient(HWND hwnd, POINT cursor) {
 }
 
 std::string ProcessModulePath(DWORD pid) {
-  ui::Handle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, pid));
-  if (!snapshot || snapshot.get() == INVALID_HANDLE_VALUE) {
-    snapshot.release();
-    return {};
-  }
+  // Toolhelp snapshots fail with INVALID_HANDLE_VALUE.
+  ui::FileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, pid));
+  if (!snapshot) return {};
   MODULEENTRY32W entry{};
   entry.dwSize = sizeof(entry);
   if (!Module32FirstW(snapshot.get(), &entry)) return {};
@@ -82,13 +73,7 @@ std::string ProcessModulePath(DWORD pid) {
 std::string WindowTitle(HWND hwnd) {
   wchar_t buffer[256] = {};
   GetWindowTextW(hwnd, buffer, 256);
-  std::wstring wide = buffer;
-  std::string title = ui::Gbk(wide);
-  while (title.size() > 255) {
-    wide.pop_back();
-    title = ui::Gbk(wide);
-  }
-  return title;
+  return std::string(ui::GbkPrefix(ui::Gbk(buffer), 255));
 }
 
 std::string WindowClass(HWND hwnd) {

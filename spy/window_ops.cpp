@@ -6,16 +6,15 @@
 #include "ui/text.h"
 
 void EndProcessById(DWORD pid) {
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return;
+  ui::FileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));  // fails with INVALID_HANDLE_VALUE
+  if (!snapshot) return;
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof(entry);
-  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+  for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry)) {
     if (entry.th32ProcessID != pid) continue;
     ui::Handle process(OpenProcess(PROCESS_TERMINATE, FALSE, pid));
     if (process && TerminateProcess(process.get(), 0)) break;
   }
-  CloseHandle(snapshot);
 }
 
 // The thread handle is held only for the one call.

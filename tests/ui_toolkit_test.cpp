@@ -54,6 +54,19 @@ TEST(Text, GbkLiteralsBecomeTheRightUnicode) {
   RecordProperty("ansi_code_page", static_cast<int>(GetACP()));
 }
 
+TEST(Text, GbkWalksStepOverDoubleByteCharactersWhole) {
+  // "中" is D6 D0, "狝" is AA 41: its second byte is an "A".
+  const struct {
+    const char* text;
+    size_t max_bytes;
+    const char* prefix;
+  } prefixes[] = {{"ab中", 3, "ab"}, {"ab中", 4, "ab中"}, {"中文", 3, "中"}, {"abc", 10, "abc"}, {"中", 0, ""}};
+  for (const auto& c : prefixes) EXPECT_EQ(ui::GbkPrefix(c.text, c.max_bytes), c.prefix) << c.text << " " << c.max_bytes;
+  EXPECT_EQ(ui::GbkFind("狝A", "a", 0, true), 2u) << "a second byte never starts a match";
+  EXPECT_EQ(ui::GbkFind("xABC", "abc", 0, false), std::string_view::npos);
+  EXPECT_EQ(ui::GbkLowerAscii("狝AB中"), "狝ab中");
+}
+
 TEST(Text, SplitKeepsEmptyPiecesAndSpacesButNoTrailingPiece) {
   struct Case {
     const char* text;

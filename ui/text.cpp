@@ -55,6 +55,16 @@ size_t GbkFind(std::string_view text, std::string_view what, size_t from, bool i
   return std::string_view::npos;
 }
 
+std::string_view GbkPrefix(std::string_view text, size_t max_bytes) {
+  size_t keep = 0;
+  while (keep < text.size()) {
+    const size_t n = GbkCharLength(text, keep);
+    if (keep + n > max_bytes) break;
+    keep += n;
+  }
+  return text.substr(0, keep);
+}
+
 std::string GbkLowerAscii(std::string_view text) {
   std::string lower(text);
   for (size_t i = 0; i < lower.size(); i += GbkCharLength(lower, i))
@@ -99,6 +109,11 @@ bool WriteFileBytes(const std::string& path, const Bytes& bytes) {
   return bytes.empty() ||
          (WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
           written == bytes.size());
+}
+
+bool FolderExists(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool RemoveFolderTree(const std::string& path) {

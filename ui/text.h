@@ -28,6 +28,9 @@ bool GbkMatchesAt(std::string_view text, size_t i, std::string_view what, bool i
 // character start); npos when there is none.
 size_t GbkFind(std::string_view text, std::string_view what, size_t from, bool ignore_case);
 
+// The longest start of the text that has at most max_bytes bytes and ends
+// on a character boundary.
+std::string_view GbkPrefix(std::string_view text, size_t max_bytes);
 // The text with the ASCII letters of its single-byte characters lowered.
 std::string GbkLowerAscii(std::string_view text);
 
@@ -38,6 +41,8 @@ std::vector<std::string> Split(std::string_view text, char sep);
 // Whole file content, empty when the file cannot be read. The path is GBK.
 Bytes ReadFileBytes(const std::string& path);
 bool WriteFileBytes(const std::string& path, const Bytes& bytes);
+// Whether the path names an existing folder.
+bool FolderExists(const std::string& path);
 // Removes a folder with everything in it.
 bool RemoveFolderTree(const std::string& path);
 

@@ -21,10 +21,7 @@ std::string WithBackslash(std::string path) {
   return path;
 }
 
-bool FolderExists(const std::string& path) {
-  DWORD attributes = GetFileAttributesW(W(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
+using ui::FolderExists;
 
 template <typename Visit>
 DWORD WalkProcesses(Visit visit) {
