@@ -113,9 +113,13 @@ std::string IniWithValue(std::string_view ini_text, std::string_view section, st
   return out;
 }
 
+std::string ReadIniText(const std::string& path) {
+  const ui::Bytes bytes = ui::ReadFileBytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
 std::string ReadIniValue(const std::string& path, std::string_view section, std::string_view key) {
-  ui::Bytes bytes = ui::ReadFileBytes(path);
-  return IniValue(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), section, key);
+  return IniValue(ReadIniText(path), section, key);
 }
 
 bool WriteIniValue(const std::string& path, std::string_view section, std::string_view key, std::string_view value) {

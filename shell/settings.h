@@ -14,7 +14,9 @@ std::string IniValue(std::string_view ini_text, std::string_view section, std::s
 std::string IniWithValue(std::string_view ini_text, std::string_view section, std::string_view key,
                          std::string_view value);
 
-// The same on files; paths are GBK.
+// The same on files; paths are GBK. ReadIniText is the whole file, for
+// reading several keys with IniValue from one read.
+std::string ReadIniText(const std::string& path);
 std::string ReadIniValue(const std::string& path, std::string_view section, std::string_view key);
 bool WriteIniValue(const std::string& path, std::string_view section, std::string_view key, std::string_view value);
 

@@ -22,8 +22,9 @@ SkinImages LoadSkin(const std::string& program_directory) {
       {"窗口", "工具设置", &SkinImages::tool_settings},     {"窗口", "边框", &SkinImages::border},
       {"窗口", "状态条", &SkinImages::status_bar},
   };
+  const std::string skin_file = ReadIniText(paths.skin_file);
   SkinImages skin;
   for (const Entry& e : kEntries)
-    skin.*e.image = ui::ReadFileBytes(paths.skin_folder + ReadIniValue(paths.skin_file, e.section, e.key));
+    skin.*e.image = ui::ReadFileBytes(paths.skin_folder + IniValue(skin_file, e.section, e.key));
   return skin;
 }

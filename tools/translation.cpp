@@ -120,8 +120,9 @@ TranslationSettings ReadTranslationSettings(const std::string& start_ini_path) {
       {"微软地址", &TranslationSettings::microsoft},
       {"微软应用ID", &TranslationSettings::microsoft_app_id},
   };
+  const std::string ini = ReadIniText(start_ini_path);
   for (const auto& [key, member] : keys) {
-    std::string value = ReadIniValue(start_ini_path, "翻译", key);
+    std::string value = IniValue(ini, "翻译", key);
     if (!value.empty()) settings.*member = value;
   }
   return settings;
