@@ -85,10 +85,7 @@ int Updater::Run() {
     if (e.button == 1) ShellExecuteW(nullptr, L"open", ui::Wide(job_.link_address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
   };
   window_->get<ui::ProgressBar>("进度条_下载进度").SetRange(0, 100);
-  window_->on_close = [this] {
-    CleanUp();
-    return true;
-  };
+  // Closing destroys the window; the clean-up runs there, once.
   window_->on_destroy = [this] {
     CleanUp();
     window_ = nullptr;
