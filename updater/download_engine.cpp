@@ -27,18 +27,19 @@ using InternetHandle = ui::ScopedHandle<HINTERNET, InternetTraits>;
 
 int64_t Now() { return static_cast<int64_t>(GetTickCount64()); }
 
-std::string Lower(std::string s) {
-  for (auto& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 struct Address {
   bool ftp = false;
   bool secure = false;
   std::wstring host, user, password, path;  // path with the query
   INTERNET_PORT port = 0;
 };
+
+// A GET request for the address's path, never answered from a cache.
+HINTERNET OpenGetRequest(HINTERNET connection, const Address& a) {
+  static const wchar_t* kAccept[] = {L"*/*", nullptr};
+  return HttpOpenRequestW(connection, L"GET", a.path.c_str(), nullptr, nullptr, kAccept,
+                          kHttpFlags | (a.secure ? INTERNET_FLAG_SECURE : 0), 0);
+}
 
 bool CrackAddress(const std::string& gbk, Address* out) {
   std::wstring url = ui::Wide(gbk);
@@ -136,7 +137,7 @@ std::vector<ByteRange> PlanRanges(int64_t total, int connections, int64_t min_pi
 }
 
 bool ParseContentRange(const std::string& value, ContentRange* out) {
-  std::string v = Lower(value);
+  std::string v = ui::GbkLowerAscii(value);
   size_t at = v.find("bytes");
   if (at == std::string::npos) return false;
   const char* p = v.c_str() + at + 5;
@@ -160,8 +161,8 @@ bool ParseContentRange(const std::string& value, ContentRange* out) {
 bool FtpBinaryTransfer(int mode, const std::string& extensions, const std::string& file_name) {
   if (mode == 2) return false;
   if (mode != 3) return true;
-  std::string name = Lower(file_name);
-  for (const auto& ext : ui::Split(Lower(extensions), '|')) {
+  std::string name = ui::GbkLowerAscii(file_name);
+  for (const auto& ext : ui::Split(ui::GbkLowerAscii(extensions), '|')) {
     if (!ext.empty() && name.size() >= ext.size() && name.compare(name.size() - ext.size(), ext.size(), ext) == 0)
       return true;
   }
@@ -255,9 +256,7 @@ bool OpenAt(Job& job, HINTERNET connection, int64_t pos, int64_t end, Opened* ou
     *out = {file, pos};
     return true;
   }
-  static const wchar_t* kAccept[] = {L"*/*", nullptr};
-  HINTERNET request = HttpOpenRequestW(connection, L"GET", job.address.path.c_str(), nullptr, nullptr, kAccept,
-                                       kHttpFlags | (job.address.secure ? INTERNET_FLAG_SECURE : 0), 0);
+  HINTERNET request = OpenGetRequest(connection, job.address);
   if (!request) return false;
   job.Track(request);
   std::wstring header;
@@ -387,9 +386,7 @@ bool Probe(Job& job, HINTERNET connection, Opened* single) {
       return true;
     }
     for (bool with_range : {true, false}) {
-      static const wchar_t* kAccept[] = {L"*/*", nullptr};
-      HINTERNET request = HttpOpenRequestW(connection, L"GET", job.address.path.c_str(), nullptr, nullptr, kAccept,
-                                           kHttpFlags | (job.address.secure ? INTERNET_FLAG_SECURE : 0), 0);
+      HINTERNET request = OpenGetRequest(connection, job.address);
       if (!request) break;
       job.Track(request);
       const wchar_t* header = with_range ? L"Range: bytes=0-0\r\n" : nullptr;
@@ -550,9 +547,7 @@ bool FetchSmall(const std::string& address, size_t max_bytes, int timeout_ms, st
   InternetHandle connection(
       InternetConnectW(session.get(), a.host.c_str(), a.port, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
   if (!connection) return false;
-  static const wchar_t* kAccept[] = {L"*/*", nullptr};
-  InternetHandle request(HttpOpenRequestW(connection.get(), L"GET", a.path.c_str(), nullptr, nullptr, kAccept,
-                                          kHttpFlags | (a.secure ? INTERNET_FLAG_SECURE : 0), 0));
+  InternetHandle request(OpenGetRequest(connection.get(), a));
   if (!request || !HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0) || QueryStatus(request.get()) != 200)
     return false;
   char buffer[4096];
