@@ -29,8 +29,9 @@ int RefreshTreeView(ui::TreeView& tree, HWND root, const std::function<void()>& 
     if (!item) break;
     path.push_back(item);
     ++count;
-    // Keep the root open: an item opens only once it has children.
-    if (entry.depth == 2) TreeView_Expand(view, path.front(), TVE_EXPAND);
+    // Keep the root open: an item opens only once it has children, so at
+    // the first child.
+    if (count == 2) tree.Expand(path.front());
     keep_responsive();
   }
   return count;
