@@ -13,15 +13,36 @@ packages=(
   unicode-data bzip2
 )
 
+installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
+}
+
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  installed "$p" || missing+=("$p")
 done
-if ((${#missing[@]})); then
-  echo "setup: installing ${missing[*]}"
+
+# The release build is 32-bit: Wine runs it with its i386 half. Where the
+# i386 packages cannot be had, the 32-bit tests are skipped (scripts/test.sh
+# says so); that never stops the rest of the set-up.
+want_wine32=0
+installed wine32:i386 || want_wine32=1
+if ((want_wine32)) && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  dpkg --add-architecture i386
+fi
+
+if ((${#missing[@]} || want_wine32)); then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -q
-  apt-get install -y -q --no-install-recommends "${missing[@]}"
+  if ((${#missing[@]})); then
+    echo "setup: installing ${missing[*]}"
+    apt-get install -y -q --no-install-recommends "${missing[@]}"
+  fi
+  if ((want_wine32)); then
+    echo "setup: installing wine32:i386"
+    apt-get install -y -q --no-install-recommends wine32:i386 ||
+      echo "setup: wine32:i386 could not be installed; 32-bit programs will not run here"
+  fi
 fi
 
 # Wine garbles Chinese in command lines and file names without these locales.
