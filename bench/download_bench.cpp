@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
   // The engine, with the updater's settings.
   size_t baseline = WorkingSet();
   update::DownloadEngine engine;
-  engine.Initialise(204000, 0, 0);
+  engine.Initialise(204000);
   update::DownloadTask task;
   task.source = url;
   task.target = ui::Gbk(engine_target);

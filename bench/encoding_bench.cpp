@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "tools/encoding.h"
+#include "core/encoding.h"
 #include "ui/form.h"
 
 namespace {

@@ -1,10 +1,11 @@
 #include "shell/main_window.h"
 
 #include "capture/capture_window.h"
+#include "core/folders.h"
+#include "core/page_context.h"
+#include "core/settings.h"
+#include "core/skin.h"
 #include "shell/app_state.h"
-#include "shell/folders.h"
-#include "shell/settings.h"
-#include "shell/skin.h"
 #include "spy/spy_window.h"
 #include "tools/tools_window.h"
 #include "ui/web_browser.h"
@@ -18,26 +19,26 @@ const ui::FormDef kMainWindow{"Korrin", "Korrin", 646, 496, true, RGB(1, 52, 110
 // clang-format off
 const ui::ControlDef kMainControls[] = {
     // kind                name              parent        place     size     text  flags
-    {Kind::PictureBox,     "图片框_首页",     "",           8, 96,    300, 200, "",   0, -1},
-    {Kind::WebBrowser,     "超文本浏览框1",   "图片框_首页", 0, 0,     200, 144, "",   ui::kHidden, -1},
-    {Kind::PictureBox,     "图片框_web抓包",  "",           48, 112,  300, 200, "",   0, -1},
-    {Kind::PictureBox,     "图片框_常用工具", "",           80, 128,  300, 200, "",   0, -1},
-    {Kind::PictureBox,     "图片框_窗口探测", "",           96, 144,  300, 200, "",   0, -1},
-    {Kind::PictureBox,     "图片框_关于",     "",           112, 168, 300, 200, "",   0, -1},
-    {Kind::PictureBox,     "图片框_logo1",    "图片框_关于", 8, 8,     88, 31,   "",   ui::kHidden | ui::kHandCursor, -1},
-    {Kind::SkinButton,     "超级按钮_设置",   "",           560, 8,   16, 16,   "",   ui::kHidden | ui::kNoTabStop, -1},
-    {Kind::Label,          "标签_状态条",     "",           3, 464,   677, 16,  "",   0, -1},
-    {Kind::GroupBox,       "分组框_控制开关", "",           584, 8,   95, 24,   "",   0, -1},
-    {Kind::PictureButton,  "图形按钮_置顶",   "分组框_控制开关", 0, 0,  38, 16, "",   0, -1},
-    {Kind::PictureButton,  "标题栏按钮_最小化", "分组框_控制开关", 38, 0, 19, 17, "", 0, -1},
-    {Kind::PictureButton,  "标题栏按钮_最大化", "分组框_控制开关", 57, 0, 19, 17, "", 0, -1},
-    {Kind::PictureButton,  "标题栏按钮_关闭", "分组框_控制开关", 76, 0, 19, 17,  "",   0, -1},
-    {Kind::PictureBox,     "窗口_子夹",       "",           4, 24,    500, 66,  "",   ui::kStretch, -1},
-    {Kind::PictureButton,  "顶部导航1",       "窗口_子夹",   0, 0,     64, 64,   "",   0, -1},
-    {Kind::PictureButton,  "顶部导航2",       "窗口_子夹",   67, 0,    64, 64,   "",   0, -1},
-    {Kind::PictureButton,  "顶部导航3",       "窗口_子夹",   134, 0,   64, 64,   "",   0, -1},
-    {Kind::PictureButton,  "顶部导航4",       "窗口_子夹",   201, 0,   64, 64,   "",   0, -1},
-    {Kind::PictureButton,  "顶部导航5",       "窗口_子夹",   268, 0,   64, 64,   "",   0, -1},
+    {Kind::PictureBox,     "图片框_首页",     "",           8, 96,    300, 200},
+    {Kind::WebBrowser,     "超文本浏览框1",   "图片框_首页", 0, 0,     200, 144, "",   ui::kHidden},
+    {Kind::PictureBox,     "图片框_web抓包",  "",           48, 112,  300, 200},
+    {Kind::PictureBox,     "图片框_常用工具", "",           80, 128,  300, 200},
+    {Kind::PictureBox,     "图片框_窗口探测", "",           96, 144,  300, 200},
+    {Kind::PictureBox,     "图片框_关于",     "",           112, 168, 300, 200},
+    {Kind::PictureBox,     "图片框_logo1",    "图片框_关于", 8, 8,     88, 31,   "",   ui::kHidden | ui::kHandCursor},
+    {Kind::SkinButton,     "超级按钮_设置",   "",           560, 8,   16, 16,   "",   ui::kHidden | ui::kNoTabStop},
+    {Kind::Label,          "标签_状态条",     "",           3, 464,   677, 16},
+    {Kind::GroupBox,       "分组框_控制开关", "",           584, 8,   95, 24},
+    {Kind::PictureButton,  "图形按钮_置顶",   "分组框_控制开关", 0, 0,  38, 16},
+    {Kind::PictureButton,  "标题栏按钮_最小化", "分组框_控制开关", 38, 0, 19, 17},
+    {Kind::PictureButton,  "标题栏按钮_最大化", "分组框_控制开关", 57, 0, 19, 17},
+    {Kind::PictureButton,  "标题栏按钮_关闭", "分组框_控制开关", 76, 0, 19, 17},
+    {Kind::PictureBox,     "窗口_子夹",       "",           4, 24,    500, 66,  "",   ui::kStretch},
+    {Kind::PictureButton,  "顶部导航1",       "窗口_子夹",   0, 0,     64, 64},
+    {Kind::PictureButton,  "顶部导航2",       "窗口_子夹",   67, 0,    64, 64},
+    {Kind::PictureButton,  "顶部导航3",       "窗口_子夹",   134, 0,   64, 64},
+    {Kind::PictureButton,  "顶部导航4",       "窗口_子夹",   201, 0,   64, 64},
+    {Kind::PictureButton,  "顶部导航5",       "窗口_子夹",   268, 0,   64, 64},
 };
 // clang-format on
 
@@ -142,14 +143,15 @@ void OnCreated(ui::Form& main) {
   const ui::Control& bar = main["窗口_子夹"];
   for (ui::Control* box : App().page_boxes) box->Move(4, bar.top() + bar.height() + 2, 640, 340);
 
+  const PageContext context{dir, &App().skin, &App().button_bar_builder};
   struct Hosted {
-    ui::Form* (*load)();
+    ui::Form* (*load)(const PageContext&);
     const char* page_box;
   } const hosted[] = {{LoadSpyWindow, "图片框_窗口探测"},
                       {LoadToolsWindow, "图片框_常用工具"},
                       {LoadCaptureWindow, "图片框_web抓包"}};
   for (const Hosted& h : hosted) {
-    ui::Form* window = h.load();
+    ui::Form* window = h.load(context);
     ui::Control& box = main[h.page_box];
     window->EmbedIn(box.hwnd());
     window->Move(0, 0, box.width(), box.height());

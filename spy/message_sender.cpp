@@ -1,6 +1,6 @@
 #include "spy/message_sender.h"
 
-#include "shell/numbers.h"
+#include "core/numbers.h"
 #include "ui/text.h"
 
 const MessagePreset kMessagePresets[5] = {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "shell/numbers.h"
+#include "core/numbers.h"
 #include "ui/handle.h"
 #include "ui/text.h"
 
@@ -19,16 +19,23 @@ void ToggleFrame(HWND hwnd) {
   if (!hwnd) hwnd = Spy().target;
   RECT r{};
   if (!GetWindowRect(hwnd, &r)) SetRectEmpty(&r);
-  HDC dc = CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr);
-  if (!dc) return;
-  if (!IsRectEmpty(&r)) {
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    PatBlt(dc, r.left, r.top, w, 3, DSTINVERT);
-    PatBlt(dc, r.left, r.top + 3, 3, h - 6, DSTINVERT);
-    PatBlt(dc, r.right, r.top + 3, -3, h - 6, DSTINVERT);
-    PatBlt(dc, r.left, r.bottom, w, -3, DSTINVERT);
-  }
-  DeleteDC(dc);
+  ui::DeviceContext display(CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr));
+  if (!display || IsRectEmpty(&r)) return;
+  const HDC dc = display.get();
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  PatBlt(dc, r.left, r.top, w, 3, DSTINVERT);
+  PatBlt(dc, r.left, r.top + 3, 3, h - 6, DSTINVERT);
+  PatBlt(dc, r.right, r.top + 3, -3, h - 6, DSTINVERT);
+  PatBlt(dc, r.left, r.bottom, w, -3, DSTINVERT);
+}
+
+std::string HandleText(HWND hwnd) {
+  return std::to_string(static_cast<int32_t>(reinterpret_cast<intptr_t>(hwnd)));
+}
+
+HWND HandleFromText(const std::string& text) {
+  // Window handles fit in 32 bits and are sign-extended on 64-bit Windows.
+  return reinterpret_cast<HWND>(static_cast<intptr_t>(ReadInt(text)));
 }
 
 std::string CapControlText(std::string text, long reported_length) {

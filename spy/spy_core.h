@@ -17,6 +17,11 @@ struct SpyState {
 
 SpyState& Spy();
 
+// Handles and identifiers are shown as signed 32-bit decimal texts; a typed
+// number gives back the same handle on 64-bit Windows too.
+std::string HandleText(HWND hwnd);
+HWND HandleFromText(const std::string& text);
+
 // Inverts a 3-pixel frame around the window's rectangle on screen (0 means
 // the target) and flips frame_shown, whatever window it frames.
 void ToggleFrame(HWND hwnd);

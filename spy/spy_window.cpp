@@ -4,9 +4,8 @@
 
 #include <iterator>
 
-#include "shell/app_state.h"
-#include "shell/numbers.h"
-#include "shell/settings.h"
+#include "core/numbers.h"
+#include "core/settings.h"
 #include "spy/code_generator.h"
 #include "spy/message_sender.h"
 #include "spy/spy_core.h"
@@ -29,105 +28,105 @@ const char kNoCodeYet[] = "如果选择 模块方式 请自行声明API ";
 // clang-format off
 const ui::ControlDef kSpyControls[] = {
     // kind                     name                      parent          place      size      text  flags  page
-    {Kind::PictureBox,          "图片框_窗口探测",         "",             7, 6,      32, 32,   "", 0, -1},
-    {Kind::CheckPictureButton,  "图形按钮_选择框",         "",             54, 3,     16, 16,   "", 0, -1},
-    {Kind::Label,               "标签12",                 "",             75, 4,     120, 16,  "探测时隐藏窗口", 0, -1},
-    {Kind::SkinButton,          "超级按钮2",               "",             54, 20,    80, 24,   "", ui::kHidden, -1},
-    {Kind::TabControl,          "选择夹1",                "",             3, 48,     640, 312, "\n\n\n\n", 0, -1},
+    {Kind::PictureBox,          "图片框_窗口探测",         "",             7, 6,      32, 32},
+    {Kind::CheckPictureButton,  "图形按钮_选择框",         "",             54, 3,     16, 16},
+    {Kind::Label,               "标签12",                 "",             75, 4,     120, 16,  "探测时隐藏窗口"},
+    {Kind::SkinButton,          "超级按钮2",               "",             54, 20,    80, 24,   "", ui::kHidden},
+    {Kind::TabControl,          "选择夹1",                "",             3, 48,     640, 312, "\n\n\n\n"},
     {Kind::GroupBox,            "分组框_句柄_窗口探测",     "选择夹1",       6, 0,      626, 285, "", 0, 0},
     {Kind::GroupBox,            "分组框_句柄_消息操作",     "选择夹1",       6, 0,      626, 285, "", 0, 1},
     {Kind::GroupBox,            "分组框_句柄_窗口树",       "选择夹1",       6, 0,      626, 285, "", 0, 2},
     {Kind::GroupBox,            "分组框_句柄_代码生成",     "选择夹1",       6, 0,      626, 285, "", 0, 3},
     // Details.
-    {Kind::Label,  "标签2",  kDetails, 8, 9,     49, 22,  "窗口句柄", 0, -1},
-    {Kind::Edit,   "编辑框_窗口_句柄",     kDetails, 63, 9,   81, 18, "", kNumber, -1},
-    {Kind::Label,  "标签19", kDetails, 201, 8,   38, 22,  "父句柄", 0, -1},
-    {Kind::Edit,   "编辑框_窗口_父句柄",   kDetails, 242, 9,  81, 18, "", kNumber, -1},
-    {Kind::Label,  "标签20", kDetails, 373, 8,   49, 22,  "顶级句柄", 0, -1},
-    {Kind::Edit,   "编辑框_窗口_顶级句柄", kDetails, 427, 9,  81, 18, "", kNumber, -1},
-    {Kind::Label,  "标签7",  kDetails, 8, 39,    49, 22,  "进程 I D", 0, -1},
-    {Kind::Edit,   "编辑框_窗口_进程ID",   kDetails, 63, 41,  81, 18, "", kNumber, -1},
-    {Kind::Label,  "标签9",  kDetails, 190, 39,  49, 22,  "线程 I D", 0, -1},
-    {Kind::Edit,   "编辑框_窗口_线程ID",   kDetails, 242, 41, 81, 18, "", kNumber, -1},
-    {Kind::Label,  "标签6",  kDetails, 373, 38,  49, 22,  "控件 I D", 0, -1},
-    {Kind::Edit,   "编辑框_控件ID",        kDetails, 427, 41, 81, 18, "", kNumber, -1},
-    {Kind::Label,  "标签4",  kDetails, 8, 69,    49, 22,  "窗口标题", 0, -1},
-    {Kind::Edit,   "编辑框_窗口标题",      kDetails, 63, 73,  81, 18, "", 0, -1},
-    {Kind::Label,  "标签3",  kDetails, 190, 68,  49, 22,  "窗口类名", 0, -1},
-    {Kind::Edit,   "编辑框_窗口类名",      kDetails, 242, 73, 266, 18, "", 0, -1},
-    {Kind::Label,  "标签5",  kDetails, 8, 99,    49, 22,  "控件内容", 0, -1},
-    {Kind::Edit,   "编辑框_控件内容",      kDetails, 63, 102, 399, 18, "", 0, -1},
-    {Kind::Label,  "标签10", kDetails, 8, 149,   264, 11, "鼠标位置 居于窗口 横         纵", 0, -1},
-    {Kind::Edit,   "编辑框_窗口横",        kDetails, 131, 147, 47, 20, "", kNumber, -1},
-    {Kind::Edit,   "编辑框_窗口纵",        kDetails, 198, 147, 47, 20, "", kNumber, -1},
-    {Kind::Label,  "标签29", kDetails, 8, 179,   264, 11, "鼠标位置 居于屏幕 横         纵", 0, -1},
-    {Kind::Edit,   "编辑框_屏幕横",        kDetails, 131, 176, 47, 20, "", kNumber, -1},
-    {Kind::Edit,   "编辑框_屏幕纵",        kDetails, 198, 176, 47, 20, "", kNumber, -1},
-    {Kind::Label,  "标签30", kDetails, 254, 149, 264, 17, "窗口位置 左边         顶边", 0, -1},
-    {Kind::Edit,   "编辑框_位置左边",      kDetails, 335, 147, 47, 20, "", kNumber, -1},
-    {Kind::Edit,   "编辑框_位置顶边",      kDetails, 414, 147, 47, 20, "", kNumber, -1},
-    {Kind::Label,  "标签31", kDetails, 254, 179, 264, 11, "窗口大小 宽度         高度", 0, -1},
-    {Kind::Edit,   "编辑框_大小宽度",      kDetails, 335, 176, 47, 20, "", kNumber, -1},
-    {Kind::Edit,   "编辑框_大小高度",      kDetails, 414, 176, 47, 20, "", kNumber, -1},
-    {Kind::Label,  "标签8",  kDetails, 8, 206,   47, 16,  "程序路径", 0, -1},
-    {Kind::Edit,   "编辑框_程序路径",      kDetails, 62, 206, 399, 18, "", ui::kReadOnly, -1},
+    {Kind::Label,  "标签2",  kDetails, 8, 9,     49, 22,  "窗口句柄"},
+    {Kind::Edit,   "编辑框_窗口_句柄",     kDetails, 63, 9,   81, 18, "", kNumber},
+    {Kind::Label,  "标签19", kDetails, 201, 8,   38, 22,  "父句柄"},
+    {Kind::Edit,   "编辑框_窗口_父句柄",   kDetails, 242, 9,  81, 18, "", kNumber},
+    {Kind::Label,  "标签20", kDetails, 373, 8,   49, 22,  "顶级句柄"},
+    {Kind::Edit,   "编辑框_窗口_顶级句柄", kDetails, 427, 9,  81, 18, "", kNumber},
+    {Kind::Label,  "标签7",  kDetails, 8, 39,    49, 22,  "进程 I D"},
+    {Kind::Edit,   "编辑框_窗口_进程ID",   kDetails, 63, 41,  81, 18, "", kNumber},
+    {Kind::Label,  "标签9",  kDetails, 190, 39,  49, 22,  "线程 I D"},
+    {Kind::Edit,   "编辑框_窗口_线程ID",   kDetails, 242, 41, 81, 18, "", kNumber},
+    {Kind::Label,  "标签6",  kDetails, 373, 38,  49, 22,  "控件 I D"},
+    {Kind::Edit,   "编辑框_控件ID",        kDetails, 427, 41, 81, 18, "", kNumber},
+    {Kind::Label,  "标签4",  kDetails, 8, 69,    49, 22,  "窗口标题"},
+    {Kind::Edit,   "编辑框_窗口标题",      kDetails, 63, 73,  81, 18},
+    {Kind::Label,  "标签3",  kDetails, 190, 68,  49, 22,  "窗口类名"},
+    {Kind::Edit,   "编辑框_窗口类名",      kDetails, 242, 73, 266, 18},
+    {Kind::Label,  "标签5",  kDetails, 8, 99,    49, 22,  "控件内容"},
+    {Kind::Edit,   "编辑框_控件内容",      kDetails, 63, 102, 399, 18},
+    {Kind::Label,  "标签10", kDetails, 8, 149,   264, 11, "鼠标位置 居于窗口 横         纵"},
+    {Kind::Edit,   "编辑框_窗口横",        kDetails, 131, 147, 47, 20, "", kNumber},
+    {Kind::Edit,   "编辑框_窗口纵",        kDetails, 198, 147, 47, 20, "", kNumber},
+    {Kind::Label,  "标签29", kDetails, 8, 179,   264, 11, "鼠标位置 居于屏幕 横         纵"},
+    {Kind::Edit,   "编辑框_屏幕横",        kDetails, 131, 176, 47, 20, "", kNumber},
+    {Kind::Edit,   "编辑框_屏幕纵",        kDetails, 198, 176, 47, 20, "", kNumber},
+    {Kind::Label,  "标签30", kDetails, 254, 149, 264, 17, "窗口位置 左边         顶边"},
+    {Kind::Edit,   "编辑框_位置左边",      kDetails, 335, 147, 47, 20, "", kNumber},
+    {Kind::Edit,   "编辑框_位置顶边",      kDetails, 414, 147, 47, 20, "", kNumber},
+    {Kind::Label,  "标签31", kDetails, 254, 179, 264, 11, "窗口大小 宽度         高度"},
+    {Kind::Edit,   "编辑框_大小宽度",      kDetails, 335, 176, 47, 20, "", kNumber},
+    {Kind::Edit,   "编辑框_大小高度",      kDetails, 414, 176, 47, 20, "", kNumber},
+    {Kind::Label,  "标签8",  kDetails, 8, 206,   47, 16,  "程序路径"},
+    {Kind::Edit,   "编辑框_程序路径",      kDetails, 62, 206, 399, 18, "", ui::kReadOnly},
     // Operations.
-    {Kind::SkinButton, "超级按钮_标记1",         kDetails, 151, 9,   32, 19, "", 0, -1},
-    {Kind::SkinButton, "超级按钮_标记2",         kDetails, 330, 8,   32, 19, "", 0, -1},
-    {Kind::SkinButton, "超级按钮_标记3",         kDetails, 515, 9,   32, 19, "", 0, -1},
-    {Kind::SkinButton, "超级按钮_进程结束",       kDetails, 151, 41,  32, 19, "结束", 0, -1},
-    {Kind::SkinButton, "超级按钮_线程恢复",       kDetails, 330, 41,  32, 19, "暂停", 0, -1},
-    {Kind::SkinButton, "超级按钮_窗口_标题",      kDetails, 151, 73,  32, 19, "", 0, -1},
-    {Kind::SkinButton, "超级按钮_窗口_控件内容",  kDetails, 468, 102, 32, 19, "", 0, -1},
-    {Kind::SkinButton, "超级按钮_窗口_坐标",      kDetails, 468, 147, 32, 19, "", 0, -1},
-    {Kind::SkinButton, "超级按钮_屏幕_坐标",      kDetails, 468, 176, 32, 19, "", 0, -1},
-    {Kind::SkinButton, "超级按钮_窗口文件定位",   kDetails, 468, 206, 32, 19, "定位", 0, -1},
-    {Kind::SkinButton, "超级按钮_窗口_按钮解禁",  kDetails, 298, 233, 72, 22, "按钮解禁", 0, -1},
-    {Kind::SkinButton, "超级按钮_窗口_点击按钮",  kDetails, 389, 233, 72, 22, "点击按钮", 0, -1},
-    {Kind::Label,              "标签11", kDetails, 8, 237,   56, 16, "其他操作", 0, -1},
-    {Kind::CheckPictureButton, "图形按钮_选择框置顶", kDetails, 65, 238, 16, 16, "", 0, -1},
-    {Kind::Label,              "标签13", kDetails, 84, 238,  45, 16, "置顶", 0, -1},
-    {Kind::CheckPictureButton, "图形按钮_选择框隐藏", kDetails, 143, 238, 16, 16, "", 0, -1},
-    {Kind::Label,              "标签14", kDetails, 163, 238, 24, 16, "隐藏", 0, -1},
-    {Kind::CheckPictureButton, "图形按钮_选择框禁止", kDetails, 223, 238, 16, 16, "", 0, -1},
-    {Kind::Label,              "标签15", kDetails, 243, 238, 25, 16, "禁止", 0, -1},
+    {Kind::SkinButton, "超级按钮_标记1",         kDetails, 151, 9,   32, 19},
+    {Kind::SkinButton, "超级按钮_标记2",         kDetails, 330, 8,   32, 19},
+    {Kind::SkinButton, "超级按钮_标记3",         kDetails, 515, 9,   32, 19},
+    {Kind::SkinButton, "超级按钮_进程结束",       kDetails, 151, 41,  32, 19, "结束"},
+    {Kind::SkinButton, "超级按钮_线程恢复",       kDetails, 330, 41,  32, 19, "暂停"},
+    {Kind::SkinButton, "超级按钮_窗口_标题",      kDetails, 151, 73,  32, 19},
+    {Kind::SkinButton, "超级按钮_窗口_控件内容",  kDetails, 468, 102, 32, 19},
+    {Kind::SkinButton, "超级按钮_窗口_坐标",      kDetails, 468, 147, 32, 19},
+    {Kind::SkinButton, "超级按钮_屏幕_坐标",      kDetails, 468, 176, 32, 19},
+    {Kind::SkinButton, "超级按钮_窗口文件定位",   kDetails, 468, 206, 32, 19, "定位"},
+    {Kind::SkinButton, "超级按钮_窗口_按钮解禁",  kDetails, 298, 233, 72, 22, "按钮解禁"},
+    {Kind::SkinButton, "超级按钮_窗口_点击按钮",  kDetails, 389, 233, 72, 22, "点击按钮"},
+    {Kind::Label,              "标签11", kDetails, 8, 237,   56, 16, "其他操作"},
+    {Kind::CheckPictureButton, "图形按钮_选择框置顶", kDetails, 65, 238, 16, 16},
+    {Kind::Label,              "标签13", kDetails, 84, 238,  45, 16, "置顶"},
+    {Kind::CheckPictureButton, "图形按钮_选择框隐藏", kDetails, 143, 238, 16, 16},
+    {Kind::Label,              "标签14", kDetails, 163, 238, 24, 16, "隐藏"},
+    {Kind::CheckPictureButton, "图形按钮_选择框禁止", kDetails, 223, 238, 16, 16},
+    {Kind::Label,              "标签15", kDetails, 243, 238, 25, 16, "禁止"},
     // Message sender. The common messages are filled in from kMessagePresets.
     // The label's lines and spaces line up with the boxes in the 12-point font.
     {Kind::Label,      "标签21", kMessages, 8, 16, 500, 167,
      "发送方式                       常用消息\r\n\r\n窗口句柄\r\n\r\n消 息 值\r\n\r\n参 数 一\r\n\r\n参 数 二", ui::kLargeText, -1},
-    {Kind::ComboBox,   "组合框_句柄_消息_发送方式", kMessages, 76, 15,  168, 20, "SendMessage\nPostMessage", 0, -1},
-    {Kind::ComboBox,   "组合框_句柄_消息_消息",     kMessages, 328, 15, 208, 20, "", 0, -1},
-    {Kind::Edit,       "编辑框_句柄_消息_句柄",     kMessages, 80, 48,  159, 18, "", 0, -1},
-    {Kind::Edit,       "编辑框_句柄_消息_消息值",   kMessages, 80, 80,  159, 18, "", 0, -1},
-    {Kind::Edit,       "编辑框_句柄_消息_参1",      kMessages, 80, 112, 159, 18, "", 0, -1},
-    {Kind::Edit,       "编辑框_句柄_消息_参2",      kMessages, 80, 144, 159, 18, "", 0, -1},
-    {Kind::SkinButton, "超级按钮_句柄_消息_发送",   kMessages, 8, 176,  532, 24, "发送消息", 0, -1},
+    {Kind::ComboBox,   "组合框_句柄_消息_发送方式", kMessages, 76, 15,  168, 20, "SendMessage\nPostMessage"},
+    {Kind::ComboBox,   "组合框_句柄_消息_消息",     kMessages, 328, 15, 208, 20},
+    {Kind::Edit,       "编辑框_句柄_消息_句柄",     kMessages, 80, 48,  159, 18},
+    {Kind::Edit,       "编辑框_句柄_消息_消息值",   kMessages, 80, 80,  159, 18},
+    {Kind::Edit,       "编辑框_句柄_消息_参1",      kMessages, 80, 112, 159, 18},
+    {Kind::Edit,       "编辑框_句柄_消息_参2",      kMessages, 80, 144, 159, 18},
+    {Kind::SkinButton, "超级按钮_句柄_消息_发送",   kMessages, 8, 176,  532, 24, "发送消息"},
     // Window tree.
     {Kind::Label,      "标签1", kTree, 4, 10, 96, 278,
      "窗口句柄\r\n\r\n\r\n窗口级别\r\n\r\n\r\n控件  ID\r\n\r\n\r\n控件类型\r\n\r\n\r\n窗口标题\r\n\r\n\r\n窗口类名\r\n\r\n\r\n"
      "窗口位置\r\n\r\n窗口大小\r\n", 0, -1},
-    {Kind::Edit,       "编辑框_树形_句柄",   kTree, 54, 7,    72, 18,  "", 0, -1},
-    {Kind::SkinButton, "超级按钮_标记4",     kTree, 128, 7,   32, 19,  "查找", 0, -1},
-    {Kind::Edit,       "编辑框_树形_级别",   kTree, 54, 43,   106, 18, "", 0, -1},
-    {Kind::Edit,       "编辑框_树形_控件id", kTree, 54, 79,   106, 18, "", 0, -1},
-    {Kind::Edit,       "编辑框_树形_类型",   kTree, 54, 115,  106, 18, "", 0, -1},
-    {Kind::Edit,       "编辑框_树形_标题",   kTree, 54, 151,  106, 18, "", 0, -1},
-    {Kind::Edit,       "编辑框_树形_类名",   kTree, 54, 187,  106, 18, "", 0, -1},
-    {Kind::Edit,       "编辑框_树形_xy",     kTree, 54, 223,  106, 18, "", 0, -1},
-    {Kind::Edit,       "编辑框_树形_wh",     kTree, 54, 247,  106, 18, "", 0, -1},
-    {Kind::SkinButton, "超级按钮3",          kTree, 50, 263,  48, 20,  "标记位置", 0, -1},
-    {Kind::SkinButton, "超级按钮4",          kTree, 108, 263, 48, 20,  "刷新列表", 0, -1},
-    {Kind::TreeView,   "树型框1",            kTree, 164, 9,   452, 277, "", 0, -1},
+    {Kind::Edit,       "编辑框_树形_句柄",   kTree, 54, 7,    72, 18},
+    {Kind::SkinButton, "超级按钮_标记4",     kTree, 128, 7,   32, 19,  "查找"},
+    {Kind::Edit,       "编辑框_树形_级别",   kTree, 54, 43,   106, 18},
+    {Kind::Edit,       "编辑框_树形_控件id", kTree, 54, 79,   106, 18},
+    {Kind::Edit,       "编辑框_树形_类型",   kTree, 54, 115,  106, 18},
+    {Kind::Edit,       "编辑框_树形_标题",   kTree, 54, 151,  106, 18},
+    {Kind::Edit,       "编辑框_树形_类名",   kTree, 54, 187,  106, 18},
+    {Kind::Edit,       "编辑框_树形_xy",     kTree, 54, 223,  106, 18},
+    {Kind::Edit,       "编辑框_树形_wh",     kTree, 54, 247,  106, 18},
+    {Kind::SkinButton, "超级按钮3",          kTree, 50, 263,  48, 20,  "标记位置"},
+    {Kind::SkinButton, "超级按钮4",          kTree, 108, 263, 48, 20,  "刷新列表"},
+    {Kind::TreeView,   "树型框1",            kTree, 164, 9,   452, 277},
     // Code generator: the four radio buttons are one group.
-    {Kind::ComboBox,    "组合框_句柄_生成代码_标识", kCode, 12, 19,  104, 20, "易语言\nvisual basic", 0, -1},
-    {Kind::Label,       "标签22",                   kCode, 119, 21, 55, 13,  "API 方式", 0, -1},
-    {Kind::Label,       "标签23",                   kCode, 119, 46, 55, 13,  "模块方式", 0, -1},
-    {Kind::RadioButton, "单选框_句柄_生成_普通1",    kCode, 174, 21, 68, 13,  "普通方式", ui::kGroup, -1},
-    {Kind::RadioButton, "单选框_句柄_生成_特殊1",    kCode, 254, 21, 68, 13,  "特殊方式", 0, -1},
-    {Kind::RadioButton, "单选框_句柄_生成_普通2",    kCode, 175, 46, 68, 13,  "普通方式", ui::kChecked, -1},
-    {Kind::RadioButton, "单选框_句柄_生成_特色2",    kCode, 255, 46, 68, 13,  "特殊方式", 0, -1},
-    {Kind::SkinButton,  "超级按钮_窗口_代码生成",    kCode, 360, 24, 80, 24,  "", ui::kHidden, -1},
-    {Kind::Edit,        "编辑框_代码生成",           kCode, 8, 68,   608, 209, "", ui::kMultiLine, -1},
+    {Kind::ComboBox,    "组合框_句柄_生成代码_标识", kCode, 12, 19,  104, 20, "易语言\nvisual basic"},
+    {Kind::Label,       "标签22",                   kCode, 119, 21, 55, 13,  "API 方式"},
+    {Kind::Label,       "标签23",                   kCode, 119, 46, 55, 13,  "模块方式"},
+    {Kind::RadioButton, "单选框_句柄_生成_普通1",    kCode, 174, 21, 68, 13,  "普通方式", ui::kGroup},
+    {Kind::RadioButton, "单选框_句柄_生成_特殊1",    kCode, 254, 21, 68, 13,  "特殊方式"},
+    {Kind::RadioButton, "单选框_句柄_生成_普通2",    kCode, 175, 46, 68, 13,  "普通方式", ui::kChecked},
+    {Kind::RadioButton, "单选框_句柄_生成_特色2",    kCode, 255, 46, 68, 13,  "特殊方式"},
+    {Kind::SkinButton,  "超级按钮_窗口_代码生成",    kCode, 360, 24, 80, 24,  "", ui::kHidden},
+    {Kind::Edit,        "编辑框_代码生成",           kCode, 8, 68,   608, 209, "", ui::kMultiLine},
 };
 // clang-format on
 
@@ -252,9 +251,9 @@ void OnSendMessage(ui::Form& spy) {
 
 // ---- Code generator
 
-void RestoreCodeLanguage(ui::Form& spy) {
+void RestoreCodeLanguage(ui::Form& spy, const std::string& settings_file) {
   auto& languages = spy.get<ui::ComboBox>("组合框_句柄_生成代码_标识");
-  const int chosen = ReadInt(ReadIniValue(StartIniPath(), "窗口探测", "类型"));  // a missing key reads as 0
+  const int chosen = ReadInt(ReadIniValue(settings_file, "窗口探测", "类型"));  // a missing key reads as 0
   languages.Select(chosen >= 0 && chosen < languages.count() ? chosen : -1);
 }
 
@@ -283,7 +282,7 @@ void OnCodeAction(ui::Form& spy, const ui::Control& raised) {
   }
 }
 
-void BindPages(ui::Form& spy) {
+void BindPages(ui::Form& spy, const std::string& settings_file) {
   spy["树型框1"].events.changed = [&spy](ui::Control&) { OnTreeItemChanged(spy); };
   spy["超级按钮_标记4"].events.clicked = [&spy](ui::Control&) { OnFindInTree(spy); };
   spy["超级按钮3"].events.clicked = [&spy](ui::Control&) { Mark(spy, "编辑框_树形_句柄", 300); };
@@ -294,8 +293,8 @@ void BindPages(ui::Form& spy) {
   presets.events.changed = [&spy](ui::Control&) { OnPresetChosen(spy); };
   spy["超级按钮_句柄_消息_发送"].events.clicked = [&spy](ui::Control&) { OnSendMessage(spy); };
 
-  spy["组合框_句柄_生成代码_标识"].events.changed = [](ui::Control& languages) {
-    WriteIniValue(StartIniPath(), "窗口探测", "类型", NumberText(static_cast<ui::ComboBox&>(languages).selection()));
+  spy["组合框_句柄_生成代码_标识"].events.changed = [settings_file](ui::Control& languages) {
+    WriteIniValue(settings_file, "窗口探测", "类型", NumberText(static_cast<ui::ComboBox&>(languages).selection()));
   };
   const struct {
     const char* name;
@@ -379,11 +378,10 @@ void BindOperations(ui::Form& spy) {
   on("超级按钮_进程结束", [](ui::Form& s) { EndProcessById(static_cast<DWORD>(BoxNumber(s, "编辑框_窗口_进程ID"))); });
   spy["超级按钮_线程恢复"].events.clicked = [&spy](ui::Control& c) { OnPauseResume(spy, c); };
   on("超级按钮_窗口_标题", [](ui::Form& s) {
-    SetWindowTextW(BoxHandle(s, "编辑框_窗口_句柄"), ui::Wide(Box(s, "编辑框_窗口标题")).c_str());
+    SetForeignWindowText(BoxHandle(s, "编辑框_窗口_句柄"), Box(s, "编辑框_窗口标题"));
   });
   on("超级按钮_窗口_控件内容", [](ui::Form& s) {
-    SendMessageW(BoxHandle(s, "编辑框_窗口_句柄"), WM_SETTEXT, 0,
-                 reinterpret_cast<LPARAM>(ui::Wide(Box(s, "编辑框_控件内容")).c_str()));
+    SetForeignWindowText(BoxHandle(s, "编辑框_窗口_句柄"), Box(s, "编辑框_控件内容"));
   });
   on("超级按钮_窗口_坐标", [](ui::Form& s) {
     MoveWindowTo(Spy().target, BoxNumber(s, "编辑框_位置左边"), BoxNumber(s, "编辑框_位置顶边"));
@@ -407,10 +405,10 @@ void BindOperations(ui::Form& spy) {
   check("图形按钮_选择框禁止", [](bool on) { EnableWindow(Spy().target, on ? FALSE : TRUE); });
 }
 
-void OnCreated(ui::Form& spy) {
+void OnCreated(ui::Form& spy, const PageContext& context) {
   auto& picker = spy.get<ui::PictureBox>("图片框_窗口探测");
   picker.icon = PickerCursor();
-  const SkinImages& skin = App().skin;
+  const SkinImages& skin = *context.skin;
   for (const char* name : kSkinnedButtons) {
     auto& button = spy.get<ui::SkinButton>(name);
     button.normal_picture = ui::Picture(skin.button_normal);
@@ -420,21 +418,21 @@ void OnCreated(ui::Form& spy) {
   for (const char* name : {"超级按钮_窗口_标题", "超级按钮_屏幕_坐标", "超级按钮_窗口_坐标", "超级按钮_窗口_控件内容"})
     spy[name].set_text("更改");
   spy["编辑框_代码生成"].set_text(kNoCodeYet);
-  RestoreCodeLanguage(spy);
+  RestoreCodeLanguage(spy, StartIniPath(context.program_directory));
   // The tab bar, and the code generator's action bar in the same look.
   const struct {
     const char* button_template;
     const char* captions;
   } bars[] = {{"超级按钮2", "窗口探测,消息操作,窗口树,代码生成"}, {"超级按钮_窗口_代码生成", "生成代码,复制代码"}};
   for (const auto& bar : bars)
-    App().button_bar_builder.BuildButtonRow(spy.get<ui::SkinButton>(bar.button_template), bar.captions,
+    context.button_bars->BuildButtonRow(spy.get<ui::SkinButton>(bar.button_template), bar.captions,
                                             skin.button_normal, skin.button_hot, {}, RGB(54, 110, 156),
                                             RGB(255, 0, 0), RGB(255, 0, 0));
 }
 
 }  // namespace
 
-ui::Form* LoadSpyWindow() {
+ui::Form* LoadSpyWindow(const PageContext& context) {
   auto* spy = new ui::Form(kSpyWindow, kSpyControls);
   ui::Form& s = *spy;
   for (const char* name : kDetailBoxes) s.get<ui::Edit>(name).text_colour = RGB(0, 162, 0);
@@ -458,7 +456,7 @@ ui::Form* LoadSpyWindow() {
     if (id == kFrameTimer) ToggleFrame(nullptr);
   };
   BindOperations(s);
-  BindPages(s);
-  OnCreated(s);
+  BindPages(s, StartIniPath(context.program_directory));
+  OnCreated(s, context);
   return spy;
 }

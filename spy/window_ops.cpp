@@ -2,6 +2,7 @@
 
 #include <tlhelp32.h>
 
+#include "spy/message_sender.h"
 #include "ui/handle.h"
 #include "ui/text.h"
 
@@ -69,4 +70,8 @@ void ClickAtPickedPoint(HWND hwnd, int x, int y, int screen_x, int screen_y) {
   mouse_event(MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_LEFTUP, static_cast<DWORD>(screen_x), static_cast<DWORD>(screen_y), 0,
               0);
   SetCursorPos(saved.x, saved.y);
+}
+
+void SetForeignWindowText(HWND hwnd, const std::string& text) {
+  SendWindowMessage(SendMode::Send, hwnd, WM_SETTEXT, 0, text);
 }

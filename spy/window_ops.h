@@ -19,6 +19,11 @@ void MoveWindowTo(HWND hwnd, int x, int y);
 // Resizes the window, keeping its place.
 void ResizeWindowTo(HWND hwnd, int width, int height);
 
+// Gives the window a new text (its title, or a control's content) with
+// WM_SETTEXT, waiting at most as long as for any message to another
+// program's window: a hung window is given up on.
+void SetForeignWindowText(HWND hwnd, const std::string& text);
+
 // Opens Explorer with the file selected.
 void ShowFileInExplorer(const std::string& path);
 

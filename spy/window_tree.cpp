@@ -1,6 +1,6 @@
 #include "spy/window_tree.h"
 
-#include "shell/numbers.h"
+#include "core/numbers.h"
 #include "spy/spy_core.h"
 #include "ui/text.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/button_bar.h"
+#include "ui/button_bar.h"
 #include "test_forms.h"
 
 using testing_forms::ResourcePicture;
@@ -15,8 +15,8 @@ namespace {
 const ui::FormDef kBarForm{"窗口_按钮条", "按钮条", 640, 240, false, RGB(255, 255, 255)};
 
 const ui::ControlDef kBarControls[] = {
-    {ui::Kind::SkinButton, "超级按钮_模板", "", 10, 20, 80, 24, "模板", ui::kHidden, -1},
-    {ui::Kind::TabControl, "选择夹1", "", 10, 100, 400, 120, "一\n二", 0, -1},
+    {ui::Kind::SkinButton, "超级按钮_模板", "", 10, 20, 80, 24, "模板", ui::kHidden},
+    {ui::Kind::TabControl, "选择夹1", "", 10, 100, 400, 120, "一\n二"},
     {ui::Kind::SkinButton, "超级按钮_页上", "选择夹1", 0, 0, 60, 24, "", ui::kHidden, 1},
 };
 
@@ -25,7 +25,7 @@ const COLORREF kNormal = RGB(54, 110, 156), kHot = RGB(255, 0, 0), kFocus = RGB(
 class ButtonBarTest : public ::testing::Test {
  protected:
   ShownForm form{kBarForm, kBarControls};
-  ButtonBarBuilder builder;
+  ui::ButtonBarBuilder builder;
   ui::Bytes normal = ui::ResourceBytes(L"SKIN_NORMAL");
   ui::Bytes hot = ui::ResourceBytes(L"SKIN_HOT");
 

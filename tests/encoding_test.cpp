@@ -1,7 +1,7 @@
 // Character-set and URL conversions, byte for byte, on any locale.
 #include <gtest/gtest.h>
 
-#include "tools/encoding.h"
+#include "core/encoding.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ TEST(Wide, UnicodeBytesToAnsiIgnoresAnOddLastByte) {
   EXPECT_EQ(UnicodeBytesToAnsi({0x2D, 0x4E, 0x87, 0x65, 0x41}), "中文");
   EXPECT_EQ(UnicodeBytesToAnsi(TextToBytes("-N噀")), "中文");
   EXPECT_EQ(UnicodeBytesToAnsi({}), "");
-  EXPECT_EQ(WideBytesToMultiByte(MultiByteToWideBytes("中文", kAnsiCodePage)), "中文");
+  EXPECT_EQ(WideBytesToMultiByte(MultiByteToWideBytes("中文", ui::kGbkCodePage)), "中文");
 }
 
 TEST(Chinese, SimplifiedAndTraditionalRoundTrip) {

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "shell/page_fetcher.h"
+#include "core/page_fetcher.h"
 #include "testsupport/http_server.h"
 #include "ui/text.h"
 

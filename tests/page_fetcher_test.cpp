@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/page_fetcher.h"
+#include "core/page_fetcher.h"
 #include "testsupport/http_server.h"
 
 namespace {
@@ -48,21 +48,6 @@ std::vector<std::string> HeaderLines(const std::string& request, const std::stri
 }
 
 // A loopback port with nothing listening on it.
-int ClosedPort() {
-  WSADATA wsa;
-  WSAStartup(MAKEWORD(2, 2), &wsa);
-  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-  int size = sizeof(address);
-  getsockname(s, reinterpret_cast<sockaddr*>(&address), &size);
-  closesocket(s);
-  WSACleanup();
-  return ntohs(address.sin_port);
-}
-
 double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -285,7 +270,7 @@ TEST_F(Fetcher, OtherMethodsSendNothing) {
 
 TEST_F(Fetcher, ProxyGetsTheWholeAddress) {
   // The address names a closed port: only a request through the proxy is answered.
-  std::string address = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/via?x=1";
+  std::string address = "http://127.0.0.1:" + std::to_string(drive::ClosedLoopbackPort()) + "/via?x=1";
   server_.Serve("/via", Page("proxied"));
   std::string proxy = "127.0.0.1:" + std::to_string(server_.port());
   EXPECT_EQ(Text(FetchPage(address, "GET", proxy, "", "", 0)), "proxied");
@@ -397,7 +382,7 @@ TEST_F(Fetcher, HttpsStartsATlsHandshakeAndNeverSpeaksPlainly) {
 
 TEST_F(Fetcher, UnreachableOrSilentServersGiveUpSoon) {
   auto start = std::chrono::steady_clock::now();
-  EXPECT_TRUE(FetchPage("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/", "", "", "", "", 0).empty());
+  EXPECT_TRUE(FetchPage("http://127.0.0.1:" + std::to_string(drive::ClosedLoopbackPort()) + "/", "", "", "", "", 0).empty());
   EXPECT_LT(SecondsSince(start), 15);
 
   server_.SetSilent(true);

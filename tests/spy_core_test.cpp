@@ -3,7 +3,7 @@
 
 #include <thread>
 
-#include "shell/numbers.h"
+#include "core/numbers.h"
 #include "spy/message_sender.h"
 #include "spy/spy_core.h"
 #include "spy/window_ops.h"

@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/numbers.h"
-#include "shell/settings.h"
+#include "core/numbers.h"
+#include "spy/spy_core.h"
+#include "core/settings.h"
 #include "spy/code_generator.h"
 #include "testsupport/driver.h"
 #include "tests/spy_picking.h"
@@ -28,11 +29,7 @@ const wchar_t kNoCodeYet[] = L"如果选择 模块方式 请自行声明API ";
 
 std::wstring W(const std::string& gbk) { return ui::Wide(gbk); }
 using spy_picking::Centre;
-LRESULT Ask(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  DWORD_PTR result = 0;
-  SendMessageTimeoutW(hwnd, msg, wp, lp, SMTO_ABORTIFHUNG, 5000, &result);
-  return static_cast<LRESULT>(result);
-}
+using drive::Ask;
 
 // ---- The tree control of another process
 

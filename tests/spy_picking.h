@@ -7,7 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "shell/numbers.h"
+#include "core/numbers.h"
+#include "spy/spy_core.h"
 #include "testsupport/driver.h"
 #include "ui/text.h"
 
@@ -65,15 +66,23 @@ inline bool StartSpy(const std::wstring& dir, SpyProgram* p) {
   return drive::WaitUntil([&] { return IsWindowVisible(p->picker) != FALSE; });
 }
 
+// The target's visible top-level window of that title, or null. Its main
+// window and its owned window share one class, so the title tells them apart.
+inline HWND TargetWindow(const drive::Program& target, const std::wstring& title) {
+  for (HWND w : target.Windows())
+    if (IsWindowVisible(w) && drive::ClassOf(w) == L"KorrinSpyTarget" && drive::Text(w) == title) return w;
+  return nullptr;
+}
+
 // Starts our target program; its main window once every child is made (the
 // owned window comes last), or null.
 inline HWND StartTarget(std::unique_ptr<drive::Program>* target) {
   *target = drive::Program::Start(drive::TestDir(), L"spy_target.exe");
   if (!*target) return nullptr;
-  HWND main = (*target)->WaitWindow(L"KorrinSpyTarget");
-  if (!main || !drive::WaitUntil([] { return FindWindowW(L"KorrinSpyTarget", L"从属窗口") != nullptr; }))
-    return nullptr;
-  drive::Settle(main);
+  const drive::Program& program = **target;
+  if (!drive::WaitUntil([&] { return TargetWindow(program, L"从属窗口") != nullptr; }, 15000)) return nullptr;
+  HWND main = TargetWindow(program, L"探测目标");
+  if (main) drive::Settle(main);
   return main;
 }
 

@@ -3,7 +3,8 @@
 // the target's side.
 #include <gtest/gtest.h>
 
-#include "shell/numbers.h"
+#include "core/numbers.h"
+#include "spy/spy_core.h"
 #include "testsupport/driver.h"
 #include "tests/spy_picking.h"
 #include "ui/text.h"

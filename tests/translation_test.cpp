@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "testsupport/http_server.h"
-#include "tools/encoding.h"
+#include "core/encoding.h"
 #include "tools/translation.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // tests of the toolkit and the test driver, and for looking at.
 #include <windows.h>
 
-#include "shell/button_bar.h"
+#include "ui/button_bar.h"
 #include "ui/form.h"
 
 namespace {
@@ -10,12 +10,12 @@ namespace {
 const ui::FormDef kGallery{"窗口_展示", "控件展示", 560, 400, false, RGB(236, 244, 252)};
 
 const ui::ControlDef kControls[] = {
-    {ui::Kind::SkinButton, "超级按钮2", "", 8, 8, 80, 24, "", ui::kHidden, -1},
-    {ui::Kind::PictureButton, "图形按钮_关闭", "", 520, 8, 19, 17, "", 0, -1},
-    {ui::Kind::CheckPictureButton, "图形按钮_选择框", "", 8, 44, 16, 16, "", 0, -1},
-    {ui::Kind::Label, "标签_选择框", "", 28, 44, 150, 16, "探测时隐藏助手", 0, -1},
-    {ui::Kind::Label, "标签_结果", "", 200, 44, 320, 16, "", 0, -1},
-    {ui::Kind::TabControl, "选择夹1", "", 8, 68, 540, 240, "窗口探测\n消息操作", 0, -1},
+    {ui::Kind::SkinButton, "超级按钮2", "", 8, 8, 80, 24, "", ui::kHidden},
+    {ui::Kind::PictureButton, "图形按钮_关闭", "", 520, 8, 19, 17},
+    {ui::Kind::CheckPictureButton, "图形按钮_选择框", "", 8, 44, 16, 16},
+    {ui::Kind::Label, "标签_选择框", "", 28, 44, 150, 16, "探测时隐藏助手"},
+    {ui::Kind::Label, "标签_结果", "", 200, 44, 320, 16},
+    {ui::Kind::TabControl, "选择夹1", "", 8, 68, 540, 240, "窗口探测\n消息操作"},
     {ui::Kind::Label, "标签1", "选择夹1", 8, 10, 60, 18, "句柄：", 0, 0},
     {ui::Kind::Edit, "编辑框_窗口_句柄", "选择夹1", 70, 8, 120, 20, "", 0, 0},
     {ui::Kind::Label, "标签2", "选择夹1", 8, 38, 60, 18, "类名：", 0, 0},
@@ -29,7 +29,7 @@ const ui::ControlDef kControls[] = {
     {ui::Kind::TreeView, "树型框_窗口", "选择夹1", 210, 8, 150, 190, "", 0, 0},
     {ui::Kind::ListView, "超级列表框_记录", "选择夹1", 370, 8, 160, 190, "序号:40\n方向:100", 0, 0},
     {ui::Kind::Edit, "编辑框_消息", "选择夹1", 8, 8, 520, 190, "第二页：多行编辑框", ui::kMultiLine, 1},
-    {ui::Kind::Label, "标签_状态条", "", 8, 318, 540, 18, "就绪", 0, -1},
+    {ui::Kind::Label, "标签_状态条", "", 8, 318, 540, 18, "就绪"},
 };
 
 ui::Picture Resource(const wchar_t* name) { return ui::Picture(ui::ResourceBytes(name)); }
@@ -46,7 +46,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   result.text_colour = RGB(200, 0, 0);
   auto& bar = f.get<ui::SkinButton>("超级按钮2");
   bar.events.clicked = [&result](ui::Control& sender) { result.set_text("按钮" + sender.tag + "：" + sender.text()); };
-  ButtonBarBuilder().BuildButtonRow(bar, "窗口探测,消息操作,窗口树,代码生成", ui::ResourceBytes(L"SKIN_NORMAL"),
+  ui::ButtonBarBuilder().BuildButtonRow(bar, "窗口探测,消息操作,窗口树,代码生成", ui::ResourceBytes(L"SKIN_NORMAL"),
                                     ui::ResourceBytes(L"SKIN_HOT"), {}, RGB(54, 110, 156), RGB(255, 0, 0),
                                     RGB(255, 0, 0));
 

@@ -13,24 +13,24 @@ namespace {
 const ui::FormDef kTestForm{"窗口_测试", "测试窗口", 420, 320, false, RGB(236, 244, 252)};
 
 const ui::ControlDef kControls[] = {
-    {ui::Kind::Edit, "编辑框_窗口_句柄", "", 8, 8, 120, 20, "", 0, -1},
-    {ui::Kind::Label, "标签_说明", "", 140, 8, 120, 20, "窗口探测", 0, -1},
-    {ui::Kind::SkinButton, "超级按钮_甲", "", 8, 36, 80, 24, "甲", 0, -1},
-    {ui::Kind::SkinButton, "超级按钮_乙", "", 96, 36, 80, 24, "乙", 0, -1},
-    {ui::Kind::PictureButton, "图形按钮_关闭", "", 184, 36, 19, 17, "", 0, -1},
-    {ui::Kind::CheckPictureButton, "图形按钮_选择框", "", 212, 36, 16, 16, "", 0, -1},
-    {ui::Kind::TabControl, "选择夹1", "", 8, 70, 300, 110, "第一页\n第二页", 0, -1},
+    {ui::Kind::Edit, "编辑框_窗口_句柄", "", 8, 8, 120, 20},
+    {ui::Kind::Label, "标签_说明", "", 140, 8, 120, 20, "窗口探测"},
+    {ui::Kind::SkinButton, "超级按钮_甲", "", 8, 36, 80, 24, "甲"},
+    {ui::Kind::SkinButton, "超级按钮_乙", "", 96, 36, 80, 24, "乙"},
+    {ui::Kind::PictureButton, "图形按钮_关闭", "", 184, 36, 19, 17},
+    {ui::Kind::CheckPictureButton, "图形按钮_选择框", "", 212, 36, 16, 16},
+    {ui::Kind::TabControl, "选择夹1", "", 8, 70, 300, 110, "第一页\n第二页"},
     {ui::Kind::Button, "按钮_第一页", "选择夹1", 4, 4, 80, 22, "第一页的按钮", 0, 0},
     {ui::Kind::Button, "按钮_藏起", "选择夹1", 90, 4, 80, 22, "藏起", ui::kHidden, 0},
     {ui::Kind::Button, "按钮_第二页", "选择夹1", 4, 4, 80, 22, "第二页的按钮", 0, 1},
-    {ui::Kind::RadioButton, "单选框_一甲", "", 8, 190, 60, 18, "一甲", ui::kGroup | ui::kChecked, -1},
-    {ui::Kind::RadioButton, "单选框_一乙", "", 70, 190, 60, 18, "一乙", 0, -1},
-    {ui::Kind::RadioButton, "单选框_二甲", "", 140, 190, 60, 18, "二甲", ui::kGroup | ui::kChecked, -1},
-    {ui::Kind::RadioButton, "单选框_二乙", "", 210, 190, 60, 18, "二乙", 0, -1},
-    {ui::Kind::ComboBox, "组合框_语言", "", 8, 214, 120, 20, "易语言\nvisual basic", 0, -1},
-    {ui::Kind::ListView, "超级列表框_记录", "", 140, 214, 200, 60, "序号:40\n数据:120", 0, -1},
-    {ui::Kind::Label, "标签_三行", "", 350, 8, 60, 80, "中\r\n\r\n中", 0, -1},
-    {ui::Kind::Label, "标签_大字", "", 350, 100, 60, 120, "中\r\n\r\n中", ui::kLargeText, -1},
+    {ui::Kind::RadioButton, "单选框_一甲", "", 8, 190, 60, 18, "一甲", ui::kGroup | ui::kChecked},
+    {ui::Kind::RadioButton, "单选框_一乙", "", 70, 190, 60, 18, "一乙"},
+    {ui::Kind::RadioButton, "单选框_二甲", "", 140, 190, 60, 18, "二甲", ui::kGroup | ui::kChecked},
+    {ui::Kind::RadioButton, "单选框_二乙", "", 210, 190, 60, 18, "二乙"},
+    {ui::Kind::ComboBox, "组合框_语言", "", 8, 214, 120, 20, "易语言\nvisual basic"},
+    {ui::Kind::ListView, "超级列表框_记录", "", 140, 214, 200, 60, "序号:40\n数据:120"},
+    {ui::Kind::Label, "标签_三行", "", 350, 8, 60, 80, "中\r\n\r\n中"},
+    {ui::Kind::Label, "标签_大字", "", 350, 100, 60, 120, "中\r\n\r\n中", ui::kLargeText},
 };
 
 class ToolkitTest : public ::testing::Test {
@@ -303,6 +303,31 @@ TEST_F(ToolkitTest, LongLoopsThatKeepResponsiveLetTheWindowWork) {
   const ULONGLONG start = GetTickCount64();
   while (GetTickCount64() - start < 100 && handled == 0) ui::KeepResponsive();
   EXPECT_EQ(handled, 1) << "the posted message was handled inside the loop";
+}
+
+}  // namespace
+
+namespace {
+
+// A misspelt control name is a fault of the program: in every build it ends
+// the program at once and says which name it looked for, never a crash later
+// on a null control or a handler silently lost.
+void UseMisspeltName() {
+  ShownForm form{kTestForm, kControls};
+  (*form)["编辑框_窗口_句炳"].set_text("x");
+}
+
+TEST(FormDeathTest, AMisspeltControlNameEndsTheProgramNamingIt) {
+  ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+  EXPECT_EXIT(UseMisspeltName(), ::testing::ExitedWithCode(3),
+              "no control named \"编辑框_窗口_句炳\" in the form \"窗口_测试\"");
+}
+
+TEST(FormDeathTest, AControlWhoseParentIsMissingEndsTheProgramNamingTheParent) {
+  ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+  const ui::ControlDef orphan[] = {{ui::Kind::Edit, "编辑框_孤儿", "分组框_没有", 8, 8, 120, 20}};
+  EXPECT_EXIT({ ShownForm form(kTestForm, orphan); }, ::testing::ExitedWithCode(3),
+              "no control named \"分组框_没有\" in the form \"窗口_测试\"");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <mutex>
 
+#include "core/folders.h"
 #include "testsupport/driver.h"
 #include "testsupport/http_server.h"
 #include "tests/update_fixtures.h"
@@ -348,9 +349,9 @@ TEST(InstallFolders, UsableCreateAndDelete) {
   EXPECT_FALSE(update::FolderIsUsable("   "));
   EXPECT_FALSE(update::FolderIsUsable(""));
 
-  EXPECT_TRUE(update::CreateFolderTree(dir / "x\\y\\z\\"));
+  EXPECT_TRUE(CreateFolderTree(dir / "x\\y\\z\\"));
   EXPECT_TRUE(update::FolderIsUsable(dir / "x\\y\\z"));
-  EXPECT_TRUE(update::CreateFolderTree(dir / "x\\y\\z")) << "an existing folder is fine";
+  EXPECT_TRUE(CreateFolderTree(dir / "x\\y\\z")) << "an existing folder is fine";
 
   Put(dir / "x\\y\\z\\f.txt", "f");
   Put(dir / "x\\g.txt", "g");
@@ -460,7 +461,7 @@ struct DownloadRun {
 // Runs one download to its end event; the task's pauses are short for tests.
 void Download(const std::string& url, const std::string& target, DownloadRun* run) {
   update::DownloadEngine engine;
-  ASSERT_TRUE(engine.Initialise(20000, 0, 0));
+  ASSERT_TRUE(engine.Initialise(20000));
   update::DownloadTask task;
   task.source = url;
   task.target = target;
@@ -482,6 +483,18 @@ void Download(const std::string& url, const std::string& target, DownloadRun* ru
   EXPECT_EQ(run->events.back().first, update::kEventEnded);
   EXPECT_EQ(run->events.back().second, engine.DoneLength());
 }
+
+// A resource served at /p.zip and downloaded into a fresh folder.
+struct ServedDownload {
+  explicit ServedDownload(const drive::Resource& resource) {
+    server.Serve("/p.zip", resource);
+    Download(server.Url("/p.zip"), dir / "p.zip", &run);
+  }
+  std::string Fetched() const { return Get(dir / "p.zip"); }
+  TempDir dir;
+  drive::LoopbackServer server;
+  DownloadRun run;
+};
 
 int64_t EventValue(DownloadRun& run, int type) {
   for (const auto& e : run.events)
@@ -514,19 +527,15 @@ TEST(DownloadEngine, ServerBehaviourTable) {
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
-    TempDir dir;
-    drive::LoopbackServer server;
-    server.Serve("/p.zip", c.resource);
-    DownloadRun run;
-    Download(server.Url("/p.zip"), dir / "p.zip", &run);
+    ServedDownload d(c.resource);
     const std::string& expected = c.resource.body;
-    EXPECT_EQ(Get(dir / "p.zip"), expected);
-    EXPECT_EQ(run.connections, c.connections);
-    EXPECT_EQ(EventValue(run, update::kEventStarted), c.announced);
-    EXPECT_EQ(EventValue(run, update::kEventEnded), static_cast<int64_t>(expected.size()));
-    EXPECT_EQ(run.received, static_cast<int64_t>(expected.size())) << "no byte counted twice";
+    EXPECT_EQ(d.Fetched(), expected);
+    EXPECT_EQ(d.run.connections, c.connections);
+    EXPECT_EQ(EventValue(d.run, update::kEventStarted), c.announced);
+    EXPECT_EQ(EventValue(d.run, update::kEventEnded), static_cast<int64_t>(expected.size()));
+    EXPECT_EQ(d.run.received, static_cast<int64_t>(expected.size())) << "no byte counted twice";
     if (c.connections == 5) {
-      EXPECT_GE(RangedRequests(server), 5);
+      EXPECT_GE(RangedRequests(d.server), 5);
     }
   }
 }
@@ -562,13 +571,9 @@ TEST(DownloadEngine, FailuresEndShort) {
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
-    TempDir dir;
-    drive::LoopbackServer server;
-    server.Serve("/p.zip", c.resource);
-    DownloadRun run;
-    Download(server.Url("/p.zip"), dir / "p.zip", &run);
-    EXPECT_EQ(EventValue(run, update::kEventEnded), 0);
-    EXPECT_NE(EventValue(run, update::kEventStarted), 0) << "done differs from the size: the state becomes 2";
+    ServedDownload d(c.resource);
+    EXPECT_EQ(EventValue(d.run, update::kEventEnded), 0);
+    EXPECT_NE(EventValue(d.run, update::kEventStarted), 0) << "done differs from the size: the state becomes 2";
   }
   // Nobody listens.
   TempDir dir;

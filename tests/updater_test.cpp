@@ -175,6 +175,38 @@ TEST_F(UpdaterRun, ZipPackageIsInstalledOverTheProgramAfterTheNoticeAndTheProgra
   EXPECT_GE(ranged, 6) << "a probe and five ranges";
 }
 
+// The signature check and the install run off the window's thread: while
+// the signature's server holds its answer, the window answers at once.
+TEST_F(UpdaterRun, TheWindowAnswersWhileThePackageIsVerifiedAndInstalled) {
+  dir_->WriteFile(L"a.txt", "old a");
+  Publish("/slow.zip", fixture::MakeZip({{"a.txt", "new a"}}));
+  server_.Hold("/slow.zip.sig", true);
+  StartStandin();
+  StartUpdate(Fields("/slow.zip", "不提示"));
+  HWND window = update_->WaitWindow();
+  ASSERT_TRUE(window);
+  const auto asked_for_signature = [&] {
+    for (const auto& r : server_.Requests())
+      if (r.rfind("GET /slow.zip.sig ", 0) == 0) return true;
+    return false;
+  };
+  ASSERT_TRUE(drive::WaitUntil(asked_for_signature, 20000));
+  for (int i = 0; i < 5; ++i) {
+    DWORD_PTR ignored = 0;
+    EXPECT_TRUE(SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &ignored)) << i;
+    Sleep(100);
+  }
+  EXPECT_EQ(File(L"a.txt"), "old a") << "nothing is installed before the signature is checked";
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  drive::Settle(window);
+  EXPECT_TRUE(IsWindow(window)) << "the window stays while the package is verified and installed";
+  server_.Hold("/slow.zip.sig", false);
+  EXPECT_TRUE(EndsWithoutNotice());
+  EXPECT_EQ(File(L"a.txt"), "new a");
+  EXPECT_TRUE(drive::WaitUntil([&] { return StandinStarts() == 2; }));
+  ExpectTempClean();
+}
+
 TEST_F(UpdaterRun, ExePackageReplacesTheProgramWithoutANotice) {
   std::string package = File(L"standin.exe") + "new build marker";
   Publish("/get.php?file=new.exe&v=2", package);

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/numbers.h"
+#include "core/numbers.h"
+#include "spy/spy_core.h"
 #include "spy/window_tree.h"
 #include "spy/window_tree_view.h"
 #include "ui/form.h"

@@ -401,55 +401,51 @@ void TypeText(const std::wstring& text) {
   Sleep(50);
 }
 
-void SelectComboItem(HWND combo, int index) {
-  DWORD_PTR ignored = 0;
-  SendMessageTimeoutW(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0, SMTO_ABORTIFHUNG, 5000, &ignored);
-  SendMessageTimeoutW(GetParent(combo), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE),
-                      reinterpret_cast<LPARAM>(combo), SMTO_ABORTIFHUNG, 5000, &ignored);
-  Settle(combo);
+LRESULT Ask(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, DWORD timeout_ms) {
+  DWORD_PTR result = 0;
+  SendMessageTimeoutW(hwnd, msg, wp, lp, SMTO_ABORTIFHUNG, timeout_ms, &result);
+  return static_cast<LRESULT>(result);
 }
 
-int ComboSelection(HWND combo) {
-  DWORD_PTR result = 0;
-  SendMessageTimeoutW(combo, CB_GETCURSEL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
-  return static_cast<int>(static_cast<LRESULT>(result));
+namespace {
+
+// Combo boxes and list boxes: one selection message, then the notification
+// the control's parent gets when the user chooses an item.
+void SelectAndNotify(HWND control, UINT select, WORD notification, int index) {
+  Ask(control, select, static_cast<WPARAM>(index), 0);
+  Ask(GetParent(control), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), notification),
+      reinterpret_cast<LPARAM>(control));
+  Settle(control);
 }
+
+}  // namespace
+
+void SelectComboItem(HWND combo, int index) { SelectAndNotify(combo, CB_SETCURSEL, CBN_SELCHANGE, index); }
+
+int ComboSelection(HWND combo) { return static_cast<int>(Ask(combo, CB_GETCURSEL, 0, 0)); }
 
 std::wstring ComboItem(HWND combo, int index) {
-  DWORD_PTR length = 0;
-  SendMessageTimeoutW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0, SMTO_ABORTIFHUNG, 5000, &length);
-  if (static_cast<LRESULT>(length) == CB_ERR) return {};
-  std::wstring text(length + 1, L'\0');
-  DWORD_PTR ignored = 0;
-  SendMessageTimeoutW(combo, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()),
-                      SMTO_ABORTIFHUNG, 5000, &ignored);
-  text.resize(length);
+  const LRESULT length = Ask(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+  if (length == CB_ERR || length < 0) return {};
+  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+  Ask(combo, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<size_t>(length));
   return text;
 }
 
 void SelectListItem(HWND list, int index) {
-  DWORD_PTR ignored = 0;
-  if (ClassOf(list) == WC_LISTVIEWW) {
-    RemoteBuffer remote(list, sizeof(LVITEMW));
-    LVITEMW item{};
-    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    item.state = LVIS_SELECTED | LVIS_FOCUSED;
-    remote.Write(&item, sizeof(item));
-    SendMessageTimeoutW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(index),
-                        reinterpret_cast<LPARAM>(remote.address()), SMTO_ABORTIFHUNG, 5000, &ignored);
-  } else {
-    SendMessageTimeoutW(list, LB_SETCURSEL, static_cast<WPARAM>(index), 0, SMTO_ABORTIFHUNG, 5000, &ignored);
-    SendMessageTimeoutW(GetParent(list), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), LBN_SELCHANGE),
-                        reinterpret_cast<LPARAM>(list), SMTO_ABORTIFHUNG, 5000, &ignored);
-  }
+  if (ClassOf(list) != WC_LISTVIEWW) return SelectAndNotify(list, LB_SETCURSEL, LBN_SELCHANGE, index);
+  RemoteBuffer remote(list, sizeof(LVITEMW));
+  LVITEMW item{};
+  item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  item.state = LVIS_SELECTED | LVIS_FOCUSED;
+  remote.Write(&item, sizeof(item));
+  Ask(list, LVM_SETITEMSTATE, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(remote.address()));
   Settle(list);
 }
 
 int ListCount(HWND list) {
-  DWORD_PTR result = 0;
-  UINT msg = ClassOf(list) == WC_LISTVIEWW ? LVM_GETITEMCOUNT : LB_GETCOUNT;
-  SendMessageTimeoutW(list, msg, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
-  return static_cast<int>(result);
+  return static_cast<int>(Ask(list, ClassOf(list) == WC_LISTVIEWW ? LVM_GETITEMCOUNT : LB_GETCOUNT, 0, 0));
 }
 
 std::wstring ListViewCell(HWND list, int row, int column) {

@@ -99,6 +99,10 @@ void TypeText(const std::wstring& text);
 // Gives the window the keyboard focus (its top-level window comes to the front).
 void FocusWindow(HWND hwnd);
 
+// A message sent to a window of another process, waiting at most that long
+// (a hung window is given up on at once); its result, 0 when none came.
+LRESULT Ask(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, DWORD timeout_ms = 5000);
+
 // Selections of other processes' lists, raising the change notifications.
 void SelectComboItem(HWND combo, int index);
 int ComboSelection(HWND combo);

@@ -82,9 +82,8 @@ class BodySource {
   int64_t size_ = 0;
 };
 
-}  // namespace
-
-LoopbackServer::LoopbackServer() : response_(kDefaultResponse) {
+// A socket bound to a free port of 127.0.0.1; Winsock is started for it.
+SOCKET BindLoopback(int* port) {
   WSADATA wsa;
   WSAStartup(MAKEWORD(2, 2), &wsa);
   SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -93,10 +92,24 @@ LoopbackServer::LoopbackServer() : response_(kDefaultResponse) {
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   address.sin_port = 0;
   bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-  listen(s, 64);
   int size = sizeof(address);
   getsockname(s, reinterpret_cast<sockaddr*>(&address), &size);
-  port_ = ntohs(address.sin_port);
+  *port = ntohs(address.sin_port);
+  return s;
+}
+
+}  // namespace
+
+int ClosedLoopbackPort() {
+  int port = 0;
+  closesocket(BindLoopback(&port));
+  WSACleanup();
+  return port;
+}
+
+LoopbackServer::LoopbackServer() : response_(kDefaultResponse) {
+  SOCKET s = BindLoopback(&port_);
+  listen(s, 64);
   listener_ = s;
   thread_ = std::thread([this] { Accept(); });
 }
@@ -131,6 +144,17 @@ void LoopbackServer::SetResponse(std::string raw) {
 void LoopbackServer::SetSilent(bool silent) {
   std::lock_guard<std::mutex> lock(mutex_);
   silent_ = silent;
+}
+
+void LoopbackServer::Hold(const std::string& path, bool hold) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (hold)
+      held_.insert(path);
+    else
+      held_.erase(path);
+  }
+  stopped_.notify_all();
 }
 
 void LoopbackServer::Serve(const std::string& path, Resource resource) {
@@ -205,7 +229,8 @@ bool LoopbackServer::AnswerResource(uintptr_t socket_value, const std::string& r
   Resource resource;
   int64_t cut_after = -1;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
+    stopped_.wait(lock, [&] { return stopping_ || (!held_.count(target) && !held_.count(path)); });
     auto it = resources_.find(target);
     if (it == resources_.end()) it = resources_.find(path);
     if (it == resources_.end()) return false;

@@ -40,6 +40,9 @@ struct Resource {
 // A ClientHello record, the first bytes of a TLS handshake, starts with this byte.
 constexpr char kTlsHandshakeByte = 0x16;
 
+// A port of 127.0.0.1 where nothing listens: connections to it are refused.
+int ClosedLoopbackPort();
+
 class LoopbackServer {
  public:
   LoopbackServer();  // listens on a free port of 127.0.0.1
@@ -62,6 +65,8 @@ class LoopbackServer {
   int TlsHandshakes() const { return tls_handshakes_; }
   // Accepts and records but never answers; connections stay open until the server ends.
   void SetSilent(bool silent);
+  // While a path is held, its requests are recorded and their answers wait.
+  void Hold(const std::string& path, bool hold);
 
  private:
   void Accept();
@@ -77,6 +82,7 @@ class LoopbackServer {
   std::vector<std::string> requests_;
   std::string response_;
   std::map<std::string, Resource> resources_;
+  std::set<std::string> held_;
   std::set<uintptr_t> clients_;
   std::vector<std::thread> workers_;
   std::atomic<int64_t> body_bytes_sent_{0};

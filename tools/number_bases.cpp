@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "shell/numbers.h"
-#include "tools/encoding.h"
+#include "core/numbers.h"
+#include "core/encoding.h"
 
 namespace {
 

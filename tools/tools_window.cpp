@@ -2,11 +2,10 @@
 
 #include <functional>
 
-#include "shell/app_state.h"
-#include "tools/encoding.h"
+#include "core/encoding.h"
+#include "core/settings.h"
 #include "tools/number_bases.h"
 #include "tools/translation.h"
-#include "shell/settings.h"
 
 namespace {
 
@@ -17,38 +16,38 @@ const ui::FormDef kToolsWindow{"窗口_常用工具", "常用工具", 741, 463, 
 // clang-format off
 const ui::ControlDef kToolsControls[] = {
     // kind             name                      parent                  place      size      text  flags  page
-    {Kind::SkinButton,  "超级按钮_常用工具",       "",                     0, 0,      63, 24,   "", ui::kHidden, -1},
-    {Kind::TabControl,  "选择夹1",                "",                     0, 26,     640, 406, "翻译编码\n进制键码\n截图\n图标提取", 0, -1},
+    {Kind::SkinButton,  "超级按钮_常用工具",       "",                     0, 0,      63, 24,   "", ui::kHidden},
+    {Kind::TabControl,  "选择夹1",                "",                     0, 26,     640, 406, "翻译编码\n进制键码\n截图\n图标提取"},
     // Page 1: translation and encodings.
     {Kind::Edit,        "编辑框_欲翻译",           "选择夹1",               4, 0,      630, 130, "", ui::kMultiLine, 0},
     {Kind::PictureBox,  "分组框_翻译_工具条",      "选择夹1",               4, 134,    630, 24,  "", 0, 0},
-    {Kind::SkinButton,  "超级按钮_常用_翻译",      "分组框_翻译_工具条",     0, 0,      72, 24,   "", ui::kHidden, -1},
+    {Kind::SkinButton,  "超级按钮_常用_翻译",      "分组框_翻译_工具条",     0, 0,      72, 24,   "", ui::kHidden},
     {Kind::Edit,        "编辑框_翻译结果",         "选择夹1",               4, 162,    630, 148, "", ui::kMultiLine, 0},
     // Page 2: number bases and key codes.
     {Kind::GroupBox,    "分组框_进制键码",         "选择夹1",               1, 0,      638, 340, "", 0, 1},
-    {Kind::GroupBox,    "分组框1",                "分组框_进制键码",        16, 13,    254, 144, "进制转换", 0, -1},
-    {Kind::RadioButton, "单选框_十到十六",         "分组框1",               8, 16,     68, 15,   "十到十六", ui::kGroup | ui::kChecked, -1},
-    {Kind::RadioButton, "单选框_八到十",           "分组框1",               96, 16,    68, 15,   "八到十", 0, -1},
-    {Kind::RadioButton, "单选框_二到十",           "分组框1",               184, 16,   68, 15,   "二到十", 0, -1},
-    {Kind::RadioButton, "单选框_十六到十",         "分组框1",               8, 45,     68, 15,   "十六到十", 0, -1},
-    {Kind::RadioButton, "单选框_十到八",           "分组框1",               96, 45,    68, 15,   "十到八", 0, -1},
-    {Kind::RadioButton, "单选框_十到二",           "分组框1",               184, 45,   68, 15,   "十到二", 0, -1},
-    {Kind::Label,       "标签16",                 "分组框1",               8, 79,     48, 56,   "  待转换\r\n\r\n\r\n转换结果", 0, -1},
-    {Kind::Edit,        "编辑框_欲进制",           "分组框1",               59, 75,    128, 24,  "", 0, -1},
-    {Kind::Edit,        "编辑框_进制结果",         "分组框1",               59, 109,   128, 24,  "", 0, -1},
-    {Kind::SkinButton,  "超级按钮_进制_按钮_粘贴", "分组框1",               192, 75,   40, 24,   "粘贴", 0, -1},
-    {Kind::SkinButton,  "超级按钮_进制_按钮_复制", "分组框1",               192, 109,  40, 24,   "复制", 0, -1},
-    {Kind::GroupBox,    "分组框_键代码查询",       "分组框_进制键码",        16, 165,   254, 144, "键代码查询", 0, -1},
-    {Kind::Label,       "标签17",                 "分组框_键代码查询",      8, 19,     208, 24,  "把光标放到编辑框里按下键盘上的按键", 0, -1},
-    {Kind::Edit,        "编辑框_键码",             "分组框_键代码查询",      62, 48,    84, 27,   "请点我输入", ui::kReadOnly | ui::kCentered | ui::kWantAllKeys, -1},
-    {Kind::Label,       "标签18",                 "分组框_键代码查询",      8, 87,     192, 22,  "键代码            功能键", 0, -1},
-    {Kind::Edit,        "编辑框_键代码",           "分组框_键代码查询",      50, 87,    54, 22,   "", 0, -1},
-    {Kind::Edit,        "编辑框_功能键",           "分组框_键代码查询",      157, 87,   54, 22,   "", 0, -1},
-    {Kind::GroupBox,    "分组框2",                "分组框_进制键码",        279, 15,   328, 296, "", 0, -1},
-    {Kind::Label,       "标签1",                  "分组框2",               96, 69,    168, 112, "待添加", 0, -1},
+    {Kind::GroupBox,    "分组框1",                "分组框_进制键码",        16, 13,    254, 144, "进制转换"},
+    {Kind::RadioButton, "单选框_十到十六",         "分组框1",               8, 16,     68, 15,   "十到十六", ui::kGroup | ui::kChecked},
+    {Kind::RadioButton, "单选框_八到十",           "分组框1",               96, 16,    68, 15,   "八到十"},
+    {Kind::RadioButton, "单选框_二到十",           "分组框1",               184, 16,   68, 15,   "二到十"},
+    {Kind::RadioButton, "单选框_十六到十",         "分组框1",               8, 45,     68, 15,   "十六到十"},
+    {Kind::RadioButton, "单选框_十到八",           "分组框1",               96, 45,    68, 15,   "十到八"},
+    {Kind::RadioButton, "单选框_十到二",           "分组框1",               184, 45,   68, 15,   "十到二"},
+    {Kind::Label,       "标签16",                 "分组框1",               8, 79,     48, 56,   "  待转换\r\n\r\n\r\n转换结果"},
+    {Kind::Edit,        "编辑框_欲进制",           "分组框1",               59, 75,    128, 24},
+    {Kind::Edit,        "编辑框_进制结果",         "分组框1",               59, 109,   128, 24},
+    {Kind::SkinButton,  "超级按钮_进制_按钮_粘贴", "分组框1",               192, 75,   40, 24,   "粘贴"},
+    {Kind::SkinButton,  "超级按钮_进制_按钮_复制", "分组框1",               192, 109,  40, 24,   "复制"},
+    {Kind::GroupBox,    "分组框_键代码查询",       "分组框_进制键码",        16, 165,   254, 144, "键代码查询"},
+    {Kind::Label,       "标签17",                 "分组框_键代码查询",      8, 19,     208, 24,  "把光标放到编辑框里按下键盘上的按键"},
+    {Kind::Edit,        "编辑框_键码",             "分组框_键代码查询",      62, 48,    84, 27,   "请点我输入", ui::kReadOnly | ui::kCentered | ui::kWantAllKeys},
+    {Kind::Label,       "标签18",                 "分组框_键代码查询",      8, 87,     192, 22,  "键代码            功能键"},
+    {Kind::Edit,        "编辑框_键代码",           "分组框_键代码查询",      50, 87,    54, 22},
+    {Kind::Edit,        "编辑框_功能键",           "分组框_键代码查询",      157, 87,   54, 22},
+    {Kind::GroupBox,    "分组框2",                "分组框_进制键码",        279, 15,   328, 296},
+    {Kind::Label,       "标签1",                  "分组框2",               96, 69,    168, 112, "待添加"},
     // Page 3: screen capture.
     {Kind::GroupBox,    "分组框_截图",             "选择夹1",               1, 0,      638, 340, "", 0, 2},
-    {Kind::SkinButton,  "超级按钮_截图",           "分组框_截图",           6, 8,      68, 24,   "", ui::kHidden, -1},
+    {Kind::SkinButton,  "超级按钮_截图",           "分组框_截图",           6, 8,      68, 24,   "", ui::kHidden},
     // Page 4: icon extraction.
     {Kind::SkinButton,  "超级按钮_图标工具",       "选择夹1",               8, 280,    68, 24,   "", ui::kHidden, 3},
 };
@@ -106,15 +105,11 @@ std::function<std::string(const std::string&)> EncodingOperation(int item) {
   }
 }
 
-TranslationSettings CurrentTranslationSettings() {
-  return ReadTranslationSettings(StartIniPath());
-}
-
-TranslationClient Translator() { return TranslationClient(CurrentTranslationSettings()); }
-
-void AppendPinyin(ui::Form& tools, const std::string& text, ui::Control& result) {
+// The translation settings are read at every use, so a changed settings
+// file takes effect at once.
+void AppendPinyin(ui::Form& tools, const std::string& text, ui::Control& result, const std::string& settings_file) {
   result.set_text("");
-  if (auto pinyin = FetchPinyin(text, CurrentTranslationSettings()))
+  if (auto pinyin = FetchPinyin(text, ReadTranslationSettings(settings_file)))
     tools.get<ui::Edit>("编辑框_翻译结果").Append(*pinyin + "\r\n");
   else
     ui::ShowMessage(tools.hwnd(), "翻译发生错误，请检查您的网络");
@@ -125,14 +120,14 @@ void OnTabBarClicked(ui::Form& tools, ui::Control& raised) {
   if (n >= 1) tools.get<ui::TabControl>("选择夹1").Select(n - 1);
 }
 
-void OnToolbarClicked(ui::Form& tools, ui::Control& raised) {
+void OnToolbarClicked(ui::Form& tools, ui::Control& raised, const std::string& settings_file) {
   ui::Control& source = tools["编辑框_欲翻译"];
   ui::Control& result = tools["编辑框_翻译结果"];
   switch (atoi(raised.tag.c_str())) {
     case 1: {
       const int item = ui::ShowPopupMenuAtMouse(tools.hwnd(), EncodingMenu());
       if (item == kPinyin)
-        AppendPinyin(tools, source.text(), result);
+        AppendPinyin(tools, source.text(), result, settings_file);
       else if (auto operation = EncodingOperation(item))
         result.set_text(operation(source.text()));
       break;
@@ -142,7 +137,7 @@ void OnToolbarClicked(ui::Form& tools, ui::Control& raised) {
       const int pairs[] = {-1, 0, 2, 1};
       const int item = ui::ShowPopupMenuAtMouse(tools.hwnd(), TranslationMenu());
       if (item >= 1 && item <= 3)
-        result.set_text(Translator().TranslateYoudao(source.text(), pairs[item]));
+        result.set_text(TranslationClient(ReadTranslationSettings(settings_file)).TranslateYoudao(source.text(), pairs[item]));
       break;
     }
     case 3: {
@@ -205,8 +200,8 @@ void BindNumberPage(ui::Form& tools) {
   };
 }
 
-void OnCreated(ui::Form& tools) {
-  const SkinImages& skin = App().skin;
+void OnCreated(ui::Form& tools, const PageContext& context) {
+  const SkinImages& skin = *context.skin;
   for (const char* name : {"超级按钮_进制_按钮_粘贴", "超级按钮_进制_按钮_复制"}) {
     auto& button = tools.get<ui::SkinButton>(name);
     button.normal_picture = ui::Picture(skin.button_normal);
@@ -220,19 +215,20 @@ void OnCreated(ui::Form& tools) {
               {"超级按钮_图标工具", "打开文件,保存图标,全部保存"},
               {"超级按钮_截图", "开始截图,保存图片"}};
   for (const auto& bar : bars)
-    App().button_bar_builder.BuildButtonRow(tools.get<ui::SkinButton>(bar.button_template), bar.captions,
+    context.button_bars->BuildButtonRow(tools.get<ui::SkinButton>(bar.button_template), bar.captions,
                                             skin.button_normal, skin.button_hot, {}, kBarText, kBarHot, kBarFocus);
 }
 
 }  // namespace
 
-ui::Form* LoadToolsWindow() {
+ui::Form* LoadToolsWindow(const PageContext& context) {
   auto* tools = new ui::Form(kToolsWindow, kToolsControls);
   tools->get<ui::Edit>("编辑框_翻译结果").text_colour = RGB(50, 112, 35);
   tools->get<ui::Edit>("编辑框_欲翻译").text_colour = RGB(0, 0, 0);
   (*tools)["超级按钮_常用工具"].events.clicked = [tools](ui::Control& c) { OnTabBarClicked(*tools, c); };
-  (*tools)["超级按钮_常用_翻译"].events.clicked = [tools](ui::Control& c) { OnToolbarClicked(*tools, c); };
+  (*tools)["超级按钮_常用_翻译"].events.clicked = [tools, settings_file = StartIniPath(context.program_directory)](
+                                                    ui::Control& c) { OnToolbarClicked(*tools, c, settings_file); };
   BindNumberPage(*tools);
-  OnCreated(*tools);
+  OnCreated(*tools, context);
   return tools;
 }

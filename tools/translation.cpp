@@ -1,13 +1,15 @@
 #include "tools/translation.h"
 
 #include <windows.h>
-#include <oleauto.h>
 
+#include <iterator>
+#include <utility>
 #include <vector>
 
-#include "shell/page_fetcher.h"
-#include "shell/settings.h"
-#include "tools/encoding.h"
+#include "core/encoding.h"
+#include "core/page_fetcher.h"
+#include "core/settings.h"
+#include "ui/com.h"
 #include "ui/text.h"
 
 namespace {
@@ -37,76 +39,35 @@ const Pair* PairOf(int pair) {
 // The "WinHttp.WinHttpRequest.5.1" object, called by name.
 class HttpRequest {
  public:
-  HttpRequest() {
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    CLSID clsid;
-    if (SUCCEEDED(CLSIDFromProgID(L"WinHttp.WinHttpRequest.5.1", &clsid)))
-      CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, reinterpret_cast<void**>(&object_));
-  }
-  ~HttpRequest() {
-    if (object_) object_->Release();
-  }
-  HttpRequest(const HttpRequest&) = delete;
-  HttpRequest& operator=(const HttpRequest&) = delete;
-
   bool Open(const std::string& method, const std::string& address) {
     // A silent service must not hold the window for long.
-    Call(L"SetTimeouts", DISPATCH_METHOD, {Long(5000), Long(5000), Long(10000), Long(10000)});
-    VARIANT async;
-    VariantInit(&async);
-    async.vt = VT_BOOL;
-    async.boolVal = VARIANT_FALSE;
-    return Call(L"open", DISPATCH_METHOD, {Text(method), Text(address), async});
+    std::vector<ui::Variant> timeouts;
+    for (long ms : {5000L, 5000L, 10000L, 10000L}) timeouts.push_back(ui::Variant::Long(ms));
+    object_.Call(L"SetTimeouts", std::move(timeouts));
+    return object_.Call(L"open", Args(ui::Variant::Text(method), ui::Variant::Text(address), ui::Variant::Bool(false)));
   }
   void SetRequestHeader(const std::string& name, const std::string& value) {
-    Call(L"SetRequestHeader", DISPATCH_METHOD, {Text(name), Text(value)});
+    object_.Call(L"SetRequestHeader", Args(ui::Variant::Text(name), ui::Variant::Text(value)));
   }
   bool Send(const std::string* body = nullptr) {
-    return body ? Call(L"send", DISPATCH_METHOD, {Text(*body)}) : Call(L"send", DISPATCH_METHOD, {});
+    return object_.Call(L"send", body ? Args(ui::Variant::Text(*body)) : std::vector<ui::Variant>{});
   }
   // The response body as the object decodes it, in GBK.
   std::string ResponseText() {
-    VARIANT result;
-    VariantInit(&result);
-    std::string text;
-    if (Call(L"ResponseText", DISPATCH_PROPERTYGET, {}, &result) && result.vt == VT_BSTR && result.bstrVal)
-      text = ui::Gbk(std::wstring(result.bstrVal, SysStringLen(result.bstrVal)));
-    VariantClear(&result);
-    return text;
+    ui::Variant result;
+    return object_.Call(L"ResponseText", {}, &result, DISPATCH_PROPERTYGET) ? result.text() : std::string();
   }
 
  private:
-  static VARIANT Text(const std::string& gbk) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_BSTR;
-    v.bstrVal = SysAllocString(ui::Wide(gbk).c_str());
-    return v;
-  }
-  static VARIANT Long(long value) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_I4;
-    v.lVal = value;
-    return v;
-  }
-  // Calls a member by name; the arguments are given in order and released.
-  bool Call(const wchar_t* name, WORD kind, std::vector<VARIANT> args, VARIANT* result = nullptr) {
-    bool ok = false;
-    if (object_) {
-      DISPID id;
-      LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
-      if (SUCCEEDED(object_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id))) {
-        std::vector<VARIANT> reversed(args.rbegin(), args.rend());
-        DISPPARAMS params{reversed.empty() ? nullptr : reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
-        ok = SUCCEEDED(object_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, kind, &params, result, nullptr, nullptr));
-      }
-    }
-    for (VARIANT& v : args) VariantClear(&v);
-    return ok;
+  template <typename... V>
+  static std::vector<ui::Variant> Args(V&&... values) {
+    std::vector<ui::Variant> args;
+    (args.push_back(std::forward<V>(values)), ...);
+    return args;
   }
 
-  IDispatch* object_ = nullptr;
+  ui::ComScope com_;
+  ui::Automation object_{L"WinHttp.WinHttpRequest.5.1"};
 };
 
 }  // namespace

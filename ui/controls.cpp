@@ -194,40 +194,66 @@ HBRUSH Button::OnCtlColor(HDC dc) {
 
 // ---- Combo box and list box
 
-void ComboBox::AddItem(std::string_view gbk) {
-  SendMessageW(hwnd_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(gbk).c_str()));
+namespace {
+
+const ItemMessages kComboMessages{CB_ADDSTRING,  CB_RESETCONTENT, CB_GETCOUNT, CB_GETCURSEL,
+                                  CB_SETCURSEL,  CB_GETLBTEXTLEN, CB_GETLBTEXT, CB_ERR};
+const ItemMessages kListMessages{LB_ADDSTRING, LB_RESETCONTENT, LB_GETCOUNT, LB_GETCURSEL,
+                                 LB_SETCURSEL, LB_GETTEXTLEN,   LB_GETTEXT,  LB_ERR};
+
+}  // namespace
+
+void ItemList::AddItem(std::string_view gbk) {
+  SendMessageW(hwnd_, messages_->add, 0, reinterpret_cast<LPARAM>(Wide(gbk).c_str()));
 }
-void ComboBox::Clear() { SendMessageW(hwnd_, CB_RESETCONTENT, 0, 0); }
-int ComboBox::count() const { return static_cast<int>(SendMessageW(hwnd_, CB_GETCOUNT, 0, 0)); }
-int ComboBox::selection() const { return static_cast<int>(SendMessageW(hwnd_, CB_GETCURSEL, 0, 0)); }
-void ComboBox::Select(int index) { SendMessageW(hwnd_, CB_SETCURSEL, static_cast<WPARAM>(index), 0); }
-std::string ComboBox::item(int index) const {
-  LRESULT n = SendMessageW(hwnd_, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
-  if (n == CB_ERR) return {};
+void ItemList::Clear() { SendMessageW(hwnd_, messages_->reset, 0, 0); }
+int ItemList::count() const { return static_cast<int>(SendMessageW(hwnd_, messages_->count, 0, 0)); }
+int ItemList::selection() const { return static_cast<int>(SendMessageW(hwnd_, messages_->get_selection, 0, 0)); }
+void ItemList::Select(int index) { SendMessageW(hwnd_, messages_->set_selection, static_cast<WPARAM>(index), 0); }
+std::string ItemList::item(int index) const {
+  const LRESULT n = SendMessageW(hwnd_, messages_->text_length, static_cast<WPARAM>(index), 0);
+  if (n == messages_->error || n < 0) return {};
   std::wstring w(static_cast<size_t>(n) + 1, L'\0');
-  SendMessageW(hwnd_, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(w.data()));
+  SendMessageW(hwnd_, messages_->text, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(w.data()));
   w.resize(static_cast<size_t>(n));
   return Gbk(w);
-}
-void ComboBox::OnCommand(int code) {
-  if (code == CBN_SELCHANGE || code == CBN_EDITCHANGE) Fire(&Events::changed);
 }
 
-void ListBox::AddItem(std::string_view gbk) {
-  SendMessageW(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(gbk).c_str()));
+ComboBox::ComboBox() : ItemList(Kind::ComboBox, kComboMessages) {}
+
+void ComboBox::ForwardEditKeys() {
+  if (HWND edit = GetWindow(hwnd_, GW_CHILD)) SetWindowSubclass(edit, EditProc, 1, reinterpret_cast<DWORD_PTR>(this));
 }
-void ListBox::Clear() { SendMessageW(hwnd_, LB_RESETCONTENT, 0, 0); }
-int ListBox::count() const { return static_cast<int>(SendMessageW(hwnd_, LB_GETCOUNT, 0, 0)); }
-int ListBox::selection() const { return static_cast<int>(SendMessageW(hwnd_, LB_GETCURSEL, 0, 0)); }
-void ListBox::Select(int index) { SendMessageW(hwnd_, LB_SETCURSEL, static_cast<WPARAM>(index), 0); }
-std::string ListBox::item(int index) const {
-  LRESULT n = SendMessageW(hwnd_, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
-  if (n == LB_ERR) return {};
-  std::wstring w(static_cast<size_t>(n) + 1, L'\0');
-  SendMessageW(hwnd_, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(w.data()));
-  w.resize(static_cast<size_t>(n));
-  return Gbk(w);
+
+LRESULT CALLBACK ComboBox::EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR self) {
+  auto* combo = reinterpret_cast<ComboBox*>(self);
+  switch (msg) {
+    case WM_GETDLGCODE:
+      // Enter belongs to the field, not to the window's default button.
+      if (wp == VK_RETURN) return DLGC_WANTALLKEYS;
+      break;
+    case WM_KEYDOWN:
+    case WM_KEYUP: {
+      KeyEvent e{static_cast<int>(wp), lp, false};
+      combo->FireKey(msg == WM_KEYDOWN ? &Events::key_down : &Events::key_up, e);
+      if (e.handled) return 0;
+      break;
+    }
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(hwnd, EditProc, id);
+      break;
+    default:
+      break;
+  }
+  return DefSubclassProc(hwnd, msg, wp, lp);
 }
+void ComboBox::OnCommand(int code) {
+  // An item of the list was chosen; typing into an editable field is read
+  // when it is needed.
+  if (code == CBN_SELCHANGE) Fire(&Events::changed);
+}
+
+ListBox::ListBox() : ItemList(Kind::ListBox, kListMessages) {}
 void ListBox::OnCommand(int code) {
   if (code == LBN_SELCHANGE) Fire(&Events::changed);
   if (code == LBN_DBLCLK) Fire(&Events::double_clicked);
@@ -374,6 +400,33 @@ COLORREF TabControl::background() const {
   return GetSysColor(IsThemeActive() && IsAppThemed() ? COLOR_WINDOW : COLOR_BTNFACE);
 }
 
+void TabControl::RemoveTab(int index) { TabCtrl_DeleteItem(hwnd_, index); }
+
+int TabControl::count() const { return TabCtrl_GetItemCount(hwnd_); }
+
+std::string TabControl::caption(int index) const {
+  wchar_t text[512] = {};
+  TCITEMW item{};
+  item.mask = TCIF_TEXT;
+  item.pszText = text;
+  item.cchTextMax = 512;
+  if (!SendMessageW(hwnd_, TCM_GETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item))) return {};
+  return Gbk(text);
+}
+
+void TabControl::SetCaption(int index, std::string_view caption) {
+  std::wstring w = Wide(caption);
+  TCITEMW item{};
+  item.mask = TCIF_TEXT;
+  item.pszText = w.data();
+  SendMessageW(hwnd_, TCM_SETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+}
+
+int TabControl::TabAt(int x, int y) const {
+  TCHITTESTINFO hit{{x, y}, 0};
+  return TabCtrl_HitTest(hwnd_, &hit);
+}
+
 int TabControl::selection() const { return TabCtrl_GetCurSel(hwnd_); }
 
 void TabControl::Select(int page) {
@@ -420,6 +473,30 @@ bool TabControl::OnNotify(NMHDR* nm, LRESULT* result) {
   Fire(&Events::changed);
   *result = 0;
   return true;
+}
+
+// ---- Status bar
+
+void StatusBar::SetParts(const std::vector<int>& widths) {
+  std::vector<int> edges;
+  int right = 0;
+  for (int w : widths) {
+    right = w < 0 ? -1 : right + w;
+    edges.push_back(right);
+  }
+  SendMessageW(hwnd_, SB_SETPARTS, edges.size(), reinterpret_cast<LPARAM>(edges.data()));
+}
+
+void StatusBar::SetPartText(int part, std::string_view gbk) {
+  SendMessageW(hwnd_, SB_SETTEXTW, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(Wide(gbk).c_str()));
+}
+
+std::string StatusBar::part_text(int part) const {
+  const auto length = LOWORD(SendMessageW(hwnd_, SB_GETTEXTLENGTHW, static_cast<WPARAM>(part), 0));
+  std::wstring w(static_cast<size_t>(length) + 1, L'\0');
+  SendMessageW(hwnd_, SB_GETTEXTW, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(w.data()));
+  w.resize(length);
+  return Gbk(w);
 }
 
 // ---- Progress bar

@@ -24,7 +24,6 @@ class Label : public Control {
   Picture background_picture;           // drawn stretched under the text
   bool centred = false;
   bool large = false;  // drawn in LargeFont()
-  void Restyle() { Redraw(); }
   COLORREF background() const override;
 
  protected:
@@ -60,9 +59,15 @@ class Button : public Control {
   Control* CloneObject() const override { return new Button(*this); }
 };
 
-class ComboBox : public Control {
+// The messages of a list of text items: combo boxes and list boxes speak
+// the same language with different numbers.
+struct ItemMessages {
+  UINT add, reset, count, get_selection, set_selection, text_length, text;
+  LRESULT error;
+};
+
+class ItemList : public Control {
  public:
-  ComboBox() : Control(Kind::ComboBox) {}
   void AddItem(std::string_view gbk);
   void Clear();
   int count() const;
@@ -71,19 +76,30 @@ class ComboBox : public Control {
   std::string item(int index) const;
 
  protected:
-  void OnCommand(int code) override;
-  Control* CloneObject() const override { return new ComboBox(*this); }
+  ItemList(Kind kind, const ItemMessages& messages) : Control(kind), messages_(&messages) {}
+
+ private:
+  const ItemMessages* messages_;
 };
 
-class ListBox : public Control {
+// With kEditable the keys typed into its edit field raise the combo box's
+// key events.
+class ComboBox : public ItemList {
  public:
-  ListBox() : Control(Kind::ListBox) {}
-  void AddItem(std::string_view gbk);
-  void Clear();
-  int count() const;
-  int selection() const;
-  void Select(int index);
-  std::string item(int index) const;
+  ComboBox();
+  void ForwardEditKeys();
+
+ protected:
+  void OnCommand(int code) override;
+  Control* CloneObject() const override { return new ComboBox(*this); }
+
+ private:
+  static LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR self);
+};
+
+class ListBox : public ItemList {
+ public:
+  ListBox();
 
  protected:
   void OnCommand(int code) override;
@@ -130,6 +146,12 @@ class TabControl : public Control {
  public:
   TabControl() : Control(Kind::TabControl) {}
   void AddTab(std::string_view caption);
+  void RemoveTab(int index);
+  int count() const;
+  std::string caption(int index) const;
+  void SetCaption(int index, std::string_view caption);
+  // The tab at a point of the control's client area, -1 when none.
+  int TabAt(int x, int y) const;
   int selection() const;
   void Select(int page);
   void AddToPage(int page, Control* child);
@@ -149,6 +171,11 @@ class TabControl : public Control {
 class StatusBar : public Control {
  public:
   StatusBar() : Control(Kind::StatusBar) {}
+  // Parts of the given widths, left to right; the last one of width -1
+  // reaches the right edge.
+  void SetParts(const std::vector<int>& widths);
+  void SetPartText(int part, std::string_view gbk);
+  std::string part_text(int part) const;
 
  protected:
   Control* CloneObject() const override { return new StatusBar(*this); }

@@ -3,7 +3,8 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
-#include <cassert>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "ui/web_browser.h"
@@ -129,6 +130,7 @@ Control* CreateControl(Kind kind, std::string_view name, HWND parent, int x, int
   switch (kind) {
     case Kind::ComboBox:
       for (const auto& item : Split(text, '\n')) static_cast<ComboBox*>(control)->AddItem(item);
+      if (flags & kEditable) static_cast<ComboBox*>(control)->ForwardEditKeys();
       break;
     case Kind::ListBox:
       for (const auto& item : Split(text, '\n')) static_cast<ListBox*>(control)->AddItem(item);
@@ -168,6 +170,21 @@ Control* CreateControl(Kind kind, std::string_view name, HWND parent, int x, int
 
 // ---- Form
 
+namespace {
+
+// Ends the program at once with exit code 3 after saying what is missing, on
+// the standard error and to a debugger (the text in GBK and in UTF-16).
+[[noreturn]] void MissingControl(std::string_view form, std::string_view name) {
+  const std::string message = "no control named \"" + std::string(name) + "\" in the form \"" + std::string(form) + "\"";
+  std::fputs((message + "\n").c_str(), stderr);
+  std::fflush(stderr);
+  OutputDebugStringW(Wide(message + "\n").c_str());
+  TerminateProcess(GetCurrentProcess(), 3);
+  std::abort();
+}
+
+}  // namespace
+
 Form::Form(const FormDef& def, const ControlDef* controls, size_t count, HWND parent)
     : Control(Kind::Form), back_colour(def.background) {
   DWORD style = WS_CLIPCHILDREN;
@@ -179,6 +196,7 @@ Form::Form(const FormDef& def, const ControlDef* controls, size_t count, HWND pa
     ex_style |= WS_EX_APPWINDOW;
   } else {
     style |= WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+    if (def.resizable) style |= WS_THICKFRAME | WS_MAXIMIZEBOX;
   }
   const wchar_t* window_class = kFormClass;
   if (def.window_class) {
@@ -196,9 +214,9 @@ Control* Form::Add(const ControlDef& def) {
   int x = def.x, y = def.y;
   TabControl* tab = nullptr;
   if (def.parent && *def.parent) {
-    Control* container = find(def.parent);
-    assert(container && "a control's parent must be declared before it");
-    if (!container) return nullptr;
+    // A parent is declared before its children; a missing one is a fault
+    // of the table, reported like any missing name.
+    Control* container = &(*this)[def.parent];
     parent = container->hwnd();
     if (container->kind() == Kind::TabControl) {
       tab = static_cast<TabControl*>(container);
@@ -229,9 +247,8 @@ Control* Form::find(std::string_view name) const {
 }
 
 Control& Form::operator[](std::string_view name) const {
-  Control* control = find(name);
-  assert(control && "no control of that name in this form");
-  return *control;
+  if (Control* control = find(name)) return *control;
+  MissingControl(name_, name);
 }
 
 void Form::ShowCentred() {
@@ -257,6 +274,7 @@ void Form::EmbedIn(HWND parent) {
 void Form::Close() { PostMessageW(hwnd_, WM_CLOSE, 0, 0); }
 
 bool Form::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
+  if (on_message && on_message(msg, wp, lp, result)) return true;
   switch (msg) {
     case WM_ERASEBKGND:
     case kPaintBackground: {
@@ -308,6 +326,17 @@ bool Form::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
         on_position_changed();
       return false;
     }
+    case WM_SIZE:
+      if (on_resized && wp != SIZE_MINIMIZED) on_resized();
+      return false;
+    case WM_COMMAND:
+      // Menu items come with no control and a zero notification code.
+      if (lp == 0 && HIWORD(wp) == 0 && on_menu) {
+        on_menu(LOWORD(wp));
+        *result = 0;
+        return true;
+      }
+      return false;
     case WM_TIMER:
       if (on_timer) {
         on_timer(static_cast<UINT_PTR>(wp));

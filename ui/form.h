@@ -12,15 +12,16 @@ namespace ui {
 
 // One row of a form's control table. `parent` names a container control of
 // the same form (a picture box, group box or tab control); empty or null
-// means the form itself. `page` is the page of a tab control parent.
+// means the form itself. `page` is the page of a tab control parent. A row
+// says only what differs from the defaults.
 struct ControlDef {
   Kind kind;
   const char* name;
-  const char* parent;
-  int x, y, w, h;
-  const char* text;
-  unsigned flags;
-  int page;
+  const char* parent = "";
+  int x = 0, y = 0, w = 0, h = 0;
+  const char* text = "";
+  unsigned flags = 0;
+  int page = -1;
 };
 
 struct FormDef {
@@ -30,6 +31,7 @@ struct FormDef {
   bool borderless;            // no frame and no caption bar
   COLORREF background;
   const wchar_t* window_class = nullptr;  // a class of its own, for windows other programs look for
+  bool resizable = false;                 // a frame the user can drag, and a maximise box
 };
 
 class Form : public Control {
@@ -41,7 +43,8 @@ class Form : public Control {
   Form(const FormDef& def, const ControlDef (&controls)[N], HWND parent = nullptr)
       : Form(def, controls, N, parent) {}
 
-  // The control of that name; a missing name is a programming error.
+  // The control of that name. A name the form lacks is a programming error:
+  // the program says which name and which form, and ends, in every build.
   Control& operator[](std::string_view name) const;
   template <typename T>
   T& get(std::string_view name) const {
@@ -62,6 +65,13 @@ class Form : public Control {
   std::function<bool()> on_close;  // return false to keep the window
   std::function<void()> on_destroy;
   std::function<void(UINT_PTR)> on_timer;
+  std::function<void()> on_resized;       // the client area changed size
+  // An item of the form's menu bar was chosen. Menu ids start at 100: 1 and
+  // 2 are what Enter and Esc send a window as its OK and Cancel.
+  std::function<void(int id)> on_menu;
+  // Sees every message of the form's window before the form does; returns
+  // true, with the result set, when it handled the message itself.
+  std::function<bool(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result)> on_message;
 
   void ShowCentred();
   // Makes this top-level window a child window of parent.

@@ -51,12 +51,19 @@ struct MenuTraits {
   static void Close(HMENU h) { DestroyMenu(h); }
 };
 
+struct DcTraits {
+  static HDC Invalid() { return nullptr; }
+  static void Close(HDC h) { DeleteDC(h); }
+};
+
 using Handle = ScopedHandle<HANDLE, KernelTraits>;
 using FileHandle = ScopedHandle<HANDLE, FileTraits>;
 using Bitmap = ScopedHandle<HBITMAP, GdiTraits<HBITMAP>>;
 using Font = ScopedHandle<HFONT, GdiTraits<HFONT>>;
 using Brush = ScopedHandle<HBRUSH, GdiTraits<HBRUSH>>;
 using Menu = ScopedHandle<HMENU, MenuTraits>;
+// A device context made with CreateDC or CreateCompatibleDC.
+using DeviceContext = ScopedHandle<HDC, DcTraits>;
 
 // A device context from GetDC, given back on every path.
 class WindowDC {

@@ -480,7 +480,7 @@ DownloadEngine::DownloadEngine() = default;
 
 DownloadEngine::~DownloadEngine() { Release(); }
 
-bool DownloadEngine::Initialise(int stall_limit_ms, int, int) {
+bool DownloadEngine::Initialise(int stall_limit_ms) {
   if (stall_limit_ms > 0) stall_limit_ms_ = stall_limit_ms;
   return true;
 }

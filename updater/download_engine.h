@@ -88,7 +88,7 @@ class DownloadEngine {
   DownloadEngine& operator=(const DownloadEngine&) = delete;
 
   // stall_limit_ms: a task that gets no byte for this long ends short.
-  bool Initialise(int stall_limit_ms, int reserved1, int reserved2);
+  bool Initialise(int stall_limit_ms);
   // Starts the task on the engine's threads; false when the engine already
   // runs one or the task is not a download.
   bool AddTask(const DownloadTask& task);

@@ -1,10 +1,10 @@
 #include "updater/install.h"
 
-#include <objbase.h>
-#include <oleauto.h>
 #include <shellapi.h>
 #include <tlhelp32.h>
 
+#include "core/folders.h"
+#include "ui/com.h"
 #include "ui/form.h"
 #include "ui/handle.h"
 #include "ui/text.h"
@@ -34,47 +34,6 @@ DWORD WalkProcesses(Visit visit) {
   }
   return 0;
 }
-
-// A COM interface pointer released on every path.
-template <typename T>
-class ComPtr {
- public:
-  ComPtr() = default;
-  ~ComPtr() {
-    if (p_) p_->Release();
-  }
-  ComPtr(const ComPtr&) = delete;
-  ComPtr& operator=(const ComPtr&) = delete;
-  T** out() { return &p_; }
-  T* operator->() const { return p_; }
-  T* get() const { return p_; }
-  explicit operator bool() const { return p_ != nullptr; }
-
- private:
-  T* p_ = nullptr;
-};
-
-// Calls a method of a dispatch object by name; arguments in reverse order as COM wants them.
-HRESULT CallByName(IDispatch* object, const wchar_t* name, VARIANT* reversed_args, UINT count, VARIANT* result) {
-  DISPID id = 0;
-  LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
-  HRESULT hr = object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
-  if (FAILED(hr)) return hr;
-  DISPPARAMS params{reversed_args, nullptr, count, 0};
-  return object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, result, nullptr, nullptr);
-}
-
-// COM for this thread for the length of a call.
-class ComScope {
- public:
-  ComScope() : hr_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-  ~ComScope() {
-    if (SUCCEEDED(hr_)) CoUninitialize();
-  }
-
- private:
-  HRESULT hr_;
-};
 
 BOOL CALLBACK FindOwnWindow(HWND hwnd, LPARAM lp) {
   DWORD pid = 0;
@@ -122,19 +81,6 @@ bool FolderIsUsable(const std::string& path) {
   return exists;
 }
 
-bool CreateFolderTree(const std::string& path) {
-  std::string folder = path;
-  if (!folder.empty() && folder.back() == '\\') folder.pop_back();
-  if (folder.empty() || FolderExists(folder)) return !folder.empty();
-  // From the top down; GBK second bytes may be 0x5C, so walk characters.
-  for (size_t i = 0; i < folder.size(); i += ui::GbkCharLength(folder, i)) {
-    if (folder[i] == '\\' && i > 0 && folder[i - 1] != ':' && folder[i - 1] != '\\')
-      CreateDirectoryW(W(folder.substr(0, i)).c_str(), nullptr);
-  }
-  CreateDirectoryW(W(folder).c_str(), nullptr);
-  return FolderExists(folder);
-}
-
 void CopyFolderTree(const std::string& source_in, const std::string& target_in, bool overwrite) {
   std::string source = WithBackslash(source_in);
   if (!FolderIsUsable(target_in)) CreateFolderTree(target_in);
@@ -150,9 +96,7 @@ void CopyFolderTree(const std::string& source_in, const std::string& target_in, 
       if (is_folder != folders) continue;
       if (!folders) {
         CopyFileW(W(source + name).c_str(), W(target + name).c_str(), overwrite ? FALSE : TRUE);
-        ui::ProcessMessages();
       } else if (!name.empty() && name[0] != '.') {
-        ui::ProcessMessages();
         CopyFolderTree(source + name, target + name, false);
       }
     } while (FindNextFileW(find, &data));
@@ -161,41 +105,19 @@ void CopyFolderTree(const std::string& source_in, const std::string& target_in, 
 }
 
 void DeleteFolder(const std::string& path) {
-  ComScope com;
-  CLSID clsid;
-  if (FAILED(CLSIDFromProgID(L"scripting.FileSystemObject", &clsid))) return;
-  ComPtr<IDispatch> fso;
-  if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, reinterpret_cast<void**>(fso.out()))))
-    return;
-  VARIANT arg;
-  VariantInit(&arg);
-  arg.vt = VT_BSTR;
-  arg.bstrVal = SysAllocString(W(path).c_str());
-  VARIANT folder;
-  VariantInit(&folder);
-  HRESULT hr = CallByName(fso.get(), L"GetFolder", &arg, 1, &folder);
-  VariantClear(&arg);
-  if (SUCCEEDED(hr) && folder.vt == VT_DISPATCH && folder.pdispVal) {
-    VARIANT none;
-    VariantInit(&none);
-    hr = CallByName(folder.pdispVal, L"Delete", nullptr, 0, &none);
-    VariantClear(&none);
-    if (FAILED(hr)) {
-      // Some implementations of the object (Wine's) lack Folder.Delete; the
-      // object's own DeleteFolder does the same, with force off like Delete().
-      VARIANT args[2];  // reversed: force, then the path
-      VariantInit(&args[0]);
-      args[0].vt = VT_BOOL;
-      args[0].boolVal = VARIANT_FALSE;
-      VariantInit(&args[1]);
-      args[1].vt = VT_BSTR;
-      args[1].bstrVal = SysAllocString(W(path).c_str());
-      CallByName(fso.get(), L"DeleteFolder", args, 2, &none);
-      VariantClear(&args[1]);
-      VariantClear(&none);
-    }
-  }
-  VariantClear(&folder);
+  ui::ComScope com;
+  ui::Automation fso(L"scripting.FileSystemObject");
+  ui::Variant folder;
+  std::vector<ui::Variant> args;
+  args.push_back(ui::Variant::Text(path));
+  if (!fso.Call(L"GetFolder", std::move(args), &folder) || !folder.object()) return;
+  if (ui::Automation(folder.object()).Call(L"Delete", {})) return;
+  // Some implementations of the object (Wine's) lack Folder.Delete; the
+  // object's own DeleteFolder does the same, with force off like Delete().
+  args.clear();
+  args.push_back(ui::Variant::Text(path));
+  args.push_back(ui::Variant::Bool(false));
+  fso.Call(L"DeleteFolder", std::move(args));
 }
 
 void CleanTemp(const TempPaths& temp) {

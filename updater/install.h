@@ -19,12 +19,9 @@ DWORD ProcessIdByName(const std::string& name);
 
 // Whether a file can be created in the folder (a test file is written and removed).
 bool FolderIsUsable(const std::string& path);
-// Creates every missing folder along the path; false when the folder is not there after.
-bool CreateFolderTree(const std::string& path);
 // Copies the files of source into target (replacing existing ones when
 // overwrite is set), then each subfolder whose name does not begin with "."
-// without replacing anything. Pending window messages are processed after
-// each file.
+// without replacing anything. Runs on the updater's worker thread.
 void CopyFolderTree(const std::string& source, const std::string& target, bool overwrite);
 // Removes the folder with its contents through "scripting.FileSystemObject".
 void DeleteFolder(const std::string& path);
@@ -39,9 +36,10 @@ struct TempPaths {
 // Deletes the temporary package and the temporary folder.
 void CleanTemp(const TempPaths& temp);
 
-// Copies or unpacks the package over the program. For a .zip package the
-// result of the zip component (1 when every entry was written); for an .exe
-// package 1 when the copy succeeded, else 0.
+// Copies or unpacks the package over the program; the updater runs it on a
+// thread that is not the window's. For a .zip package the result of the zip
+// component (1 when every entry was written); for an .exe package 1 when the
+// copy succeeded, else 0.
 int InstallPackage(const UpdateJob& job, const TempPaths& temp);
 
 // Starts a program through the shell; the result is not looked at.

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include "core/folders.h"
 #include "updater/signature.h"
 
 namespace update {
@@ -11,7 +12,8 @@ namespace {
 
 // Posted by the engine's threads; wParam is the event type.
 constexpr UINT kDownloadEvent = WM_APP + 0x60;
-constexpr UINT_PTR kHookId = 0x5550;
+// Posted by the worker when its work is done; wParam is the work's result.
+constexpr UINT kWorkDone = WM_APP + 0x61;
 
 // Timers of the window: 时钟1 shows the figures, the monitor timer reads them.
 constexpr UINT_PTR kDisplayTimer = 1;
@@ -28,29 +30,18 @@ const ui::FormDef kUpdateWindow{"启动窗口", "启动窗口标题", 319, 103, 
 // The window design. 时钟1 (a timer, see kDisplayTimer) and ZIP压缩1 (the zip
 // component, UnpackZip) are not windows.
 const ui::ControlDef kControls[] = {
-    {ui::Kind::ProgressBar, "进度条_下载进度", nullptr, 7, 8, 299, 20, "", 0, 0},
-    {ui::Kind::Label, "透明标签_百分比", nullptr, 131, 8, 50, 20, "", ui::kCentered, 0},
-    {ui::Kind::Label, "标签_状态", nullptr, 7, 30, 299, 22, "", 0, 0},
-    {ui::Kind::Label, "超级链接", nullptr, 7, 54, 299, 20, "", ui::kHandCursor, 0},
+    {ui::Kind::ProgressBar, "进度条_下载进度", "", 7, 8, 299, 20},
+    {ui::Kind::Label, "透明标签_百分比", "", 131, 8, 50, 20, "", ui::kCentered},
+    {ui::Kind::Label, "标签_状态", "", 7, 30, 299, 22},
+    {ui::Kind::Label, "超级链接", "", 7, 54, 299, 20, "", ui::kHandCursor},
 };
 
-// The download engine's settings as the updater sets them.
-DownloadTask DefaultTask() {
+// The download engine's settings as the updater sets them, where they
+// differ from the engine's own.
+DownloadTask UpdaterTask() {
   DownloadTask task;
-  task.kind = kTaskDownload;
-  task.ftp_user = "anonymous";
   task.ftp_password = "update@korrin.invalid";
-  task.connections = 5;
-  task.speed_limit = 0;
-  task.connect_timeout_ms = 5000;
-  task.send_timeout_ms = 5001;
-  task.receive_timeout_ms = 10000;
-  task.retry_delay_ms = 1000;
-  task.buffer_size = 20480;
-  task.min_piece = 1024;
   task.log = [](const std::string&) {};
-  task.proxy = "";
-  task.ftp_mode = 1;
   task.ftp_auto_extensions = ".exe|.rar|.zip|.gif|.jpg|.mp3|.rm";
   return task;
 }
@@ -69,15 +60,19 @@ std::string PublicKeyPath() {
   return DirectoryPart(path) + kPublicKeyFile;
 }
 
-Updater::Updater() : temp_{TempFolderRoot(), ""}, task_(DefaultTask()) {}
+Updater::Updater() : temp_{TempFolderRoot(), ""}, task_(UpdaterTask()) {}
 
-Updater::~Updater() { engine_.Release(); }
+Updater::~Updater() {
+  engine_.Release();
+  if (worker_.joinable()) worker_.join();
+}
 
 int Updater::Run() {
   window_ = new ui::Form(kUpdateWindow, kControls);
-  HWND hwnd = window_->hwnd();
-  SetWindowSubclass(hwnd, WindowHook, kHookId, reinterpret_cast<DWORD_PTR>(this));
-  // The percentage lies over the bar and shows it through (see WindowHook).
+  window_->on_message = [this](UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
+    return OnWindowMessage(msg, wp, lp, result);
+  };
+  // The percentage lies over the bar and shows it through (PaintBarBehindPercent).
   SetWindowPos((*window_)["透明标签_百分比"].hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   auto& link = window_->get<ui::Label>("超级链接");
   link.text_colour = RGB(0, 0, 255);
@@ -85,7 +80,10 @@ int Updater::Run() {
     if (e.button == 1) ShellExecuteW(nullptr, L"open", ui::Wide(job_.link_address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
   };
   window_->get<ui::ProgressBar>("进度条_下载进度").SetRange(0, 100);
-  // Closing destroys the window; the clean-up runs there, once.
+  // Closing destroys the window; the clean-up runs there, once. While the
+  // package is being installed the window stays: an install cut short would
+  // leave half a program behind.
+  window_->on_close = [this] { return !worker_.joinable(); };
   window_->on_destroy = [this] {
     CleanUp();
     window_ = nullptr;
@@ -132,7 +130,7 @@ void Updater::StartDownload(const std::string& address) {
   CleanTemp(temp_);
   SetTimer(window_->hwnd(), kDisplayTimer, kTimerPeriodMs, nullptr);
   window_->get<ui::ProgressBar>("进度条_下载进度").SetBarColour(kBarColour);
-  engine_.Initialise(204000, 0, 0);
+  engine_.Initialise(204000);
   SetTimer(window_->hwnd(), kMonitorTimer, kTimerPeriodMs, nullptr);
   task_.source = address;
   task_.target = temp_.package();
@@ -176,33 +174,54 @@ void Updater::ShowProgress() {
   if (stats_.state == kComplete) Install();
 }
 
-bool Updater::VerifyDownload() {
-  std::string signature;
-  if (!FetchSmall(job_.download_address + kSignatureSuffix, kMaxSignatureBytes, kSignatureTimeoutMs, &signature))
-    return false;
-  ui::Bytes key = ui::ReadFileBytes(PublicKeyPath());
-  return VerifyPackage(temp_.package(), ui::Bytes(signature.begin(), signature.end()),
-                       std::string(key.begin(), key.end())) == SignatureCheck::Verified;
-}
-
 void Updater::Install() {
   installing_ = true;
-  HWND hwnd = window_->hwnd();
-  KillTimer(hwnd, kDisplayTimer);
+  KillTimer(window_->hwnd(), kDisplayTimer);
+  // The signature is fetched and checked, and later the package unpacked
+  // and copied, on a thread of their own: the window goes on answering.
+  const std::string signature_address = job_.download_address + kSignatureSuffix;
+  const std::string package = temp_.package();
+  InBackground(
+      [signature_address, package] {
+        std::string signature;
+        if (!FetchSmall(signature_address, kMaxSignatureBytes, kSignatureTimeoutMs, &signature)) return 0;
+        const ui::Bytes key = ui::ReadFileBytes(PublicKeyPath());
+        return VerifyPackage(package, ui::Bytes(signature.begin(), signature.end()), std::string(key.begin(), key.end())) ==
+                       SignatureCheck::Verified
+                   ? 1
+                   : 0;
+      },
+      [this](int verified) { OnVerified(verified != 0); });
+}
+
+void Updater::OnVerified(bool verified) {
   // Nothing unsigned is installed; the old program is started again so the
   // user is never left without one.
-  if (!VerifyDownload()) {
+  if (!verified) {
     ShowNotice(kVerificationFailedNotice, MB_OK);
     CleanTemp(temp_);
     if (job_.Restarts()) RunProgram(job_.program_path);
-    DestroyWindow(hwnd);
+    DestroyWindow(window_->hwnd());
     return;
   }
   if (!FolderIsUsable(temp_.folder())) CreateFolderTree(temp_.folder());
   if (job_.ShowsDoneMessage()) ShowNotice(job_.done_message, MB_OK);
-  InstallPackage(job_, temp_);
+  InBackground([job = job_, temp = temp_] { return InstallPackage(job, temp); }, [this](int) { OnInstalled(); });
+}
+
+void Updater::OnInstalled() {
   if (job_.Restarts()) RunProgram(job_.program_path);
-  DestroyWindow(hwnd);
+  DestroyWindow(window_->hwnd());
+}
+
+void Updater::InBackground(std::function<int()> work, std::function<void(int)> then) {
+  if (worker_.joinable()) worker_.join();
+  worker_done_ = std::move(then);
+  HWND hwnd = window_->hwnd();
+  worker_ = std::thread([hwnd, work = std::move(work)] {
+    const int result = work();
+    PostMessageW(hwnd, kWorkDone, static_cast<WPARAM>(result), 0);
+  });
 }
 
 void Updater::CleanUp() {
@@ -211,30 +230,40 @@ void Updater::CleanUp() {
   CleanTemp(temp_);
 }
 
-LRESULT CALLBACK Updater::WindowHook(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR self) {
-  auto* updater = reinterpret_cast<Updater*>(self);
-  if (msg == kDownloadEvent) {
-    if (updater->window_) updater->OnDownloadEvent(static_cast<int>(wp));
-    return 0;
+bool Updater::OnWindowMessage(UINT msg, WPARAM wp, LPARAM, LRESULT* result) {
+  switch (msg) {
+    case kDownloadEvent:
+      OnDownloadEvent(static_cast<int>(wp));
+      *result = 0;
+      return true;
+    case kWorkDone: {
+      worker_.join();
+      auto then = std::move(worker_done_);
+      then(static_cast<int>(wp));
+      *result = 0;
+      return true;
+    }
+    case ui::kPaintBackground:
+      // The form paints its colour; the bar is painted over it where it lies,
+      // so the percentage label drawn on this background looks transparent.
+      *result = DefSubclassProc(window_->hwnd(), msg, wp, 0);
+      PaintBarBehindPercent(reinterpret_cast<HDC>(wp));
+      return true;
+    default:
+      return false;
   }
-  if (msg == ui::kPaintBackground && updater->window_) {
-    // The form paints its colour; the bar is painted over it where it lies,
-    // so the percentage label drawn on this background looks transparent.
-    LRESULT painted = DefSubclassProc(hwnd, msg, wp, lp);
-    auto dc = reinterpret_cast<HDC>(wp);
-    HWND bar = (*updater->window_)["进度条_下载进度"].hwnd();
-    RECT r;
-    GetWindowRect(bar, &r);
-    MapWindowPoints(HWND_DESKTOP, hwnd, reinterpret_cast<POINT*>(&r), 2);
-    int saved = SaveDC(dc);
-    POINT old;
-    OffsetViewportOrgEx(dc, r.left, r.top, &old);
-    SendMessageW(bar, WM_PRINTCLIENT, wp, PRF_CLIENT | PRF_NONCLIENT | PRF_ERASEBKGND);
-    RestoreDC(dc, saved);
-    return painted;
-  }
-  if (msg == WM_NCDESTROY) RemoveWindowSubclass(hwnd, WindowHook, kHookId);
-  return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+void Updater::PaintBarBehindPercent(HDC dc) {
+  HWND bar = (*window_)["进度条_下载进度"].hwnd();
+  RECT r;
+  GetWindowRect(bar, &r);
+  MapWindowPoints(HWND_DESKTOP, window_->hwnd(), reinterpret_cast<POINT*>(&r), 2);
+  const int saved = SaveDC(dc);
+  POINT old;
+  OffsetViewportOrgEx(dc, r.left, r.top, &old);
+  SendMessageW(bar, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_NONCLIENT | PRF_ERASEBKGND);
+  RestoreDC(dc, saved);
 }
 
 }  // namespace update

@@ -7,8 +7,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "ui/form.h"
 #include "updater/download_engine.h"
@@ -51,9 +53,14 @@ class Updater {
   void ShowProgress();
   void OnDownloadEvent(int type);
   void Install();
-  bool VerifyDownload();
+  void OnVerified(bool verified);
+  void OnInstalled();
+  // Runs work on a thread of its own; `then` runs on the window's thread
+  // with its result once it is done. One piece of work at a time.
+  void InBackground(std::function<int()> work, std::function<void(int)> then);
+  bool OnWindowMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result);
+  void PaintBarBehindPercent(HDC dc);
   void CleanUp();
-  static LRESULT CALLBACK WindowHook(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR self);
 
   ui::Form* window_ = nullptr;
   UpdateJob job_;
@@ -63,6 +70,8 @@ class Updater {
   DownloadStatistics stats_;
   std::atomic<int64_t> announced_total_{0};  // from the start event, for the window's thread
   bool installing_ = false;
+  std::thread worker_;
+  std::function<void(int)> worker_done_;
 };
 
 // The key file beside the running program.

@@ -1,34 +1,36 @@
-#include "shell/button_bar.h"
+#include "ui/button_bar.h"
 
 #include <string>
 
-void ButtonBarBuilder::BuildButtonRow(const ui::SkinButton& button_template, std::string_view captions,
-                                      const ui::Bytes& normal_picture, const ui::Bytes& hot_picture,
-                                      const ui::Bytes& disabled_picture, COLORREF normal_text_colour,
+namespace ui {
+
+void ButtonBarBuilder::BuildButtonRow(const SkinButton& button_template, std::string_view captions,
+                                      const Bytes& normal_picture, const Bytes& hot_picture,
+                                      const Bytes& disabled_picture, COLORREF normal_text_colour,
                                       COLORREF hot_text_colour, COLORREF focus_text_colour) {
   Build(Direction::Across, button_template, captions, normal_picture, hot_picture, disabled_picture,
         normal_text_colour, hot_text_colour, focus_text_colour);
 }
 
-void ButtonBarBuilder::BuildButtonColumn(const ui::SkinButton& button_template, std::string_view captions,
-                                         const ui::Bytes& normal_picture, const ui::Bytes& hot_picture,
-                                         const ui::Bytes& disabled_picture, COLORREF normal_text_colour,
+void ButtonBarBuilder::BuildButtonColumn(const SkinButton& button_template, std::string_view captions,
+                                         const Bytes& normal_picture, const Bytes& hot_picture,
+                                         const Bytes& disabled_picture, COLORREF normal_text_colour,
                                          COLORREF hot_text_colour, COLORREF focus_text_colour) {
   Build(Direction::Down, button_template, captions, normal_picture, hot_picture, disabled_picture, normal_text_colour,
         hot_text_colour, focus_text_colour);
 }
 
-void ButtonBarBuilder::Build(Direction direction, const ui::SkinButton& button_template, std::string_view captions,
-                             const ui::Bytes& normal_picture, const ui::Bytes& hot_picture,
-                             const ui::Bytes& disabled_picture, COLORREF normal_text_colour, COLORREF hot_text_colour,
+void ButtonBarBuilder::Build(Direction direction, const SkinButton& button_template, std::string_view captions,
+                             const Bytes& normal_picture, const Bytes& hot_picture,
+                             const Bytes& disabled_picture, COLORREF normal_text_colour, COLORREF hot_text_colour,
                              COLORREF focus_text_colour) {
   // Decoded once, shared by every copy.
-  const ui::Picture normal(normal_picture), hot(hot_picture), disabled(disabled_picture);
+  const Picture normal(normal_picture), hot(hot_picture), disabled(disabled_picture);
   const int left = button_template.left(), top = button_template.top();
   const int width = button_template.width(), height = button_template.height();
   int i = 1;
-  for (const std::string& caption : ui::Split(captions, ',')) {
-    auto* copy = static_cast<ui::SkinButton*>(button_template.Copy());
+  for (const std::string& caption : Split(captions, ',')) {
+    auto* copy = static_cast<SkinButton*>(button_template.Copy());
     if (!copy) break;
     copy->Show(true);
     if (direction == Direction::Across)
@@ -47,3 +49,5 @@ void ButtonBarBuilder::Build(Direction direction, const ui::SkinButton& button_t
     ++i;
   }
 }
+
+}  // namespace ui

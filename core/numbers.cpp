@@ -1,4 +1,4 @@
-#include "shell/numbers.h"
+#include "core/numbers.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -58,12 +58,3 @@ int32_t ReadInt(const std::string& text) {
 }
 
 std::string NumberText(int64_t value) { return std::to_string(value); }
-
-std::string HandleText(HWND hwnd) {
-  return std::to_string(static_cast<int32_t>(reinterpret_cast<intptr_t>(hwnd)));
-}
-
-HWND HandleFromText(const std::string& text) {
-  // Window handles fit in 32 bits and are sign-extended on 64-bit Windows.
-  return reinterpret_cast<HWND>(static_cast<intptr_t>(ReadInt(text)));
-}

@@ -1,10 +1,7 @@
-#include "shell/settings.h"
+#include "core/ini.h"
 
-#include <windows.h>
-
+#include <algorithm>
 #include <vector>
-
-#include "ui/text.h"
 
 namespace {
 
@@ -112,34 +109,3 @@ std::string IniWithValue(std::string_view ini_text, std::string_view section, st
   out += "[" + std::string(section) + "]\r\n" + entry + "\r\n";
   return out;
 }
-
-std::string ReadIniText(const std::string& path) {
-  const ui::Bytes bytes = ui::ReadFileBytes(path);
-  return std::string(bytes.begin(), bytes.end());
-}
-
-std::string ReadIniValue(const std::string& path, std::string_view section, std::string_view key) {
-  return IniValue(ReadIniText(path), section, key);
-}
-
-bool WriteIniValue(const std::string& path, std::string_view section, std::string_view key, std::string_view value) {
-  ui::Bytes bytes = ui::ReadFileBytes(path);
-  std::string text = IniWithValue(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                                  section, key, value);
-  return ui::WriteFileBytes(path, ui::Bytes(text.begin(), text.end()));
-}
-
-std::string ProgramDirectory() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (n < path.size()) {
-      path.resize(n);
-      break;
-    }
-    path.resize(path.size() * 2);
-  }
-  return ui::Gbk(path.substr(0, path.find_last_of(L'\\')));
-}
-
-std::string StartIniPath(const std::string& program_directory) { return program_directory + "\\Start.ini"; }

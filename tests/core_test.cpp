@@ -3,9 +3,9 @@
 
 #include <windows.h>
 
-#include "shell/folders.h"
-#include "shell/settings.h"
-#include "shell/skin.h"
+#include "core/folders.h"
+#include "core/settings.h"
+#include "core/skin.h"
 #include "ui/text.h"
 
 namespace {
@@ -92,6 +92,25 @@ TEST(EnsureFolder, AFailedLevelRemovesWhatTheCallMade) {
   // A file in the way fails the same.
   WriteText(dir.path() + "\\file", "x");
   EXPECT_EQ(EnsureFolder(dir.path() + "\\file\\sub"), 255);
+}
+
+// "乗" is 81 5C in GBK: its second byte is the backslash's, and a path walked
+// byte by byte would split the character into two folder names.
+TEST(Folders, ASecondByteThatLooksLikeABackslashSplitsNothing) {
+  TempFolder dir;
+  const std::string odd = "a\x81\x5c" "b";
+  EXPECT_EQ(FolderLevels("C:\\x\\" + odd + "\\y\\"),
+            (std::vector<std::string>{"C:", "C:\\x", "C:\\x\\" + odd, "C:\\x\\" + odd + "\\y"}));
+  EXPECT_EQ(FolderLevels("C:\\a\x81\x5c"),
+            (std::vector<std::string>{"C:", "C:\\a\x81\x5c"}))
+      << "a closing 5C that is a second byte is no closing backslash";
+  EXPECT_EQ(EnsureFolder(dir.path() + "\\" + odd + "\\sub"), 1);
+  EXPECT_TRUE(FolderExists(dir.path() + "\\" + odd + "\\sub"));
+  EXPECT_FALSE(FolderExists(dir.path() + "\\a\x81")) << "no folder named after the first byte alone";
+  EXPECT_TRUE(CreateFolderTree(dir.path() + "\\c\\" + odd + "\\"));
+  EXPECT_TRUE(FolderExists(dir.path() + "\\c\\" + odd));
+  EXPECT_TRUE(CreateFolderTree(dir.path() + "\\c\\" + odd)) << "an existing folder is fine";
+  EXPECT_FALSE(CreateFolderTree(""));
 }
 
 TEST(Skin, PathsAreGluedToTheProgramDirectoryUnchanged) {

@@ -11,21 +11,25 @@
 
 #include "ui/controls.h"
 
+namespace ui {
+
 class ButtonBarBuilder {
  public:
-  void BuildButtonRow(const ui::SkinButton& button_template, std::string_view captions, const ui::Bytes& normal_picture,
-                      const ui::Bytes& hot_picture, const ui::Bytes& disabled_picture, COLORREF normal_text_colour,
+  void BuildButtonRow(const SkinButton& button_template, std::string_view captions, const Bytes& normal_picture,
+                      const Bytes& hot_picture, const Bytes& disabled_picture, COLORREF normal_text_colour,
                       COLORREF hot_text_colour, COLORREF focus_text_colour);
 
   // The same, stacking the copies downwards.
-  void BuildButtonColumn(const ui::SkinButton& button_template, std::string_view captions,
-                         const ui::Bytes& normal_picture, const ui::Bytes& hot_picture,
-                         const ui::Bytes& disabled_picture, COLORREF normal_text_colour, COLORREF hot_text_colour,
+  void BuildButtonColumn(const SkinButton& button_template, std::string_view captions,
+                         const Bytes& normal_picture, const Bytes& hot_picture,
+                         const Bytes& disabled_picture, COLORREF normal_text_colour, COLORREF hot_text_colour,
                          COLORREF focus_text_colour);
 
  private:
   enum class Direction { Across, Down };
-  static void Build(Direction direction, const ui::SkinButton& button_template, std::string_view captions,
-                    const ui::Bytes& normal_picture, const ui::Bytes& hot_picture, const ui::Bytes& disabled_picture,
+  static void Build(Direction direction, const SkinButton& button_template, std::string_view captions,
+                    const Bytes& normal_picture, const Bytes& hot_picture, const Bytes& disabled_picture,
                     COLORREF normal_text_colour, COLORREF hot_text_colour, COLORREF focus_text_colour);
 };
+
+}  // namespace ui

@@ -2,13 +2,15 @@
 // name at run time), the whole body read while the window keeps processing
 // its messages, cookies kept in the system cookie store, the body optionally
 // converted to GBK. Address operations and the marker cutting of fetched
-// text live here too. All texts are GBK; lengths and positions count bytes.
+// text are in core/fetch_text.h. All texts are GBK; lengths and positions
+// count bytes.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "ui/text.h"
+#include "core/fetch_text.h"
+#include "ui/gbk.h"
 
 // How the body comes back.
 enum ResponseKind : int {
@@ -31,35 +33,3 @@ ui::Bytes FetchPage(const std::string& address, const std::string& method, const
 // The body of a GET of the address as text (up to its first zero byte); an
 // address beginning with "www" gets "http://" in front.
 std::string FetchPageText(const std::string& address);
-
-// Host part of the address in lower case, a port suffix included.
-std::string UrlHost(const std::string& address);
-// Path with query, "/" when there is none.
-std::string UrlPath(const std::string& address);
-// The port written in the address, 80 when there is none; 0 for an
-// "https://" address without one (see ConnectionTarget for what is used).
-int UrlPort(const std::string& address);
-
-// The text between the first start marker and the next end marker after
-// it; empty when either is missing or nothing lies between. Searches step
-// over double-byte GBK characters whole; ignore_case folds A-Z only.
-std::string ExtractBetween(const std::string& text, const std::string& start, const std::string& end,
-                           bool ignore_case);
-
-// Where a request for the address goes: the bare host name, the port, and
-// whether the connection is TLS (an "https://" address: its port, else 443).
-struct ConnectionTarget {
-  std::string server;
-  int port = 80;
-  bool secure = false;
-};
-ConnectionTarget TargetOf(const std::string& address);
-
-// The cookies to store from a raw response header block: every line that
-// begins with "Set-Cookie: " (any letter case) gives the name before its
-// first "=" and the data after it, attributes included.
-struct ResponseCookie {
-  std::string name;
-  std::string data;
-};
-std::vector<ResponseCookie> ResponseCookies(const std::string& raw_headers);

@@ -2,8 +2,6 @@
 // the number-base converter all read their text the same way.
 #pragma once
 
-#include <windows.h>
-
 #include <cstdint>
 #include <string>
 
@@ -16,8 +14,5 @@ double ReadNumber(const std::string& text);
 // ReadNumber truncated toward zero and kept to its low 32 bits.
 int32_t ReadInt(const std::string& text);
 
-// Handles and identifiers are shown as signed 32-bit decimal texts; a typed
-// number gives back the same handle on 64-bit Windows too.
-std::string HandleText(HWND hwnd);
+// A 64-bit number as decimal text.
 std::string NumberText(int64_t value);
-HWND HandleFromText(const std::string& text);

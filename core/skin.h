@@ -6,7 +6,18 @@
 
 #include <string>
 
-#include "shell/app_state.h"
+#include "ui/gbk.h"
+
+// The skin images named by the skin file; empty when missing.
+struct SkinImages {
+  ui::Bytes button_normal;       // SkinButtonNormal
+  ui::Bytes button_hot;          // SkinButtonHot
+  ui::Bytes button_pressed;      // SkinButtonPressed
+  ui::Bytes toolbar_background;  // SkinToolbarBackground
+  ui::Bytes tool_settings;       // SkinToolSettings
+  ui::Bytes border;              // SkinBorder
+  ui::Bytes status_bar;          // SkinStatusBar
+};
 
 struct SkinPaths {
   std::string skin_file;

@@ -1,4 +1,4 @@
-#include "tools/encoding.h"
+#include "core/encoding.h"
 
 #include <windows.h>
 
@@ -12,7 +12,7 @@ struct VariantPair {
   uint16_t from, to;
 };
 
-#include "tools/chinese_variants_table.inc"
+#include "core/chinese_variants_table.inc"
 
 const char kHexDigits[] = "0123456789ABCDEF";
 
@@ -79,7 +79,7 @@ ui::Bytes TextToBytes(const std::string& text) { return ui::Bytes(text.begin(), 
 
 ui::Bytes MultiByteToWideBytes(const std::string& text, unsigned code_page) {
   // The room is counted in the ANSI code page even when another one converts.
-  int w = MultiByteToWideChar(kAnsiCodePage, 0, text.c_str(), -1, nullptr, 0);
+  int w = MultiByteToWideChar(ui::kGbkCodePage, 0, text.c_str(), -1, nullptr, 0);
   if (w <= 0) return {};
   std::vector<wchar_t> buffer(static_cast<size_t>(w), L'\0');
   MultiByteToWideChar(code_page, 0, text.c_str(), -1, buffer.data(), w);
@@ -88,7 +88,7 @@ ui::Bytes MultiByteToWideBytes(const std::string& text, unsigned code_page) {
 
 std::string WideBytesToMultiByte(const ui::Bytes& wide, unsigned code_page) {
   std::vector<wchar_t> units = Units(wide);
-  int n = WideCharToMultiByte(kAnsiCodePage, 0, units.data(), -1, nullptr, 0, nullptr, nullptr);
+  int n = WideCharToMultiByte(ui::kGbkCodePage, 0, units.data(), -1, nullptr, 0, nullptr, nullptr);
   if (n <= 0) return {};
   std::string out(static_cast<size_t>(n) * 2, ' ');
   WideCharToMultiByte(code_page, 0, units.data(), -1, out.data(), n * 2, nullptr, nullptr);
@@ -96,15 +96,15 @@ std::string WideBytesToMultiByte(const ui::Bytes& wide, unsigned code_page) {
 }
 
 std::string Utf8ToGbk(const std::string& text) {
-  return WideBytesToMultiByte(MultiByteToWideBytes(text, kUtf8CodePage), kAnsiCodePage);
+  return WideBytesToMultiByte(MultiByteToWideBytes(text, kUtf8CodePage), ui::kGbkCodePage);
 }
 
 std::string GbkToUtf8(const std::string& text) {
-  return WideBytesToMultiByte(MultiByteToWideBytes(text, kAnsiCodePage), kUtf8CodePage);
+  return WideBytesToMultiByte(MultiByteToWideBytes(text, ui::kGbkCodePage), kUtf8CodePage);
 }
 
-std::string Big5ToGbk(const std::string& text) { return ConvertDoubleByte(text, kBig5CodePage, kAnsiCodePage); }
-std::string GbkToBig5(const std::string& text) { return ConvertDoubleByte(text, kAnsiCodePage, kBig5CodePage); }
+std::string Big5ToGbk(const std::string& text) { return ConvertDoubleByte(text, kBig5CodePage, ui::kGbkCodePage); }
+std::string GbkToBig5(const std::string& text) { return ConvertDoubleByte(text, ui::kGbkCodePage, kBig5CodePage); }
 
 VariantSource ChineseVariantSource() {
   // Decided once: does the platform turn 简 into 簡?
@@ -143,10 +143,10 @@ std::string SimplifiedToBig5(const std::string& text) { return GbkToBig5(ToTradi
 ui::Bytes AnsiToUnicodeBytes(const std::string& text) {
   if (text.empty()) return {};
   const int length = static_cast<int>(text.size()) + 1;  // the terminator is converted too
-  int w = MultiByteToWideChar(kAnsiCodePage, 0, text.c_str(), length, nullptr, 0);
+  int w = MultiByteToWideChar(ui::kGbkCodePage, 0, text.c_str(), length, nullptr, 0);
   if (w <= 0) return {};
   std::vector<wchar_t> buffer(static_cast<size_t>(w), L'\0');
-  MultiByteToWideChar(kAnsiCodePage, 0, text.c_str(), length, buffer.data(), w);
+  MultiByteToWideChar(ui::kGbkCodePage, 0, text.c_str(), length, buffer.data(), w);
   return WideBytes(buffer);
 }
 
@@ -154,10 +154,10 @@ std::string UnicodeBytesToAnsi(const ui::Bytes& bytes) {
   const int units = static_cast<int>(bytes.size() / 2);  // an odd last byte is ignored
   if (units == 0) return {};
   std::vector<wchar_t> wide = Units(bytes);
-  int m = WideCharToMultiByte(kAnsiCodePage, WC_COMPOSITECHECK, wide.data(), units, nullptr, 0, nullptr, nullptr);
+  int m = WideCharToMultiByte(ui::kGbkCodePage, WC_COMPOSITECHECK, wide.data(), units, nullptr, 0, nullptr, nullptr);
   if (m <= 0) return {};
   std::string out(static_cast<size_t>(m), '\0');
-  WideCharToMultiByte(kAnsiCodePage, WC_COMPOSITECHECK, wide.data(), units, out.data(), m, nullptr, nullptr);
+  WideCharToMultiByte(ui::kGbkCodePage, WC_COMPOSITECHECK, wide.data(), units, out.data(), m, nullptr, nullptr);
   return UpToZero(out.data(), out.size());
 }
 
@@ -199,10 +199,10 @@ int32_t ParseHex(const std::string& text) {
 }
 
 ui::Bytes GbkToUtf8Bytes(const std::string& text) {
-  int w = MultiByteToWideChar(kAnsiCodePage, 0, text.c_str(), -1, nullptr, 0);
+  int w = MultiByteToWideChar(ui::kGbkCodePage, 0, text.c_str(), -1, nullptr, 0);
   if (w <= 0) return {};
   std::vector<wchar_t> buffer(static_cast<size_t>(w), L'\0');
-  MultiByteToWideChar(kAnsiCodePage, 0, text.c_str(), -1, buffer.data(), w);
+  MultiByteToWideChar(ui::kGbkCodePage, 0, text.c_str(), -1, buffer.data(), w);
   int m = WideCharToMultiByte(kUtf8CodePage, 0, buffer.data(), w, nullptr, 0, nullptr, nullptr);
   if (m <= 0) return {};
   ui::Bytes out(static_cast<size_t>(m), 0);

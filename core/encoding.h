@@ -1,6 +1,6 @@
 // Character-set and URL conversions of GBK text. "The ANSI code page" of
-// these algorithms is code page 936, named explicitly, so every result is the
-// same on any Windows locale.
+// these algorithms is code page 936 (ui::kGbkCodePage), named explicitly, so
+// every result is the same on any Windows locale.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,6 @@
 
 #include "ui/text.h"
 
-constexpr unsigned kAnsiCodePage = 936;
 constexpr unsigned kUtf8CodePage = 65001;
 constexpr unsigned kBig5CodePage = 950;
 
@@ -18,7 +17,7 @@ std::string BytesToText(const ui::Bytes& bytes);
 ui::Bytes TextToBytes(const std::string& text);
 
 ui::Bytes MultiByteToWideBytes(const std::string& text, unsigned code_page = kUtf8CodePage);
-std::string WideBytesToMultiByte(const ui::Bytes& wide, unsigned code_page = kAnsiCodePage);
+std::string WideBytesToMultiByte(const ui::Bytes& wide, unsigned code_page = ui::kGbkCodePage);
 std::string Utf8ToGbk(const std::string& text);
 std::string GbkToUtf8(const std::string& text);
 std::string Big5ToGbk(const std::string& text);

@@ -1,6 +1,7 @@
-#include "shell/skin.h"
+#include "core/skin.h"
 
-#include "shell/settings.h"
+#include "core/settings.h"
+#include "ui/text.h"
 
 SkinPaths SkinPathsFor(const std::string& program_directory) {
   SkinPaths paths;

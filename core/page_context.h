@@ -1,0 +1,16 @@
+// What the main program hands each page window it hosts: the program
+// directory (for the settings file and the page's folders), the skin's
+// button pictures and the one button-bar builder. Pages take these from
+// their creator and reach for nothing process-wide.
+#pragma once
+
+#include <string>
+
+#include "core/skin.h"
+#include "ui/button_bar.h"
+
+struct PageContext {
+  std::string program_directory;
+  const SkinImages* skin = nullptr;
+  ui::ButtonBarBuilder* button_bars = nullptr;
+};
