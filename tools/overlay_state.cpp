@@ -1,0 +1,329 @@
+#include "tools/overlay_state.h"
+
+#include <algorithm>
+
+namespace {
+
+// Mouse messages carry 16-bit coordinates and the arrow keys move a pixel at
+// a time, so real points stay far inside this; holding every input and
+// result to it keeps all the sums below from overflowing, whatever comes in.
+constexpr long long kCoordLimit = 1 << 24;
+
+int Coord(long long v) { return static_cast<int>(std::clamp(v, -kCoordLimit, kCoordLimit)); }
+
+OverlayRect Clamped(const OverlayRect& r) { return {Coord(r.x1), Coord(r.y1), Coord(r.x2), Coord(r.y2)}; }
+
+bool Inside(const OverlayRect& r, int x, int y) {
+  const OverlayRect o = OrderedRect(r);
+  return o.x1 <= x && x <= o.x2 && o.y1 <= y && y <= o.y2;
+}
+
+// The edges that take a zone besides its handle: the pointer exactly on the
+// edge's line, from lower bound - 1 to upper bound - 3. That runs from inside
+// the near corner's handle (tested first) up to the far corner's handle, so
+// the whole edge grabs.
+enum class Edge { kNone, kTop, kLeft, kRight, kBottom };
+
+bool OnEdge(const OverlayRect& r, Edge edge, int x, int y) {
+  const bool across_x = r.x1 - 2 < x && x < r.x2 - 2;
+  const bool across_y = r.y1 - 2 < y && y < r.y2 - 2;
+  switch (edge) {
+    case Edge::kTop: return y == r.y1 && across_x;
+    case Edge::kLeft: return x == r.x1 && across_y;
+    case Edge::kRight: return x == r.x2 && across_y;
+    case Edge::kBottom: return y == r.y2 && across_x;
+    case Edge::kNone: break;
+  }
+  return false;
+}
+
+// Tried in this order; the first that holds gives the zone. The bottom-right
+// handle comes first so that on a tiny selection it wins over the others.
+struct ZoneTest {
+  int zone;
+  int handle;  // index into OverlayHandles
+  Edge edge;
+};
+
+const ZoneTest kZoneTests[] = {
+    {kZoneBottomRight, 7, Edge::kNone}, {kZoneTopLeft, 0, Edge::kNone},    {kZoneTop, 1, Edge::kTop},
+    {kZoneTopRight, 2, Edge::kNone},    {kZoneLeft, 3, Edge::kLeft},       {kZoneRight, 4, Edge::kRight},
+    {kZoneBottomLeft, 5, Edge::kNone},  {kZoneBottom, 6, Edge::kBottom},
+};
+
+const OverlayCursor kZoneCursors[] = {
+    OverlayCursor::kOverlay,  OverlayCursor::kSizeNwse, OverlayCursor::kSizeNs,   OverlayCursor::kSizeNesw,
+    OverlayCursor::kSizeWe,   OverlayCursor::kSizeWe,   OverlayCursor::kSizeNesw, OverlayCursor::kSizeNs,
+    OverlayCursor::kSizeNwse, OverlayCursor::kSizeAll,
+};
+
+// Which corner coordinates a drag of zones 1 to 8 moves to the pointer.
+struct ZoneGrip {
+  int OverlayRect::*x;  // takes the pointer's x, or null
+  int OverlayRect::*y;  // takes the pointer's y, or null
+};
+
+const ZoneGrip kZoneGrips[] = {
+    {&OverlayRect::x1, &OverlayRect::y1}, {nullptr, &OverlayRect::y1}, {&OverlayRect::x2, &OverlayRect::y1},
+    {&OverlayRect::x1, nullptr},          {&OverlayRect::x2, nullptr}, {&OverlayRect::x1, &OverlayRect::y2},
+    {nullptr, &OverlayRect::y2},          {&OverlayRect::x2, &OverlayRect::y2},
+};
+
+constexpr int kEsc = 27;
+constexpr int kEnter = 13;
+constexpr int kDelete = 46;
+
+struct ArrowKey {
+  int key;
+  int dx;
+  int dy;
+};
+
+const ArrowKey kArrowKeys[] = {{37, -1, 0}, {38, 0, -1}, {39, 1, 0}, {40, 0, 1}};
+
+// "(a,b)", the ")" left off when cut.
+std::string Pair(long long a, long long b, bool cut) {
+  return "(" + std::to_string(a) + "," + std::to_string(b) + (cut ? "" : ")");
+}
+
+}  // namespace
+
+OverlayRect OrderedRect(const OverlayRect& r) {
+  return {std::min(r.x1, r.x2), std::min(r.y1, r.y2), std::max(r.x1, r.x2), std::max(r.y1, r.y2)};
+}
+
+OverlayHandles HandleRects(const OverlayRect& ordered) {
+  const OverlayRect r = Clamped(ordered);
+  const int mx = (r.x1 + r.x2) / 2;
+  const int my = (r.y1 + r.y2) / 2;
+  const OverlayPoint centres[] = {{r.x1, r.y1}, {mx, r.y1}, {r.x2, r.y1}, {r.x1, my},
+                                  {r.x2, my},   {r.x1, r.y2}, {mx, r.y2}, {r.x2, r.y2}};
+  OverlayHandles handles;
+  for (size_t i = 0; i < handles.size(); ++i) {
+    const OverlayPoint& c = centres[i];
+    handles[i] = {c.x - 2, c.y - 2, c.x + 2, c.y + 2};
+  }
+  return handles;
+}
+
+int HitZoneAt(const OverlayRect& sel, const OverlayHandles& handles, int x, int y) {
+  const OverlayRect r = Clamped(OrderedRect(sel));
+  x = Coord(x);
+  y = Coord(y);
+  for (const ZoneTest& test : kZoneTests) {
+    if (Inside(handles[test.handle], x, y) || OnEdge(r, test.edge, x, y)) return test.zone;
+  }
+  return Inside(r, x, y) ? kZoneInside : kZoneNone;
+}
+
+OverlayCursor CursorForZone(int zone) {
+  return zone >= kZoneNone && zone <= kZoneInside ? kZoneCursors[zone] : OverlayCursor::kOverlay;
+}
+
+OverlayPoint InfoPanelPlace(int cx, int cy, int screen_width) {
+  cx = Coord(cx);
+  cy = Coord(cy);
+  return {cx > Coord(screen_width) - 70 ? cx - 64 : cx + 8, cy < 84 ? cy + 8 : cy - 80};
+}
+
+std::array<std::string, 6> InfoPanelLines(const OverlayRect& ordered, int cx, int cy) {
+  const long long width = ordered.Width();
+  return {"顶点位置", Pair(ordered.x1, ordered.y1, false), "矩形大小", Pair(width, ordered.Height(), width >= 1000),
+          "光标坐标", Pair(cx, cy, cx >= 1000)};
+}
+
+OverlayRect InfoPanelFrame(const OverlayPoint& place) {
+  const int px = Coord(place.x);
+  const int py = Coord(place.y);
+  return {px - 3, py - 3, px + 55, py + 75};
+}
+
+OverlayState::OverlayState(int screen_width, int screen_height) { Reopen(screen_width, screen_height); }
+
+void OverlayState::Reopen(int screen_width, int screen_height) {
+  screen_width_ = std::max(0, Coord(screen_width));
+  screen_height_ = std::max(0, Coord(screen_height));
+  cursor_ = OverlayCursor::kOverlay;
+}
+
+// The model's half of RedrawOverlay: the handles HitTest uses are those of
+// the last redraw.
+void OverlayState::Redraw(OverlayRequests* out) {
+  handles_ = HandleRects(OrderedRect(sel_rect_));
+  out->redraw = true;
+}
+
+void OverlayState::HitTest(int x, int y, OverlayRequests* out) {
+  if (adjusting_) return;  // the zone stays fixed until the release
+  const int zone = HitZoneAt(sel_rect_, handles_, x, y);
+  if (pressed_) {
+    hit_zone_ = zone;
+    adjusting_ = true;
+    return;
+  }
+  const OverlayCursor cursor = CursorForZone(zone);
+  if (cursor == cursor_) return;
+  cursor_ = cursor;
+  out->cursor = cursor;
+}
+
+void OverlayState::Move(int x, int y, OverlayRequests* out) {
+  if (has_selection_) {
+    HitTest(x, y, out);
+    if (!adjusting_ || !pressed_ || hit_zone_ < kZoneTopLeft || hit_zone_ > kZoneInside) return;
+    if (hit_zone_ == kZoneInside) {
+      const OverlayRect r = sel_rect_;
+      const int left = Coord(static_cast<long long>(move_anchor_.x) + x - press_point_.x);
+      const int top = Coord(static_cast<long long>(move_anchor_.y) + y - press_point_.y);
+      sel_rect_ = {left, top, Coord(static_cast<long long>(left) + r.x2 - r.x1),
+                   Coord(static_cast<long long>(top) + r.y2 - r.y1)};
+    } else {
+      const ZoneGrip& grip = kZoneGrips[hit_zone_ - 1];
+      if (grip.x) sel_rect_.*grip.x = x;
+      if (grip.y) sel_rect_.*grip.y = y;
+    }
+    Redraw(out);
+  } else if (pressed_) {
+    sel_rect_.x2 = x;
+    sel_rect_.y2 = y;
+    Redraw(out);
+  }
+}
+
+void OverlayState::ClearOrClose(OverlayRequests* out) {
+  out->release_mouse = true;
+  if (has_selection_ || pressed_) {
+    if (pressed_) drag_cancelled_ = true;
+    has_selection_ = true;  // keeps the overlay open below
+  }
+  pressed_ = false;
+  adjusting_ = false;
+  hit_zone_ = kZoneNone;
+  sel_rect_ = {-1, -1, -1, -1};
+  out->show_screen_copy = true;
+  cursor_ = OverlayCursor::kOverlay;
+  out->cursor = cursor_;
+  if (!has_selection_) out->close = true;
+  has_selection_ = false;
+}
+
+void OverlayState::CopyAndClose(int x, int y, OverlayRequests* out) {
+  if (!has_selection_ || !Inside(sel_rect_, x, y)) return;
+  // Ordered first: Enter during an adjusting drag can find the corners
+  // crossed. Clipping a selection moved wholly off the screen leaves nothing.
+  OverlayRect& r = sel_rect_;
+  r = OrderedRect(r);
+  r.x1 = std::max(r.x1, 0);
+  r.y1 = std::max(r.y1, 0);
+  r.x2 = std::min(r.x2, screen_width_ - 1);
+  r.y2 = std::min(r.y2, screen_height_ - 1);
+  if (r.Width() > 0 && r.Height() > 0) out->copy = r;
+  ClearOrClose(out);
+  out->close = true;
+}
+
+// Esc, and Delete with a selection.
+void OverlayState::Cancel(OverlayRequests* out) {
+  if (!has_selection_ && !pressed_) {
+    out->close = true;
+    return;
+  }
+  if (pressed_) drag_cancelled_ = true;
+  has_selection_ = true;
+  ClearOrClose(out);
+}
+
+OverlayRequests OverlayState::LeftPressed(int x, int y) {
+  x = Coord(x);
+  y = Coord(y);
+  OverlayRequests out;
+  if (!has_selection_ && !pressed_) {
+    out.capture_mouse = true;
+    sel_rect_.x1 = x;
+    sel_rect_.y1 = y;
+  } else if (cursor_ == OverlayCursor::kOverlay) {
+    // Outside the selection and its handles: a new rectangle needs the old
+    // one cleared first.
+    pressed_ = false;
+    return out;
+  }
+  pressed_ = true;
+  move_anchor_ = {sel_rect_.x1, sel_rect_.y1};
+  press_point_ = {x, y};
+  Move(x, y, &out);
+  return out;
+}
+
+OverlayRequests OverlayState::MouseMoved(int x, int y) {
+  OverlayRequests out;
+  Move(Coord(x), Coord(y), &out);
+  return out;
+}
+
+OverlayRequests OverlayState::LeftReleased(int x, int y) {
+  x = Coord(x);
+  y = Coord(y);
+  OverlayRequests out;
+  out.release_mouse = true;
+  pressed_ = false;
+  adjusting_ = false;
+  if (x != sel_rect_.x1 || y != sel_rect_.y1) {
+    has_selection_ = true;
+    Redraw(&out);
+  }
+  if (drag_cancelled_) {
+    has_selection_ = false;
+    pressed_ = false;
+    adjusting_ = false;
+    drag_cancelled_ = false;
+  }
+  sel_rect_ = OrderedRect(sel_rect_);
+  Move(x, y, &out);
+  return out;
+}
+
+OverlayRequests OverlayState::RightReleased() {
+  OverlayRequests out;
+  ClearOrClose(&out);
+  return out;
+}
+
+OverlayRequests OverlayState::DoubleClicked(int x, int y) {
+  OverlayRequests out;
+  CopyAndClose(Coord(x), Coord(y), &out);
+  return out;
+}
+
+OverlayRequests OverlayState::KeyPressed(int key, bool modifier, int cursor_x, int cursor_y) {
+  OverlayRequests out;
+  if (key == kEsc && !modifier) {
+    Cancel(&out);
+    return out;
+  }
+  if (!has_selection_) return out;
+  if (key == kDelete) {
+    Cancel(&out);
+  } else if (key == kEnter) {
+    CopyAndClose(sel_rect_.x1, sel_rect_.y1, &out);
+  } else {
+    for (const ArrowKey& arrow : kArrowKeys) {
+      if (arrow.key != key) continue;
+      OverlayRect& r = sel_rect_;
+      r = {Coord(r.x1 + arrow.dx), Coord(r.y1 + arrow.dy), Coord(r.x2 + arrow.dx), Coord(r.y2 + arrow.dy)};
+      Redraw(&out);
+      HitTest(Coord(cursor_x), Coord(cursor_y), &out);
+    }
+  }
+  return out;
+}
+
+OverlayRequests OverlayState::CloseRequested() {
+  OverlayRequests out;
+  if (has_selection_) {
+    ClearOrClose(&out);
+    out.refuse_close = true;
+  } else {
+    out.close = true;
+  }
+  return out;
+}
