@@ -95,5 +95,17 @@ convert -size 16x16 xc:'#0a3a72' -fill '#cfe0f5' -draw 'circle 8,8 8,2' -fill '#
 convert -size 1x16 gradient:'#dbe9f8-#b7d0ec' -type TrueColor BMP3:skin/status_bar.bmp
 convert -size 1x24 gradient:'#f0f6fd-#d3e4f6' -type TrueColor BMP3:skin/toolbar.bmp
 convert -size 4x4 xc:'#0d4a8c' -type TrueColor BMP3:skin/border.bmp
+# ---- Bars of 98x23 GIF buttons: sievo's toolbar (normal, hot, disabled)
+# and the capture window's page bar (normal, hot).
+mkdir -p sievo capture
+bar_button() { # $1 file, $2 top colour, $3 bottom colour, $4 rim colour
+  convert -size 98x23 gradient:"$2-$3" -fill none -stroke "$4" -draw 'roundrectangle 0,0 97,22 3,3' "$1"
+}
+bar_button sievo/toolbar_normal.gif '#fbfdff' '#d6e6f7' '#8db2d9'
+bar_button sievo/toolbar_hot.gif '#fffaf0' '#ffe0a0' '#e0a030'
+bar_button sievo/toolbar_disabled.gif '#f4f4f4' '#dcdcdc' '#b4b4b4'
+bar_button capture/page_normal.gif '#f7fbff' '#cfe2f6' '#6f9fd0'
+bar_button capture/page_hot.gif '#fffaf0' '#ffd98a' '#e0a030'
+
 python3 make_cursor.py
 echo drawn

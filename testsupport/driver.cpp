@@ -339,6 +339,16 @@ void RightClick(HWND hwnd) {
   Settle(hwnd);
 }
 
+void RightClickAt(HWND hwnd, int x, int y) {
+  POINT p{x, y};
+  ClientToScreen(hwnd, &p);
+  SendMouse(0, p);
+  Settle(hwnd);
+  SendMouse(MOUSEEVENTF_RIGHTDOWN);
+  SendMouse(MOUSEEVENTF_RIGHTUP);
+  Settle(hwnd);
+}
+
 void DoubleClick(HWND hwnd) {
   SendMouse(0, Centre(hwnd));
   Settle(hwnd);
@@ -468,6 +478,22 @@ void SelectTab(HWND tab, int index) {
   DWORD_PTR ignored = 0;
   SendMessageTimeoutW(tab, TCM_SETCURFOCUS, static_cast<WPARAM>(index), 0, SMTO_ABORTIFHUNG, 5000, &ignored);
   Settle(tab);
+}
+
+void AddComboItem(HWND combo, const std::wstring& text) {
+  // Strings of list messages are carried across to the control's process.
+  Ask(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  Settle(combo);
+}
+
+int TabCount(HWND tab) { return static_cast<int>(Ask(tab, TCM_GETITEMCOUNT, 0, 0)); }
+
+RECT TabRect(HWND tab, int index) {
+  RemoteBuffer remote(tab, sizeof(RECT));
+  RECT r{};
+  if (Ask(tab, TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(remote.address())))
+    remote.Read(&r, sizeof(r));
+  return r;
 }
 
 RECT ScreenRect(HWND hwnd) {

@@ -83,6 +83,7 @@ std::wstring ClassOf(HWND hwnd);
 void Click(HWND hwnd);
 void ClickAt(HWND hwnd, int x, int y);
 void RightClick(HWND hwnd);
+void RightClickAt(HWND hwnd, int x, int y);
 void DoubleClick(HWND hwnd);
 void MoveMouseTo(HWND hwnd);
 // A left-button drag with real input, in screen coordinates.
@@ -111,6 +112,11 @@ void SelectListItem(HWND list, int index);  // list box or list view
 int ListCount(HWND list);
 std::wstring ListViewCell(HWND list, int row, int column);
 void SelectTab(HWND tab, int index);
+// Appends an item to another process's combo box.
+void AddComboItem(HWND combo, const std::wstring& text);
+int TabCount(HWND tab);
+// A tab's header in the tab control's client coordinates.
+RECT TabRect(HWND tab, int index);
 
 RECT ScreenRect(HWND hwnd);
 // Place and size in the parent's client area.

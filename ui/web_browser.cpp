@@ -1,7 +1,12 @@
 #include "ui/web_browser.h"
 
 #include <exdisp.h>
+#include <exdispid.h>
+#include <ocidl.h>
 #include <ole2.h>
+
+#include "ui/com.h"
+#include "ui/web_browser_events.h"
 
 namespace ui {
 
@@ -9,15 +14,106 @@ namespace {
 
 // {8856F961-340A-11D0-A96B-00C04FD705A2}
 const CLSID kClsidWebBrowser = {0x8856F961, 0x340A, 0x11D0, {0xA9, 0x6B, 0x00, 0xC0, 0x4F, 0xD7, 0x05, 0xA2}};
+// {34A715A0-6587-11D0-924A-0020AFC7AC4D}
+const IID kEventsIid = {0x34A715A0, 0x6587, 0x11D0, {0x92, 0x4A, 0x00, 0x20, 0xAF, 0xC7, 0xAC, 0x4D}};
+
+// Argument i of an event as COM passes them (last first), by value or by
+// reference; empty or 0 when it is missing or of another type.
+VARIANT* Argument(DISPPARAMS* params, UINT i) {
+  return params && i < params->cArgs ? &params->rgvarg[i] : nullptr;
+}
+
+std::string TextArgument(DISPPARAMS* params, UINT i) {
+  VARIANT* v = Argument(params, i);
+  if (!v) return {};
+  BSTR text = v->vt == VT_BSTR ? v->bstrVal : v->vt == (VT_BYREF | VT_BSTR) && v->pbstrVal ? *v->pbstrVal : nullptr;
+  return text ? Gbk(std::wstring_view(text, SysStringLen(text))) : std::string();
+}
+
+int32_t NumberArgument(DISPPARAMS* params, UINT i) {
+  VARIANT* v = Argument(params, i);
+  if (!v) return 0;
+  Variant number;
+  if (FAILED(VariantChangeType(number.get(), v, 0, VT_I4))) return 0;
+  return (*number).lVal;
+}
 
 }  // namespace
+
+// Receives the browser's events (DWebBrowserEvents2) and hands them on.
+class BrowserEventSink : public IDispatch {
+ public:
+  explicit BrowserEventSink(WebBrowser* owner) : owner_(owner) {}
+  virtual ~BrowserEventSink() = default;
+
+  STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
+    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == kEventsIid) {
+      *out = static_cast<IDispatch*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
+  STDMETHODIMP_(ULONG) Release() override {
+    const LONG left = InterlockedDecrement(&references_);
+    if (left == 0) delete this;
+    return static_cast<ULONG>(left);
+  }
+  STDMETHODIMP GetTypeInfoCount(UINT* count) override {
+    *count = 0;
+    return S_OK;
+  }
+  STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override {
+    return owner_ ? HandleBrowserEvent(*owner_, id, params) : S_OK;
+  }
+  // The browser is going: later events go nowhere.
+  void Detach() { owner_ = nullptr; }
+
+ private:
+  LONG references_ = 1;
+  WebBrowser* owner_;
+};
+
+HRESULT HandleBrowserEvent(WebBrowser& browser, DISPID id, DISPPARAMS* params) {
+  const BrowserEvents& events = browser.browser_events;
+  switch (id) {
+    case DISPID_TITLECHANGE:
+      if (events.title_changed) events.title_changed(browser, TextArgument(params, 0));
+      return S_OK;
+    case DISPID_STATUSTEXTCHANGE:
+      if (events.status_text_changed) events.status_text_changed(browser, TextArgument(params, 0));
+      return S_OK;
+    case DISPID_PROGRESSCHANGE:
+      if (events.progress_changed) events.progress_changed(browser, NumberArgument(params, 1), NumberArgument(params, 0));
+      return S_OK;
+    case DISPID_NEWWINDOW2: {
+      // (IDispatch** window, VARIANT_BOOL* cancel): the window slot is
+      // filled with the browser the new page opens in; cancel is left.
+      VARIANT* slot = Argument(params, 1);
+      if (!events.new_window || !slot || slot->vt != (VT_BYREF | VT_DISPATCH) || !slot->ppdispVal) return S_OK;
+      WebBrowser* target = events.new_window(browser);
+      if (!target || !target->Ready()) return S_OK;
+      if (IDispatch* application = BrowserApplication(*target)) {
+        application->AddRef();
+        *slot->ppdispVal = application;
+      }
+      return S_OK;
+    }
+    default:
+      return DISP_E_MEMBERNOTFOUND;
+  }
+}
 
 // The container side of the control's in-place activation: client site,
 // in-place site and a frame that offers nothing.
 class WebBrowser::Site : public IOleClientSite, public IOleInPlaceSite, public IOleInPlaceFrame {
  public:
-  explicit Site(HWND host) : host_(host) {}
-  virtual ~Site() = default;
+  Site(HWND host, WebBrowser* owner) : host_(host), sink_(new BrowserEventSink(owner)) {}
+  virtual ~Site() { sink_->Release(); }
 
   bool Create() {
     if (FAILED(CoCreateInstance(kClsidWebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
@@ -29,11 +125,22 @@ class WebBrowser::Site : public IOleClientSite, public IOleInPlaceSite, public I
     GetClientRect(host_, &r);
     if (FAILED(object_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, this, 0, host_, &r))) return false;
     if (FAILED(object_->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void**>(&browser_)))) return false;
+    // Registered, the browser can be handed a new window's page.
+    browser_->put_RegisterAsBrowser(VARIANT_TRUE);
+    ComPtr<IConnectionPointContainer> points;
+    if (SUCCEEDED(browser_->QueryInterface(IID_IConnectionPointContainer, points.out_void())) &&
+        SUCCEEDED(points->FindConnectionPoint(kEventsIid, events_.out())))
+      events_->Advise(sink_, &cookie_);
     Resize();
     return true;
   }
 
   void Close() {
+    sink_->Detach();
+    if (events_) {
+      events_->Unadvise(cookie_);
+      events_.reset();
+    }
     if (browser_) {
       browser_->Stop();
       browser_->Release();
@@ -132,8 +239,11 @@ class WebBrowser::Site : public IOleClientSite, public IOleInPlaceSite, public I
 
  private:
   HWND host_;
+  BrowserEventSink* sink_;
   IOleObject* object_ = nullptr;
   IWebBrowser2* browser_ = nullptr;
+  ComPtr<IConnectionPoint> events_;
+  DWORD cookie_ = 0;
 };
 
 WebBrowser::~WebBrowser() { Release(); }
@@ -146,10 +256,10 @@ void WebBrowser::Release() {
   }
 }
 
-bool WebBrowser::CreateBrowser() {
+bool WebBrowser::Ready() {
   if (site_) return site_->browser() != nullptr;
   OleInitialize(nullptr);  // once per thread; later calls only count
-  site_ = new Site(hwnd_);
+  site_ = new Site(hwnd_, this);
   if (!site_->Create()) {
     Release();
     return false;
@@ -158,7 +268,7 @@ bool WebBrowser::CreateBrowser() {
 }
 
 bool WebBrowser::Navigate(std::string_view address) {
-  if (!CreateBrowser()) return false;
+  if (!Ready()) return false;
   BSTR url = SysAllocString(Wide(address).c_str());
   VARIANT empty;
   VariantInit(&empty);
@@ -167,13 +277,55 @@ bool WebBrowser::Navigate(std::string_view address) {
   return SUCCEEDED(hr);
 }
 
+namespace {
+
+std::string TakeText(BSTR text) {
+  std::string gbk = text ? Gbk(std::wstring_view(text, SysStringLen(text))) : std::string();
+  SysFreeString(text);
+  return gbk;
+}
+
+}  // namespace
+
 std::string WebBrowser::location() const {
-  if (!site_ || !site_->browser()) return {};
   BSTR url = nullptr;
-  if (FAILED(site_->browser()->get_LocationURL(&url)) || !url) return {};
-  std::string text = Gbk(url);
-  SysFreeString(url);
-  return text;
+  if (!site_ || !site_->browser() || FAILED(site_->browser()->get_LocationURL(&url))) return {};
+  return TakeText(url);
+}
+
+std::string WebBrowser::title() const {
+  BSTR name = nullptr;
+  if (!site_ || !site_->browser() || FAILED(site_->browser()->get_LocationName(&name))) return {};
+  return TakeText(name);
+}
+
+void WebBrowser::GoBack() {
+  if (site_ && site_->browser()) site_->browser()->GoBack();
+}
+
+void WebBrowser::GoForward() {
+  if (site_ && site_->browser()) site_->browser()->GoForward();
+}
+
+void WebBrowser::Stop() {
+  if (site_ && site_->browser()) site_->browser()->Stop();
+}
+
+void WebBrowser::Refresh() {
+  if (site_ && site_->browser()) site_->browser()->Refresh();
+}
+
+bool WebBrowser::Execute(BrowserCommand command) {
+  if (!site_ || !site_->browser()) return false;
+  return SUCCEEDED(site_->browser()->ExecWB(static_cast<OLECMDID>(command), OLECMDEXECOPT_DODEFAULT, nullptr, nullptr));
+}
+
+IDispatch* BrowserApplication(const WebBrowser& browser) {
+  if (!browser.site_ || !browser.site_->browser()) return nullptr;
+  IDispatch* application = nullptr;
+  if (FAILED(browser.site_->browser()->get_Application(&application)) || !application) return nullptr;
+  application->Release();  // the browser keeps it alive
+  return application;
 }
 
 bool WebBrowser::OnMessage(UINT msg, WPARAM, LPARAM, LRESULT*) {
