@@ -1,3 +1,6 @@
+// The web capture page: the capture window with its page bar, its action
+// bar (start/pause, stop, clear), the options, the record list and data box
+// with their menu, and the POST tester.
 #pragma once
 
 #include "core/page_context.h"

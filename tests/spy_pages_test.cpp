@@ -96,32 +96,6 @@ bool Expanded(HWND tree, HTREEITEM item) {
   return (Ask(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
 }
 
-// ---- Message boxes of another process
-
-HWND MessageBoxOf(const drive::Program& program) {
-  HWND box = nullptr;
-  drive::WaitUntil(
-      [&] {
-        for (HWND w : program.Windows())
-          if (IsWindowVisible(w) && drive::ClassOf(w) == L"#32770") return (box = w) != nullptr;
-        return false;
-      },
-      5000);
-  return box;
-}
-std::wstring MessageText(HWND box) { return drive::Text(GetDlgItem(box, 0xFFFF)); }
-bool ShowsIcon(HWND box) {
-  for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-    if (IsWindowVisible(c) && drive::ClassOf(c) == L"Static" &&
-        (GetWindowLongW(c, GWL_STYLE) & SS_TYPEMASK) == SS_ICON && Ask(c, STM_GETICON, 0, 0) != 0)
-      return true;
-  return false;
-}
-void CloseMessageBox(HWND box) {
-  PostMessageW(box, WM_COMMAND, IDOK, 0);
-  drive::WaitUntil([&] { return !IsWindow(box); }, 3000);
-}
-
 class SpyPagesTest : public ::testing::Test {
  protected:
   void SetUp() override { StartKorrin(); }
@@ -317,12 +291,12 @@ TEST_F(SpyPagesTest, FindSelectsTheFirstItemHoldingTheTextOrSaysThereIsNone) {
   const HTREEITEM before = Current();
   SetBox(L"编辑框_树形_句柄", L"没有这种窗口");
   Press(L"超级按钮_标记4");
-  HWND box = MessageBoxOf(*korrin);
+  HWND box = drive::WaitMessageBox(*korrin);
   ASSERT_TRUE(box);
-  EXPECT_EQ(MessageText(box), L"很可惜莫有搜索到!");
+  EXPECT_EQ(drive::MessageBoxText(box), L"很可惜莫有搜索到!");
   EXPECT_EQ(drive::Text(box), L"信息：");
-  EXPECT_TRUE(ShowsIcon(box)) << "an information message";
-  CloseMessageBox(box);
+  EXPECT_TRUE(drive::MessageBoxHasIcon(box)) << "an information message";
+  drive::AnswerMessageBox(box);
   EXPECT_TRUE(drive::WaitUntil([&] { return KorrinFocus() == Box(L"编辑框_树形_句柄"); }, 2000));
   EXPECT_EQ(Current(), before);
   EXPECT_EQ(BoxText(L"编辑框_树形_句柄"), L"没有这种窗口");
@@ -473,12 +447,12 @@ TEST_F(SpyPagesTest, GeneratedCodeWalksFromTheTopLevelWindowToThePickedControl) 
 
   ui::SetClipboardText(nullptr, "别的");
   Press(L"超级按钮_窗口_代码生成", L"复制代码");
-  HWND box = MessageBoxOf(*korrin);
+  HWND box = drive::WaitMessageBox(*korrin);
   ASSERT_TRUE(box);
-  EXPECT_EQ(MessageText(box), L"已经复制到剪辑板");
+  EXPECT_EQ(drive::MessageBoxText(box), L"已经复制到剪辑板");
   EXPECT_EQ(drive::Text(box), L"信息：");
-  EXPECT_FALSE(ShowsIcon(box));
-  CloseMessageBox(box);
+  EXPECT_FALSE(drive::MessageBoxHasIcon(box));
+  drive::AnswerMessageBox(box);
   EXPECT_EQ(ui::ClipboardText(), GenerateFinderCode(kVisualBasic, levels, {false, false}));
 }
 

@@ -486,6 +486,16 @@ void AddComboItem(HWND combo, const std::wstring& text) {
   Settle(combo);
 }
 
+RECT ListViewRowRect(HWND list, int row) {
+  RemoteBuffer remote(list, sizeof(RECT));
+  RECT r{};
+  r.left = LVIR_BOUNDS;
+  remote.Write(&r, sizeof(r));
+  if (Ask(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(remote.address())))
+    remote.Read(&r, sizeof(r));
+  return r;
+}
+
 int TabCount(HWND tab) { return static_cast<int>(Ask(tab, TCM_GETITEMCOUNT, 0, 0)); }
 
 RECT TabRect(HWND tab, int index) {
@@ -530,6 +540,44 @@ std::wstring ShotPath(const std::wstring& file_name) {
     CreateDirectoryW(dir.substr(0, at).c_str(), nullptr);
   CreateDirectoryW(dir.c_str(), nullptr);
   return dir + L"\\" + file_name;
+}
+
+HWND WaitMessageBox(const Program& program, DWORD timeout_ms) {
+  HWND box = nullptr;
+  WaitUntil(
+      [&] {
+        for (HWND w : program.Windows())
+          if (IsWindowVisible(w) && ClassOf(w) == L"#32770") return (box = w) != nullptr;
+        return false;
+      },
+      timeout_ms);
+  return box;
+}
+
+std::wstring MessageBoxText(HWND box) { return Text(GetDlgItem(box, 0xFFFF)); }
+
+bool MessageBoxHasIcon(HWND box) {
+  for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+    if (IsWindowVisible(c) && ClassOf(c) == L"Static" && (GetWindowLongW(c, GWL_STYLE) & SS_TYPEMASK) == SS_ICON &&
+        Ask(c, STM_GETICON, 0, 0) != 0)
+      return true;
+  return false;
+}
+
+void AnswerMessageBox(HWND box, int button) {
+  PostMessageW(box, WM_COMMAND, static_cast<WPARAM>(button), 0);
+  WaitUntil([&] { return !IsWindow(box); }, 3000);
+}
+
+std::wstring StatusBarText(HWND bar, int part) {
+  const size_t chars = 1024;
+  RemoteBuffer remote(bar, chars * sizeof(wchar_t));
+  const auto length = static_cast<size_t>(LOWORD(Ask(bar, SB_GETTEXTLENGTHW, static_cast<WPARAM>(part), 0)));
+  if (!length || length >= chars) return {};
+  Ask(bar, SB_GETTEXTW, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(remote.address()));
+  std::wstring text(length, L'\0');
+  remote.Read(text.data(), length * sizeof(wchar_t));
+  return text;
 }
 
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeout_ms) {

@@ -111,6 +111,8 @@ std::wstring ComboItem(HWND combo, int index);
 void SelectListItem(HWND list, int index);  // list box or list view
 int ListCount(HWND list);
 std::wstring ListViewCell(HWND list, int row, int column);
+// A list view row's rectangle in the list's client coordinates.
+RECT ListViewRowRect(HWND list, int row);
 void SelectTab(HWND tab, int index);
 // Appends an item to another process's combo box.
 void AddComboItem(HWND combo, const std::wstring& text);
@@ -127,6 +129,17 @@ bool Screenshot(HWND hwnd, const std::wstring& png_path);
 COLORREF ScreenPixel(HWND hwnd, int x, int y);
 // Where tests put their screenshots (environment KORRIN_SHOTS, else the test folder).
 std::wstring ShotPath(const std::wstring& file_name);
+
+// Message boxes of a program: the first visible one (null after the
+// time-out), its text, whether it shows an icon, and an answer to it (the
+// id of a button, IDOK, IDYES, IDNO...).
+HWND WaitMessageBox(const Program& program, DWORD timeout_ms = 5000);
+std::wstring MessageBoxText(HWND box);
+bool MessageBoxHasIcon(HWND box);
+void AnswerMessageBox(HWND box, int button = IDOK);
+
+// The text of a part of another process's status bar.
+std::wstring StatusBarText(HWND bar, int part);
 
 // Polls until the condition holds; false after the time-out.
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeout_ms = 5000);

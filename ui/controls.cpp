@@ -301,6 +301,7 @@ std::string ListView::cell(int row, int column) const {
   return Gbk(w);
 }
 
+void ListView::DeleteRow(int row) { ListView_DeleteItem(hwnd_, row); }
 void ListView::Clear() { ListView_DeleteAllItems(hwnd_); }
 int ListView::count() const { return ListView_GetItemCount(hwnd_); }
 int ListView::selection() const { return ListView_GetNextItem(hwnd_, -1, LVNI_SELECTED); }

@@ -112,6 +112,7 @@ class ListView : public Control {
   ListView() : Control(Kind::ListView) {}
   void AddColumn(std::string_view caption, int width);
   int AddRow(const std::vector<std::string>& cells);
+  void DeleteRow(int row);
   void SetCell(int row, int column, std::string_view gbk);
   std::string cell(int row, int column) const;
   void Clear();

@@ -1,0 +1,164 @@
+// What the capture costs the browser and how fast its records reach Korrin:
+// 20,000 small sends to a loopback sink in this process, first unhooked,
+// then with the capture provider loaded and the capture closed, then open.
+// Prints calls per second for each, the closed/unhooked ratio, and the
+// records per second delivered with the capture open (and whether any was
+// lost). Run from the build tree: the provider comes from the staged program
+// directory (KORRIN_STAGE, else build/<arch>/stage beside this program).
+#include <winsock2.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "capture/capture_component.h"
+#include "ui/form.h"
+#include "ui/text.h"
+
+namespace {
+
+constexpr int kCalls = 20000;
+constexpr int kRounds = 7;
+
+double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  return static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+LARGE_INTEGER Now() {
+  LARGE_INTEGER t;
+  QueryPerformanceCounter(&t);
+  return t;
+}
+
+struct Sink {
+  Sink() {
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+    SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    int size = sizeof(address);
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+    listen(listener, 1);
+    client = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    connect(client, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    server = accept(listener, nullptr, nullptr);
+    closesocket(listener);
+    // The sink reads with a plain read, not through the hooked recv.
+    reader = std::thread([this] {
+      char buffer[65536];
+      DWORD got = 0;
+      while (ReadFile(reinterpret_cast<HANDLE>(server), buffer, sizeof(buffer), &got, nullptr) && got) {
+      }
+    });
+  }
+  ~Sink() {
+    closesocket(client);
+    reader.join();
+    closesocket(server);
+  }
+  SOCKET client, server;
+  std::thread reader;
+};
+
+// kCalls sends of 16 bytes; calls per second.
+double SendLoop(SOCKET s) {
+  const char data[] = "GET /x HTTP/1.1\n";
+  const LARGE_INTEGER start = Now();
+  for (int i = 0; i < kCalls; ++i) send(s, data, 16, 0);
+  return kCalls / Seconds(start, Now());
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+std::string StageDirectory() {
+  wchar_t value[MAX_PATH];
+  DWORD n = GetEnvironmentVariableW(L"KORRIN_STAGE", value, MAX_PATH);
+  if (n && n < MAX_PATH) return ui::Gbk(value);
+  wchar_t path[MAX_PATH];
+  n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring dir(path, n);
+  dir = dir.substr(0, dir.find_last_of(L'\\'));  // bench
+  dir = dir.substr(0, dir.find_last_of(L'\\'));  // the build tree
+  return ui::Gbk(dir + L"\\stage");
+}
+
+void Pump(DWORD ms) {
+  const ULONGLONG end = GetTickCount64() + ms;
+  while (GetTickCount64() < end) {
+    ui::ProcessMessages();
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+}
+
+}  // namespace
+
+int main() {
+  ui::Init();
+  Sink sink;
+  capture::CaptureComponent component(StageDirectory());
+  if (!component.ProviderInstalled()) {
+    std::printf("no provider in %s\n", StageDirectory().c_str());
+    return 1;
+  }
+  const ui::FormDef def{"窗口_接收", "", 100, 100, false, RGB(255, 255, 255)};
+  ui::Form receiver(def, nullptr, 0);
+  std::atomic<long> delivered{0};
+  LARGE_INTEGER last_delivery{};
+  receiver.on_message = [&](UINT msg, WPARAM, LPARAM lp, LRESULT* result) {
+    if (msg != WM_COPYDATA) return false;
+    capture::CaptureBatch batch;
+    *result = component.Accept(*reinterpret_cast<const COPYDATASTRUCT*>(lp), &batch);
+    delivered += static_cast<long>(batch.calls.size());
+    last_delivery = Now();
+    return true;
+  };
+
+  SendLoop(sink.client);  // warms the socket and the sink up
+  std::vector<double> unhooked;
+  for (int i = 0; i < kRounds; ++i) unhooked.push_back(SendLoop(sink.client));
+
+  // The provider, with the capture closed: wait until send is patched.
+  unsigned char before[16];
+  const auto* send_code = reinterpret_cast<const unsigned char*>(reinterpret_cast<void*>(&send));
+  std::copy(send_code, send_code + 16, before);
+  if (!component.Watch(static_cast<int32_t>(GetCurrentProcessId()))) {
+    std::printf("the provider could not be loaded\n");
+    return 1;
+  }
+  for (int i = 0; i < 500 && std::equal(before, before + 16, send_code); ++i) Sleep(10);
+  std::vector<double> closed;
+  for (int i = 0; i < kRounds; ++i) closed.push_back(SendLoop(sink.client));
+
+  // Open: the sends run on a thread of their own while this one receives.
+  component.Open(receiver.hwnd());
+  double open_rate = 0;
+  const LARGE_INTEGER start = Now();
+  std::thread sender([&] { open_rate = SendLoop(sink.client); });
+  const ULONGLONG give_up = GetTickCount64() + 60000;
+  while (delivered < kCalls && GetTickCount64() < give_up) Pump(20);
+  sender.join();
+  Pump(200);
+  const double delivery_seconds = Seconds(start, last_delivery);
+
+  const double u = Median(unhooked), c = Median(closed);
+  std::printf("sends of 16 bytes, %d per round, median of %d rounds\n", kCalls, kRounds);
+  std::printf("  unhooked:             %9.0f calls/s\n", u);
+  std::printf("  hooked, capture closed: %7.0f calls/s  (%.3f x unhooked; goal >= 0.95)\n", c, c / u);
+  std::printf("  hooked, capture open:   %7.0f calls/s\n", open_rate);
+  std::printf("  delivered: %ld of %d records in %.3f s = %.0f records/s (goal >= 5000, none lost); dropped %llu\n",
+              delivered.load(), kCalls, delivery_seconds, delivered / delivery_seconds,
+              static_cast<unsigned long long>(component.dropped()));
+  return 0;
+}

@@ -1,0 +1,54 @@
+// A program of ours that makes WinINet requests when told, for the capture
+// tests: started under the browser's name with a window of the browser's
+// class it passes for sievo, started under another name it is some other
+// program. Its command line is the server's address; a posted message makes
+// it send one request there.
+#include <windows.h>
+
+#include <string>
+
+#include "core/page_fetcher.h"
+#include "ui/text.h"
+
+namespace {
+
+// wParam: 1 a POST of a form body to /form, 2 a GET of /page.
+constexpr UINT kRequest = WM_APP + 1;
+const char kFormBody[] = "name=%E4%B8%AD&x=1";
+
+std::string g_server;
+
+LRESULT CALLBACK ClientProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == kRequest) {
+    if (wp == 1) FetchPage(g_server + "/form", "POST", "", "", kFormBody, 0);
+    if (wp == 2) FetchPage(g_server + "/page", "GET", "", "", "", 0);
+    return 0;
+  }
+  if (msg == WM_DESTROY) PostQuitMessage(0);
+  return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+}  // namespace
+
+// The text after the program's own name.
+std::wstring Argument() {
+  std::wstring line = GetCommandLineW();
+  size_t end = line[0] == L'"' ? line.find(L'"', 1) : line.find(L' ');
+  if (end == std::wstring::npos) return {};
+  end = line.find_first_not_of(L' ', end + 1);
+  return end == std::wstring::npos ? std::wstring() : line.substr(end);
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  g_server = ui::Gbk(Argument());
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = ClientProc;
+  wc.hInstance = instance;
+  wc.lpszClassName = L"mzqrsievo";
+  RegisterClassW(&wc);
+  CreateWindowExW(0, L"mzqrsievo", L"capture client", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 700, 600, 200, 80, nullptr,
+                  nullptr, instance, nullptr);
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+  return 0;
+}

@@ -1,0 +1,293 @@
+// The web capture page end to end: Korrin's capture window with the real
+// sievo, or with a program of ours that passes for it, against the loopback
+// server. The records are read from the capture window's list as the user
+// sees them.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+#include <tlhelp32.h>
+
+#include <memory>
+#include <string>
+
+#include "testsupport/driver.h"
+#include "testsupport/http_server.h"
+
+namespace {
+
+constexpr UINT kClientRequest = WM_APP + 1;  // tests/capture_client.cpp
+const char kFormBody[] = "name=%E4%B8%AD&x=1";
+
+// Every process of that file name, ended.
+void EndAll(const wchar_t* exe) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+    if (lstrcmpiW(entry.szExeFile, exe) != 0) continue;
+    if (HANDLE p = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID)) {
+      TerminateProcess(p, 0);
+      WaitForSingleObject(p, 5000);
+      CloseHandle(p);
+    }
+  }
+  CloseHandle(snapshot);
+}
+
+DWORD ProcessOf(HWND hwnd) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  return pid;
+}
+
+class CaptureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EndAll(L"sievo.exe");
+    const struct {
+      const char* path;
+      const char* body;
+    } pages[] = {{"/page", "<html>page</html>"},
+                 {"/form", "<html>form</html>"},
+                 {"/utf8", "\xE4\xB8\xAD\xE6\x96\x87"},
+                 {"/big5", "\xA4\xA4\xA4\xE5"}};
+    for (const auto& p : pages) {
+      drive::Resource page;
+      page.body = p.body;
+      server.Serve(p.path, page);
+    }
+  }
+  void TearDown() override {
+    if (korrin) korrin->End();
+    EndAll(L"sievo.exe");
+  }
+
+  void StartKorrin() {
+    korrin = drive::Program::Start(dir.path(), L"Korrin.exe");
+    ASSERT_TRUE(korrin);
+    main = korrin->WaitWindow();
+    ASSERT_TRUE(main);
+    drive::Click(korrin->WaitControl(L"顶部导航2"));
+    capture = korrin->Find(L"窗口_web抓包");
+    ASSERT_TRUE(capture);
+    list = Control(L"超级列表框1");
+    ASSERT_TRUE(list);
+  }
+  // Our client in the browser's place: tool\sievo.exe with a window of the
+  // browser's class.
+  std::unique_ptr<drive::Program> StartClientAsBrowser() {
+    EXPECT_TRUE(CopyFileW((drive::TestDir() + L"\\capture_client.exe").c_str(), (dir.path() + L"\\tool\\sievo.exe").c_str(),
+                          FALSE));
+    auto client = drive::Program::Start(dir.path(), L"tool\\sievo.exe", drive::ToWide(server.Url("")));
+    EXPECT_TRUE(client && client->WaitWindow(L"mzqrsievo"));
+    return client;
+  }
+  // The client's request, and its arrival at the server.
+  void Request(const drive::Program& client, int what) {
+    const size_t before = server.Requests().size();
+    PostMessageW(client.WaitWindow(L"mzqrsievo"), kClientRequest, static_cast<WPARAM>(what), 0);
+    ASSERT_TRUE(drive::WaitUntil([&] { return server.Requests().size() > before; }, 15000));
+  }
+
+  HWND Control(const wchar_t* name, const wchar_t* caption = L"") const { return drive::Find(capture, name, caption); }
+  void Act(const wchar_t* caption) { drive::Click(Control(L"超级按钮_抓包按钮", caption)); }
+  std::wstring StartCaption() const {
+    HWND first = Control(L"超级按钮_抓包按钮", L"开始");
+    return first ? L"开始" : Control(L"超级按钮_抓包按钮", L"暂停") ? L"暂停" : L"?";
+  }
+  int Rows() const { return drive::ListCount(list); }
+  std::wstring Cell(int row, int column) const { return drive::ListViewCell(list, row, column); }
+  bool WaitRows(int n) const { return drive::WaitUntil([&] { return Rows() >= n; }, 15000); }
+  // Lets every record already on its way be listed: the capture window
+  // takes a batch before it answers the provider, and a later request from
+  // the same process comes after it.
+  void Settled() const { drive::Settle(capture); }
+  std::wstring Status() const { return drive::StatusBarText(Control(L"状态条1"), 1); }
+  void Choose(const wchar_t* radio) const {
+    drive::Ask(Control(radio), BM_CLICK, 0, 0);
+    drive::Settle(capture);
+  }
+
+  drive::ProgramDir dir;
+  drive::LoopbackServer server;
+  std::unique_ptr<drive::Program> korrin;
+  HWND main = nullptr, capture = nullptr, list = nullptr;
+};
+
+TEST_F(CaptureTest, StartAsksToRunTheBrowserAndRecordsWhatItSends) {
+  StartKorrin();
+  EXPECT_EQ(Status(), L"抓包状态【关闭】");
+  Act(L"开始");
+  HWND box = drive::WaitMessageBox(*korrin);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(drive::Text(box), L"提醒");
+  EXPECT_EQ(drive::MessageBoxText(box), L"浏览器未运行!是否立即运行?");
+  drive::AnswerMessageBox(box, IDYES);
+  HWND browser = nullptr;
+  ASSERT_TRUE(drive::WaitUntil([&] { return (browser = FindWindowW(L"mzqrsievo", nullptr)) != nullptr; }, 15000));
+  EXPECT_TRUE(drive::WaitUntil([&] { return StartCaption() == L"暂停"; }));
+  EXPECT_EQ(drive::Text(Control(L"编辑框_浏览器进程id")), std::to_wstring(ProcessOf(browser)));
+
+  // An address typed into sievo: the request as the server received it.
+  HWND address = drive::Find(browser, L"组合框1");
+  drive::FocusWindow(FindWindowExW(address, nullptr, L"Edit", nullptr));
+  drive::SetText(address, drive::ToWide(server.Url("/page")));
+  drive::PressKey(VK_RETURN);
+  ASSERT_TRUE(drive::WaitUntil([&] { return !server.Requests().empty(); }, 15000));
+  ASSERT_TRUE(WaitRows(1));
+  const std::string request = server.Requests().front();
+  EXPECT_EQ(Cell(0, 0), L"0");
+  EXPECT_EQ(Cell(0, 1), L"Send");
+  EXPECT_EQ(Cell(0, 2), L"GET ");
+  EXPECT_EQ(Cell(0, 3), drive::ToWide(request));
+
+  // Korrin goes; the browser, hooked as it is, goes on loading pages.
+  korrin->End();
+  const size_t before = server.Requests().size();
+  drive::SetText(address, drive::ToWide(server.Url("/form")));
+  drive::FocusWindow(FindWindowExW(address, nullptr, L"Edit", nullptr));
+  drive::PressKey(VK_RETURN);
+  EXPECT_TRUE(drive::WaitUntil([&] { return server.Requests().size() > before; }, 15000));
+}
+
+TEST_F(CaptureTest, ResponsesAreRecordedAsRecvWhenAsked) {
+  auto client = StartClientAsBrowser();
+  StartKorrin();
+  drive::Click(Control(L"选择框_抓取返回数据"));
+  Act(L"开始");
+  ASSERT_TRUE(drive::WaitUntil([&] { return StartCaption() == L"暂停"; }));
+  EXPECT_EQ(drive::Text(Control(L"编辑框_浏览器进程id")), std::to_wstring(client->pid()));
+  Request(*client, 2);
+  ASSERT_TRUE(WaitRows(2));
+  EXPECT_EQ(Cell(0, 1), L"Send");
+  EXPECT_EQ(Cell(1, 1), L"Recv");
+  EXPECT_EQ(Cell(1, 2), L"HTTP");
+  EXPECT_EQ(Cell(1, 3).rfind(L"HTTP/1.1 200 OK\r\n", 0), 0u) << "the block that begins the response";
+  const RECT row = drive::ListViewRowRect(list, 1);
+  drive::ClickAt(list, row.left + 10, (row.top + row.bottom) / 2);
+  drive::Screenshot(main, drive::ShotPath(L"capture-page.png"));
+}
+
+TEST_F(CaptureTest, StopPauseStartClearAndOtherProgramsFollowTheStateTable) {
+  auto client = StartClientAsBrowser();
+  // The same program under another name is some other program.
+  ASSERT_TRUE(CopyFileW((drive::TestDir() + L"\\capture_client.exe").c_str(), (dir.path() + L"\\other.exe").c_str(), FALSE));
+  auto other = drive::Program::Start(dir.path(), L"other.exe", drive::ToWide(server.Url("")));
+  ASSERT_TRUE(other);
+  StartKorrin();
+  Act(L"开始");
+  ASSERT_TRUE(drive::WaitUntil([&] { return StartCaption() == L"暂停"; }));
+  Request(*client, 2);
+  ASSERT_TRUE(WaitRows(1));
+  // Another program's requests are never listed.
+  for (HWND w : other->Windows()) PostMessageW(w, kClientRequest, 2, 0);
+  Request(*client, 2);
+  ASSERT_TRUE(WaitRows(2));
+  Settled();
+  EXPECT_EQ(Rows(), 2);
+
+  // 清空 while capturing: the list empties and records keep coming.
+  Act(L"清空");
+  EXPECT_EQ(Rows(), 0);
+  Request(*client, 2);
+  ASSERT_TRUE(WaitRows(1));
+  EXPECT_EQ(Cell(0, 0), L"0");
+
+  // 停止: nothing is recorded; the caption still says 暂停, and a click on
+  // it only pauses; the next one starts again.
+  Act(L"停止");
+  Request(*client, 2);
+  Settled();
+  EXPECT_EQ(Rows(), 1);
+  EXPECT_EQ(StartCaption(), L"暂停");
+  Act(L"暂停");
+  EXPECT_EQ(StartCaption(), L"开始");
+  Request(*client, 2);
+  Settled();
+  EXPECT_EQ(Rows(), 1);
+  Act(L"开始");
+  ASSERT_TRUE(drive::WaitUntil([&] { return StartCaption() == L"暂停"; }));
+  Request(*client, 2);
+  EXPECT_TRUE(WaitRows(2));
+  EXPECT_EQ(Status(), L"抓包状态【关闭】") << "the action bar never writes the status";
+}
+
+TEST_F(CaptureTest, TheLimitAndThePostRulePauseAtTheRightRecord) {
+  auto client = StartClientAsBrowser();
+  StartKorrin();
+  Choose(L"单选框_拦截到n");
+  drive::SetText(Control(L"编辑框_最多多少条"), L"2");
+  Act(L"开始");
+  ASSERT_TRUE(drive::WaitUntil([&] { return StartCaption() == L"暂停"; }));
+  for (int i = 0; i < 3; ++i) Request(*client, 2);
+  ASSERT_TRUE(drive::WaitUntil([&] { return Status() == L"抓包状态【暂停】"; }));
+  Settled();
+  EXPECT_EQ(Rows(), 2) << "the third send pauses the capture without being listed";
+
+  // The POST rule: the POST and the five sends after it, then a pause; the
+  // limit of 30 is far off.
+  Act(L"清空");
+  Choose(L"单选框_拦截到POST自动停止");
+  drive::SetText(Control(L"编辑框_最多多少条"), L"30");
+  Act(L"暂停");
+  Act(L"开始");
+  ASSERT_TRUE(drive::WaitUntil([&] { return StartCaption() == L"暂停"; }));
+  Request(*client, 2);
+  Request(*client, 1);
+  for (int i = 0; i < 6; ++i) Request(*client, 2);
+  Settled();
+  ASSERT_TRUE(WaitRows(7));
+  Settled();
+  EXPECT_EQ(Rows(), 7) << "one before the POST, the POST and five after it";
+  EXPECT_EQ(Cell(1, 2), L"POST");
+  EXPECT_EQ(Status(), L"抓包状态【暂停】");
+}
+
+TEST_F(CaptureTest, ACapturedPostIsReplayedByThePostTester) {
+  auto client = StartClientAsBrowser();
+  StartKorrin();
+  Act(L"开始");
+  ASSERT_TRUE(drive::WaitUntil([&] { return StartCaption() == L"暂停"; }));
+  Request(*client, 1);
+  ASSERT_TRUE(WaitRows(1));
+  ASSERT_EQ(Cell(0, 2), L"POST");
+  const RECT row = drive::ListViewRowRect(list, 0);
+  drive::ClickAt(list, row.left + 10, (row.top + row.bottom) / 2);  // the row's data into the data box
+  HWND data = Control(L"编辑框_抓包数据");
+  EXPECT_TRUE(drive::WaitUntil([&] { return drive::Text(data) == Cell(0, 3); }));
+
+  // The record menu on the data box: its first item is "post测试".
+  drive::RightClick(data);
+  drive::PressKey(VK_DOWN);
+  drive::PressKey(VK_RETURN);
+  drive::Settle(capture);
+  EXPECT_EQ(drive::Text(Control(L"编辑框_post地址")), drive::ToWide("127.0.0.1:" + std::to_string(server.port()) + "/form"));
+  EXPECT_EQ(drive::ComboSelection(Control(L"组合框_网页提交方式")), 0) << "POST";
+  EXPECT_EQ(drive::Text(Control(L"编辑框_数据")), drive::ToWide(kFormBody));
+  drive::Screenshot(main, drive::ShotPath(L"capture-post.png"));
+
+  const size_t before = server.Requests().size();
+  drive::Ask(Control(L"超级按钮_按钮_post"), BM_CLICK, 0, 0);
+  ASSERT_TRUE(drive::WaitUntil([&] { return server.Requests().size() > before; }, 15000));
+  const std::string replay = server.Requests().back();
+  EXPECT_EQ(replay.rfind("POST /form HTTP/1.1\r\n", 0), 0u) << replay;
+  EXPECT_EQ(replay.substr(replay.size() - (sizeof(kFormBody) - 1)), kFormBody);
+  EXPECT_TRUE(drive::WaitUntil([&] { return drive::Text(Control(L"编辑框_返回文本")) == L"<html>form</html>"; }));
+
+  // Answers in UTF-8 and Big5, read as such.
+  drive::SelectComboItem(Control(L"组合框_网页提交方式"), 1);
+  const struct {
+    const char* path;
+    const wchar_t* radio;
+  } answers[] = {{"/utf8", L"单选框_UTF8"}, {"/big5", L"单选框_BLG5"}};
+  for (const auto& a : answers) {
+    drive::SetText(Control(L"编辑框_post地址"), drive::ToWide("127.0.0.1:" + std::to_string(server.port()) + a.path));
+    Choose(a.radio);
+    drive::SetText(Control(L"编辑框_返回文本"), L"");
+    drive::Ask(Control(L"超级按钮_按钮_post"), BM_CLICK, 0, 0);
+    EXPECT_TRUE(drive::WaitUntil([&] { return drive::Text(Control(L"编辑框_返回文本")) == L"中文"; }, 15000)) << a.path;
+  }
+}
+
+}  // namespace
