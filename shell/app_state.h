@@ -14,6 +14,14 @@ struct AppState {
   std::vector<ui::Control*> nav_buttons;  // button n shows page n
   SkinImages skin;
   ui::ButtonBarBuilder button_bar_builder;
+  // The feed page as the update check read it; the logo feed reads the
+  // article again at first activation.
+  std::string feed_article;
+  std::string official_address;
+  std::string download_address;
+  // The about page's placeholder logo: what its cells open and show.
+  std::string placeholder_address;
+  ui::Bytes placeholder_image;
 };
 
 // Made by CreateAppState at entry; valid until the exit clean-up.

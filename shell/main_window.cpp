@@ -6,6 +6,8 @@
 #include "core/settings.h"
 #include "core/skin.h"
 #include "shell/app_state.h"
+#include "shell/logo_feed.h"
+#include "shell/update_check.h"
 #include "spy/spy_window.h"
 #include "tools/tools_window.h"
 #include "ui/web_browser.h"
@@ -110,12 +112,13 @@ void OnFirstActivated(ui::Form& main) {
   browser.Move(0, 0, 640, 340);
   browser.Show(true);
   browser.Navigate(HomePageAddress(ProgramDirectory()));
-  // The logo feed of the about page runs here.
+  RunLogoFeed(main);
 }
 
 void OnCreated(ui::Form& main) {
   ui::ProcessMessages();
-  // The update check runs here, before anything else is set up.
+  // Before anything else is set up: the question shows before the window.
+  CheckForUpdate(main);
   ui::ProcessMessages();
 
   const std::string dir = ProgramDirectory();
@@ -186,8 +189,12 @@ ui::Form* LoadMainWindow() {
   form["标题栏按钮_最小化"].events.clicked = [main](ui::Control&) { ShowWindow(main->hwnd(), SW_MINIMIZE); };
   form["标题栏按钮_关闭"].events.clicked = [main](ui::Control&) { DestroyWindow(main->hwnd()); };
   // Pressing a logo cell opens its address instead of dragging the window.
+  // The cells are copies of this template and share its handlers.
   form["图片框_logo1"].events.mouse_move = [main](ui::Control&, const ui::MouseEvent&) {
     main->drag_by_background = false;
+  };
+  form["图片框_logo1"].events.mouse_down = [](ui::Control& cell, const ui::MouseEvent& e) {
+    if (e.button == 1) OpenAddress(cell.tag);
   };
 
   OnCreated(form);

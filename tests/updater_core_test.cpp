@@ -583,6 +583,41 @@ TEST(DownloadEngine, FailuresEndShort) {
   EXPECT_EQ(EventValue(run, update::kEventEnded), 0);
 }
 
+// An error answer will not change when asked again; a server error or a
+// dropped connection may, after a pause.
+TEST(DownloadEngine, AnErrorAnswerIsAskedOnceAndAServerErrorAFewTimes) {
+  const std::string body = Body(5000);
+  struct Case {
+    const char* what;
+    int status;
+    int status_times;  // -1: every answer
+    int min_requests, max_requests;
+    bool completes;
+  } const cases[] = {
+      {"not found", 404, -1, 1, 1, false},
+      {"forbidden", 403, -1, 1, 1, false},
+      {"unavailable, always", 503, -1, 3, 5, false},
+      {"unavailable, twice", 503, 2, 3, 100, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    drive::Resource resource{body, L""};
+    resource.status = c.status;
+    resource.status_times = c.status_times;
+    ServedDownload d(resource);
+    const int requests = static_cast<int>(d.server.Requests().size());
+    EXPECT_GE(requests, c.min_requests);
+    EXPECT_LE(requests, c.max_requests);
+    EXPECT_EQ(d.Fetched() == body, c.completes);
+    EXPECT_EQ(EventValue(d.run, update::kEventEnded), c.completes ? 5000 : 0);
+  }
+  EXPECT_TRUE(update::GivesUpOn(404));
+  EXPECT_TRUE(update::GivesUpOn(410));
+  EXPECT_FALSE(update::GivesUpOn(0));
+  EXPECT_FALSE(update::GivesUpOn(500));
+  EXPECT_FALSE(update::GivesUpOn(503));
+}
+
 TEST(DownloadEngine, SmallFetchTakesOnlyWholeSmallAnswers) {
   drive::LoopbackServer server;
   server.Serve("/p.zip.sig", {"0123456789", L""});

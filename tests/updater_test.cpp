@@ -311,28 +311,77 @@ TEST_F(UpdaterRun, ADownloadCutByTheServerResumesAndShowsItsProgress) {
   EXPECT_EQ(File(L"a.txt"), "new a");
 }
 
-TEST_F(UpdaterRun, ADownloadThatEndsShortLeavesTheWindowOpenUntilClosed) {
+// A download that fails says so and gives the user the stopped program
+// back; the window stays, with its hyperlink, until it is closed.
+TEST_F(UpdaterRun, AFailedDownloadIsToldAndTheStoppedProgramRunsAgain) {
   dir_->WriteFile(L"a.txt", "old a");
+  drive::Resource missing;
+  missing.status = 404;
+  server_.Serve("/missing.zip", missing);
   drive::Resource broken;
   broken.body = fixture::MakeZip({{"a.txt", "new a"}, {"filler.bin", Noise(100000, 5), false}});
   broken.cut_after = 0;  // every answer breaks off before its body
   broken.cut_times = 1000;
-  server_.Serve("/new.zip", broken);
+  server_.Serve("/broken.zip", broken);
+  struct Case {
+    const char* what;
+    std::string address;
+  } const cases[] = {
+      {"not found", server_.Url("/missing.zip")},
+      {"refused", "http://127.0.0.1:" + std::to_string(drive::ClosedLoopbackPort()) + "/new.zip"},
+      {"cut every time", server_.Url("/broken.zip")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DeleteFileW((Dir() + L"\\standin.log").c_str());
+    StartStandin();
+    auto fields = Fields("/unused.zip");
+    fields[4] = c.address;
+    StartUpdate(fields);
+    HWND window = update_->WaitWindow();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(standin_->WaitExit(10000)) << "the main program is ended first";
+    HWND status = update_->Find(L"标签_状态");
+    EXPECT_TRUE(drive::WaitUntil([&] { return drive::Text(status) == L"下载失败，请到官方网站下载"; }, 30000))
+        << drive::Text(status);
+    EXPECT_TRUE(drive::WaitUntil([&] { return StandinStarts() == 2; })) << "the stopped program runs again";
+    ExpectTempClean();
+    Sleep(1500);
+    EXPECT_TRUE(update_->Running()) << "the window stays";
+    EXPECT_EQ(drive::Text(status), L"下载失败，请到官方网站下载") << "no figures over the failure";
+    EXPECT_EQ(drive::Text(update_->Find(L"超级链接")), L"如果更新不了,请直接到官方下载,点击进入");
+    EXPECT_FALSE(Notice());
+    EXPECT_EQ(File(L"a.txt"), "old a");
+    if (&c == cases) {
+      int asked = 0;
+      for (const auto& r : server_.Requests()) asked += r.rfind("GET /missing.zip ", 0) == 0;
+      EXPECT_EQ(asked, 1) << "an error answer is not asked again";
+      drive::Screenshot(window, drive::ShotPath(L"update-failed.png"));
+    }
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(update_->WaitExit(10000));
+    EXPECT_EQ(StandinStarts(), 2) << "closing starts nothing more";
+    ExpectTempClean();
+    update::TerminateProcessByName(kStandin);
+  }
+}
+
+TEST_F(UpdaterRun, AServerErrorIsAskedAgainAfterAPauseAndTheUpdateCompletes) {
+  dir_->WriteFile(L"a.txt", "old a");
+  std::string package = fixture::MakeZip({{"a.txt", "new a"}});
+  drive::Resource busy;
+  busy.body = package;
+  busy.status = 503;
+  busy.status_times = 2;
+  server_.Serve("/new.zip", busy);
+  drive::Resource sig;
+  sig.body = fixture::SignWithTestKey(package);
+  server_.Serve("/new.zip.sig", sig);
   StartStandin();
-  StartUpdate(Fields("/new.zip"));
-  HWND window = update_->WaitWindow();
-  ASSERT_TRUE(window);
-  // The engine gives up after its retries; the window stays with its figures.
-  HWND status = update_->Find(L"标签_状态");
-  ASSERT_TRUE(drive::WaitUntil([&] { return drive::Text(status).find(L"正在更新：") == 0; }, 15000));
-  Sleep(9000);
-  EXPECT_TRUE(update_->Running());
-  EXPECT_FALSE(Notice());
-  EXPECT_EQ(File(L"a.txt"), "old a");
-  EXPECT_EQ(StandinStarts(), 1) << "nothing is started while the window waits";
-  drive::Screenshot(window, drive::ShotPath(L"update-short.png"));
-  PostMessageW(window, WM_CLOSE, 0, 0);
-  ASSERT_TRUE(update_->WaitExit(10000));
+  StartUpdate(Fields("/new.zip", "不提示"));
+  EXPECT_TRUE(EndsWithoutNotice());
+  EXPECT_EQ(File(L"a.txt"), "new a");
+  EXPECT_TRUE(drive::WaitUntil([&] { return StandinStarts() == 2; }));
   ExpectTempClean();
 }
 

@@ -144,12 +144,13 @@ std::wstring TestDir() {
   return dir.substr(0, dir.find_last_of(L'\\'));
 }
 
-ProgramDir::ProgramDir(const std::string* start_ini) {
+ProgramDir::ProgramDir(const std::string* start_ini, bool space_in_name) {
   static std::atomic<int> counter{0};
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
-  path_ = std::wstring(temp) + L"korrin-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-          std::to_wstring(GetTickCount()) + L"-" + std::to_wstring(counter++);
+  path_ = std::wstring(temp) + (space_in_name ? L"korrin test-" : L"korrin-test-") +
+          std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount()) + L"-" +
+          std::to_wstring(counter++);
   const std::wstring stage = StageDir();
   if (stage.empty()) {
     // Without it the copy would start at the root of the drive.

@@ -23,8 +23,9 @@ std::wstring TestDir();
 class ProgramDir {
  public:
   // start_ini: the bytes of Start.ini to put there; null keeps the staged one,
-  // and an empty string removes it.
-  explicit ProgramDir(const std::string* start_ini = nullptr);
+  // and an empty string removes it. space_in_name: the folder's name holds a
+  // space, as under "C:\Program Files".
+  explicit ProgramDir(const std::string* start_ini = nullptr, bool space_in_name = false);
   ~ProgramDir();
   ProgramDir(const ProgramDir&) = delete;
   ProgramDir& operator=(const ProgramDir&) = delete;

@@ -239,6 +239,8 @@ bool LoopbackServer::AnswerResource(uintptr_t socket_value, const std::string& r
       --it->second.cut_times;
       cut_after = it->second.cut_after;
     }
+    if (it->second.status_times == 0) resource.status = 200;
+    if (it->second.status_times > 0) --it->second.status_times;
   }
   if (resource.status != 200) {
     std::string body = resource.status_body ? resource.body : std::string();

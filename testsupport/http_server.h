@@ -35,6 +35,7 @@ struct Resource {
   std::string headers{};    // extra header lines, each ending in CR LF (Set-Cookie, Location, ...)
   bool chunked = false;     // the body in the chunked transfer coding (no Content-Length, no ranges)
   bool status_body = false; // ...unless this is set: then it sends the body (an error page)
+  int status_times = -1;    // the status answers only this many of the next responses, then 200; -1: all
 };
 
 // A ClientHello record, the first bytes of a TLS handshake, starts with this byte.

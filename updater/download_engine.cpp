@@ -169,6 +169,8 @@ bool FtpBinaryTransfer(int mode, const std::string& extensions, const std::strin
   return false;
 }
 
+bool GivesUpOn(int status) { return status >= 400 && status < 500; }
+
 ResponsePlan PlanResponse(int status, bool has_range, const ContentRange& range, int64_t pos, int64_t total) {
   if (status == 206) {
     if (!has_range || range.first != pos) return ResponsePlan::Fail;
@@ -193,6 +195,7 @@ struct DownloadEngine::Job {
   std::atomic<int64_t> speed{0};
   std::atomic<int64_t> last_progress{0};
   std::atomic<bool> stop{false};
+  std::atomic<bool> gave_up{false};  // an error answer: no connection asks again
   std::atomic<bool> running{false};
   std::atomic<int> failed_connections{0};
   std::atomic<int> active_connections{0};
@@ -270,7 +273,8 @@ bool OpenAt(Job& job, HINTERNET connection, int64_t pos, int64_t end, Opened* ou
   }
   ContentRange range;
   bool has_range = ParseContentRange(QueryText(request, HTTP_QUERY_CONTENT_RANGE), &range);
-  switch (PlanResponse(QueryStatus(request), has_range, range, pos, job.total)) {
+  const int status = QueryStatus(request);
+  switch (PlanResponse(status, has_range, range, pos, job.total)) {
     case ResponsePlan::Use:
       *out = {request, 0};
       return true;
@@ -280,6 +284,7 @@ bool OpenAt(Job& job, HINTERNET connection, int64_t pos, int64_t end, Opened* ou
     case ResponsePlan::Fail:
       break;
   }
+  if (GivesUpOn(status)) job.gave_up = true;
   job.Untrack(request);
   return false;
 }
@@ -341,12 +346,13 @@ void RunConnection(Job& job, int index, ByteRange range, Opened first) {
     InternetHandle connection;
     int failures = 0;
     Opened opened = first;
-    while (!job.stop && failures < kMaxAttemptsWithoutProgress) {
+    while (!job.stop && !job.gave_up && failures < kMaxAttemptsWithoutProgress) {
       if (!opened.request) {
         if (!connection) connection.reset(Connect(job));
         if (!connection || !OpenAt(job, connection.get(), pos, range.end, &opened)) {
           ++failures;
-          if (failures < kMaxAttemptsWithoutProgress && !job.stop) Sleep(static_cast<DWORD>(job.task.retry_delay_ms));
+          if (failures < kMaxAttemptsWithoutProgress && !job.stop && !job.gave_up)
+            Sleep(static_cast<DWORD>(job.task.retry_delay_ms));
           continue;
         }
       }
@@ -372,8 +378,38 @@ void RunConnection(Job& job, int index, ByteRange range, Opened first) {
   if (--job.active_connections == 0) SetEvent(job.all_ended);
 }
 
-// Asks for the first byte: a 206 answer tells that ranges work and the
-// length; a 200 answer is the whole body and serves as the one connection.
+// What one probe answer leads to.
+enum class ProbeStep { Done, AskPlainly, TryAgain, GiveUp };
+
+// The answer to a probe request, with or without the range of the first
+// byte: 206 tells that ranges work and the length; 200 is the whole body
+// and serves as the one connection.
+ProbeStep TakeProbeAnswer(Job& job, HINTERNET request, bool with_range, Opened* single) {
+  const int status = QueryStatus(request);
+  ContentRange range;
+  if (with_range && status == 206 && ParseContentRange(QueryText(request, HTTP_QUERY_CONTENT_RANGE), &range) &&
+      range.first == 0 && range.total > 0) {
+    job.total = range.total;
+    job.ranged = true;
+    job.Untrack(request);
+    return ProbeStep::Done;
+  }
+  if (status == 200) {
+    job.total = QueryLength(request);
+    *single = {request, 0};
+    return ProbeStep::Done;
+  }
+  job.Untrack(request);
+  // 416 for an empty file, or a range answer without a length: ask plainly.
+  if (with_range && status == 416) return ProbeStep::AskPlainly;
+  if (GivesUpOn(status)) return ProbeStep::GiveUp;
+  if (status == 0 || status >= 500) return ProbeStep::TryAgain;
+  return with_range ? ProbeStep::AskPlainly : ProbeStep::TryAgain;
+}
+
+// Asks for the first byte, then, when that tells nothing, for the whole
+// body. An error answer gives up at once; no answer or a server error is
+// asked again after a pause, a few times.
 bool Probe(Job& job, HINTERNET connection, Opened* single) {
   for (int attempt = 0; attempt < kMaxAttemptsWithoutProgress && !job.stop; ++attempt) {
     if (attempt) Sleep(static_cast<DWORD>(job.task.retry_delay_ms));
@@ -385,7 +421,9 @@ bool Probe(Job& job, HINTERNET connection, Opened* single) {
         job.total = static_cast<int64_t>(high) << 32 | low;
       return true;
     }
-    for (bool with_range : {true, false}) {
+    ProbeStep step = ProbeStep::AskPlainly;
+    for (bool with_range = true; step == ProbeStep::AskPlainly; with_range = false) {
+      step = ProbeStep::TryAgain;
       HINTERNET request = OpenGetRequest(connection, job.address);
       if (!request) break;
       job.Track(request);
@@ -394,21 +432,12 @@ bool Probe(Job& job, HINTERNET connection, Opened* single) {
         job.Untrack(request);
         break;
       }
-      int status = QueryStatus(request);
-      ContentRange range;
-      if (status == 206 && ParseContentRange(QueryText(request, HTTP_QUERY_CONTENT_RANGE), &range) &&
-          range.first == 0 && range.total > 0) {
-        job.total = range.total;
-        job.ranged = true;
-        job.Untrack(request);
-        return true;
-      }
-      if (status == 200) {
-        job.total = QueryLength(request);
-        *single = {request, 0};
-        return true;
-      }
-      job.Untrack(request);  // 416 for an empty file, or a range answer without a length: ask plainly
+      step = TakeProbeAnswer(job, request, with_range, single);
+    }
+    if (step == ProbeStep::Done) return true;
+    if (step == ProbeStep::GiveUp) {
+      job.gave_up = true;
+      return false;
     }
   }
   return false;

@@ -80,6 +80,12 @@ bool FtpBinaryTransfer(int mode, const std::string& extensions, const std::strin
 enum class ResponsePlan { Use, SkipToPosition, Fail };
 ResponsePlan PlanResponse(int status, bool has_range, const ContentRange& range, int64_t pos, int64_t total);
 
+// Whether an answer that is no body to use ends the task at once: an error
+// of the request (4xx: missing, forbidden, gone) says the same however often
+// it is asked. No answer (status 0: refused, dropped, timed out) and a
+// server error (5xx) are asked again a few times after a pause.
+bool GivesUpOn(int status);
+
 class DownloadEngine {
  public:
   DownloadEngine();

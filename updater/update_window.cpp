@@ -22,6 +22,9 @@ constexpr UINT kTimerPeriodMs = 1000;
 
 constexpr COLORREF kBarColour = 16763283;  // red 147, green 201, blue 255
 constexpr char kVerificationFailedNotice[] = "对不起,更新包没有通过签名验证,没有安装";
+// The status line after a download that ended short; the hyperlink below
+// it leads to the official site.
+constexpr char kDownloadFailedText[] = "下载失败，请到官方网站下载";
 constexpr size_t kMaxSignatureBytes = 4096;
 constexpr int kSignatureTimeoutMs = 10000;
 
@@ -161,11 +164,22 @@ void Updater::OnDownloadEvent(int type) {
     KillTimer(window_->hwnd(), kMonitorTimer);
     stats_.done = engine_.DoneLength();
     stats_.state = stats_.done == stats_.total ? kComplete : kEndedShort;
+    if (stats_.state == kEndedShort) OnDownloadFailed();
   }
 }
 
+void Updater::OnDownloadFailed() {
+  // Figures frozen at "0 KB" would read as an update still on its way, with
+  // the user's program gone: say that it failed, take away what came, and
+  // give the user the program back. The window stays, with its hyperlink.
+  KillTimer(window_->hwnd(), kDisplayTimer);
+  (*window_)["标签_状态"].set_text(kDownloadFailedText);
+  CleanUp();
+  if (job_.Restarts()) RunProgram(job_.program_path);
+}
+
 void Updater::ShowProgress() {
-  if (installing_) return;
+  if (installing_ || stats_.state == kEndedShort) return;
   window_->get<ui::ProgressBar>("进度条_下载进度").SetPosition(stats_.percent);
   auto& percent = (*window_)["透明标签_百分比"];
   percent.set_text(std::to_string(stats_.percent) + "%");

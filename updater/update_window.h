@@ -1,6 +1,7 @@
 // The updater's window and the job it runs: reads the command line, stops
 // the main program, downloads the package with progress shown every second,
-// verifies and installs it, and starts the program again.
+// verifies and installs it, and starts the program again. A download that
+// ends short is told in the status line, and the program started again.
 #pragma once
 
 #include <windows.h>
@@ -52,6 +53,7 @@ class Updater {
   void RefreshStatistics();
   void ShowProgress();
   void OnDownloadEvent(int type);
+  void OnDownloadFailed();
   void Install();
   void OnVerified(bool verified);
   void OnInstalled();

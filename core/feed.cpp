@@ -1,0 +1,148 @@
+#include "core/feed.h"
+
+#include <iterator>
+
+#include "core/fetch_text.h"
+#include "ui/gbk.h"
+
+namespace {
+
+constexpr char kArticleStart[] = "文章开始";
+constexpr char kArticleEnd[] = "文章结束";
+constexpr char kFieldSeparator[] = "<#>";
+constexpr char kSpaceMark[] = "<?>";
+
+// The updater's fixed fields: window caption, hyperlink text, the message
+// when done and the restart flag.
+constexpr char kUpdaterCaption[] = "Korrin自动更新程序";
+constexpr char kUpdaterLinkText[] = "如果更新不了,请直接到官方下载,点击进入";
+constexpr char kUpdaterDoneMessage[] = "更新完成";
+constexpr char kUpdaterRestart[] = "真";
+
+const std::string_view kOpenableSchemes[] = {"http://", "https://"};
+
+std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+}  // namespace
+
+std::string FeedArticle(const std::string& page) { return ExtractBetween(page, kArticleStart, kArticleEnd, false); }
+
+std::string FeedField(const std::string& article, const std::string& name) {
+  return ExtractBetween(article, name + "[", "]" + name, false);
+}
+
+UpdateFeed ReadUpdateFeed(const std::string& article) {
+  return {FeedField(article, "最新版本"), FeedField(article, "公告"), FeedField(article, "官方"),
+          FeedField(article, "下载地址")};
+}
+
+std::string UpdateStatusText(const UpdateFeed& feed) {
+  return "最新版本：" + feed.version + "  当前版本：" + kOwnVersion + "  公告：" + feed.notice;
+}
+
+bool OffersUpdate(const std::string& version) { return !version.empty() && version != kOwnVersion; }
+
+std::string UpdateQuestionText(const std::string& version) {
+  return std::string("当前版本:") + kOwnVersion + "\r\n最新版本:" + version + "\r\n是否更新";
+}
+
+std::string UpdaterArgument(const std::string& program_path, const std::string& official_address,
+                            const std::string& download_address) {
+  const std::string fields[] = {kUpdaterCaption, kUpdaterLinkText,    official_address,  program_path,
+                                download_address, kUpdaterDoneMessage, kUpdaterRestart};
+  std::string joined = fields[0];
+  for (size_t i = 1; i < std::size(fields); ++i) joined += kFieldSeparator + fields[i];
+  return ReplaceAll(joined, " ", kSpaceMark);
+}
+
+std::string UpdaterCommandLine(const std::string& updater_path, const std::string& argument) {
+  return "\"" + updater_path + "\" " + argument;
+}
+
+bool IsOpenableAddress(std::string_view address) {
+  bool scheme = false;
+  for (std::string_view s : kOpenableSchemes)
+    scheme = scheme || (address.size() > s.size() && ui::GbkMatchesAt(address, 0, s, true));
+  if (!scheme) return false;
+  for (char c : address) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte == 0x7F || c == '"') return false;
+  }
+  return true;
+}
+
+std::vector<std::string> SplitFeedList(const std::string& text) {
+  std::vector<std::string> entries;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t bar = ui::GbkFind(text, "|", start, false);
+    if (bar == std::string::npos) {
+      entries.push_back(text.substr(start));
+      break;
+    }
+    entries.push_back(text.substr(start, bar - start));
+    start = bar + 1;
+  }
+  return entries;
+}
+
+LogoFeed ReadLogoFeed(const std::string& article) {
+  LogoFeed feed;
+  feed.ad_logo_text = FeedField(article, "广告LOGO");
+  feed.ad_logos = SplitFeedList(feed.ad_logo_text);
+  feed.ad_addresses = SplitFeedList(FeedField(article, "广告LOGO地址"));
+  feed.placeholder_logo = FeedField(article, "期待LOGO");
+  feed.placeholder_address = FeedField(article, "期待地址");
+  return feed;
+}
+
+std::string AdLogoFile(size_t n) { return std::to_string(n) + ".gif"; }
+
+LogoCachePlan PlanLogoCache(const LogoFeed& feed, const LogoCacheState& cache) {
+  LogoCachePlan plan;
+  // A new placeholder address replaces the cached image; an unchanged one
+  // uses it, or, when it is gone, downloads it without caching it again.
+  if (cache.placeholder_list != feed.placeholder_logo)
+    plan.placeholder = {feed.placeholder_logo, kPlaceholderFile};
+  else if (cache.placeholder_cached)
+    plan.placeholder_from_cache = true;
+  else
+    plan.placeholder = {feed.placeholder_logo, ""};
+  plan.placeholder_list = feed.placeholder_logo;
+
+  const bool list_changed = cache.ad_list != feed.ad_logo_text;
+  for (size_t i = 0; i < feed.ad_logos.size(); ++i) {
+    const bool cached = i < cache.ad_cached.size() && cache.ad_cached[i];
+    const std::string file = AdLogoFile(i + 1);
+    if (list_changed || !cached) plan.ad_downloads.push_back({feed.ad_logos[i], file});
+    plan.cell_files.push_back(file);
+  }
+  plan.ad_list = feed.ad_logo_text;
+  return plan;
+}
+
+std::vector<LogoCell> LayOutLogoWall(int template_left, int template_top, size_t picture_count,
+                                     const std::vector<std::string>& ad_addresses,
+                                     const std::string& placeholder_address) {
+  std::vector<LogoCell> cells;
+  for (int row = 0; row < kLogoRows; ++row) {
+    for (int column = 0; column < kLogoColumns; ++column) {
+      LogoCell cell;
+      cell.left = template_left + column * kLogoColumnStep;
+      cell.top = template_top + row * kLogoRowStep;
+      const size_t j = cells.size();
+      if (j < ad_addresses.size()) {
+        cell.picture = j < picture_count ? static_cast<int>(j) : -1;
+        cell.address = ad_addresses[j];
+      } else {
+        cell.address = placeholder_address;
+      }
+      cells.push_back(cell);
+    }
+  }
+  return cells;
+}

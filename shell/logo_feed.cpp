@@ -1,0 +1,131 @@
+#include "shell/logo_feed.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include "core/feed.h"
+#include "core/page_fetcher.h"
+#include "core/settings.h"
+#include "shell/app_state.h"
+#include "ui/text.h"
+
+namespace {
+
+constexpr DWORD kReadyForInputMs = 1000;
+
+// An image of the feed, as received; empty when the download fails. An
+// empty address asks no server: it reads as a failed download.
+ui::Bytes Download(const std::string& address) {
+  if (address.empty()) return {};
+  return FetchPage(address, "", "", "", "", kResponseAsReceived);
+}
+
+std::string ReadText(const std::string& path) {
+  const ui::Bytes bytes = ui::ReadFileBytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+  ui::WriteFileBytes(path, ui::Bytes(text.begin(), text.end()));
+}
+
+bool FileExists(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(ui::Wide(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+LogoCacheState ReadCacheState(const std::string& folder, size_t ad_count) {
+  LogoCacheState cache;
+  cache.ad_list = ReadText(folder + kAdListFile);
+  cache.placeholder_list = ReadText(folder + kPlaceholderListFile);
+  cache.placeholder_cached = FileExists(folder + kPlaceholderFile);
+  for (size_t n = 1; n <= ad_count; ++n) cache.ad_cached.push_back(FileExists(folder + AdLogoFile(n)));
+  return cache;
+}
+
+// Brings the cache up to date as planned; the placeholder image is kept
+// process-wide.
+void UpdateCache(const std::string& folder, const LogoCachePlan& plan) {
+  AppState& app = App();
+  if (plan.placeholder_from_cache) {
+    app.placeholder_image = ui::ReadFileBytes(folder + kPlaceholderFile);
+  } else {
+    app.placeholder_image = Download(plan.placeholder.address);
+    if (!plan.placeholder.file.empty()) ui::WriteFileBytes(folder + plan.placeholder.file, app.placeholder_image);
+  }
+  WriteText(folder + kPlaceholderListFile, plan.placeholder_list);
+  for (const LogoDownload& ad : plan.ad_downloads) ui::WriteFileBytes(folder + ad.file, Download(ad.address));
+  WriteText(folder + kAdListFile, plan.ad_list);
+}
+
+// A failed download leaves an empty file, and a server may send anything:
+// what is no picture shows the placeholder instead (or nothing, when that
+// is no picture either), never a broken one.
+ui::Picture CellPicture(const std::string& file, const ui::Picture& placeholder) {
+  if (file.empty()) return placeholder;
+  ui::Picture picture(ui::ReadFileBytes(file));
+  return picture.empty() ? placeholder : picture;
+}
+
+void BuildLogoWall(ui::Form& main, const std::string& folder, const std::vector<std::string>& cell_files,
+                   const std::vector<std::string>& ad_addresses) {
+  const auto& cell_template = main.get<ui::PictureBox>("图片框_logo1");
+  const ui::Picture placeholder(App().placeholder_image);
+  for (const LogoCell& cell : LayOutLogoWall(cell_template.left(), cell_template.top(), cell_files.size(),
+                                             ad_addresses, App().placeholder_address)) {
+    auto* copy = static_cast<ui::PictureBox*>(cell_template.Copy());
+    if (!copy) continue;
+    copy->Move(cell.left, cell.top, cell_template.width(), cell_template.height());
+    copy->tag = cell.address;
+    const std::string file = cell.picture >= 0 ? folder + cell_files[static_cast<size_t>(cell.picture)] : "";
+    copy->SetPicture(CellPicture(file, placeholder));
+    copy->Show(true);
+  }
+}
+
+// The test seam: when the environment names a file in KORRIN_OPEN_LOG, the
+// address is appended there (one line each) instead of being opened, so
+// tests see what a click would open without starting a browser. Nothing
+// else changes with it.
+bool RecordedInsteadOfOpened(const std::string& address) {
+  wchar_t log[MAX_PATH];
+  const DWORD n = GetEnvironmentVariableW(L"KORRIN_OPEN_LOG", log, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return false;
+  HANDLE file = CreateFileW(log, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return true;
+  const std::string line = address + "\r\n";
+  DWORD written = 0;
+  WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  CloseHandle(file);
+  return true;
+}
+
+}  // namespace
+
+void RunLogoFeed(ui::Form& main) {
+  const std::string folder = ProgramDirectory() + "\\set\\logo\\";
+  const LogoFeed feed = ReadLogoFeed(App().feed_article);
+  const LogoCachePlan plan = PlanLogoCache(feed, ReadCacheState(folder, feed.ad_logos.size()));
+  App().placeholder_address = feed.placeholder_address;
+  UpdateCache(folder, plan);
+  BuildLogoWall(main, folder, plan.cell_files, feed.ad_addresses);
+}
+
+void OpenAddress(const std::string& address) {
+  if (!IsOpenableAddress(address) || RecordedInsteadOfOpened(address)) return;
+  // The address is the file to open, never part of a command line: the
+  // shell gives it to the browser registered for its scheme as one piece.
+  const std::wstring file = ui::Wide(address);
+  SHELLEXECUTEINFOW info{};
+  info.cbSize = sizeof(info);
+  info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+  info.lpVerb = L"open";
+  info.lpFile = file.c_str();
+  info.nShow = SW_SHOWNORMAL;
+  if (!ShellExecuteExW(&info)) return;
+  if (info.hProcess) {
+    WaitForInputIdle(info.hProcess, kReadyForInputMs);
+    CloseHandle(info.hProcess);
+  }
+}

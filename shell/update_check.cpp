@@ -1,0 +1,68 @@
+#include "shell/update_check.h"
+
+#include <windows.h>
+
+#include "core/feed.h"
+#include "core/page_fetcher.h"
+#include "core/settings.h"
+#include "shell/app_state.h"
+#include "ui/text.h"
+
+namespace {
+
+constexpr DWORD kReadyForInputMs = 1000;
+
+// The running program's own file name, "Korrin.exe" as shipped.
+std::string ProgramFileName() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n < path.size()) {
+      path.resize(n);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  return ui::Gbk(path.substr(path.find_last_of(L'\\') + 1));
+}
+
+}  // namespace
+
+std::string FeedPageAddress(const std::string& program_directory) {
+  return ReadIniValue(StartIniPath(program_directory), "更新", "地址");
+}
+
+void CheckForUpdate(ui::Form& main) {
+  const std::string address = FeedPageAddress(ProgramDirectory());
+  const std::string page = address.find_first_not_of(" \t") == std::string::npos ? "" : FetchPageText(address);
+  AppState& app = App();
+  app.feed_article = FeedArticle(page);
+  const UpdateFeed feed = ReadUpdateFeed(app.feed_article);
+  app.official_address = feed.official_address;
+  app.download_address = feed.download_address;
+
+  // No version means no feed: asking to update to nothing helps no one.
+  if (OffersUpdate(feed.version) &&
+      ui::ShowMessage(main.hwnd(), UpdateQuestionText(feed.version), kUpdateQuestionCaption,
+                      MB_YESNO | MB_ICONINFORMATION) == IDYES)
+    StartUpdater(FeedField(app.feed_article, "下载地址"), app.official_address);
+  main["标签_状态条"].set_text(UpdateStatusText(feed));
+}
+
+void StartUpdater(const std::string& download_address, const std::string& official_address) {
+  const std::string dir = ProgramDirectory();
+  const std::wstring updater = ui::Wide(dir + "\\update.exe");
+  const std::string argument = UpdaterArgument(dir + "\\" + ProgramFileName(), official_address, download_address);
+  std::wstring command = ui::Wide(UpdaterCommandLine(dir + "\\update.exe", argument));
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_SHOWNORMAL;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(updater.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process))
+    return;
+  WaitForInputIdle(process.hProcess, kReadyForInputMs);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+}
