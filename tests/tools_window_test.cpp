@@ -61,7 +61,8 @@ TEST_F(ToolsWindowTest, TheBarsAreBuiltAndTheTabBarSelectsPages) {
 
   // "截图" (tag 3) selects page index 2.
   drive::Click(Button(L"超级按钮_常用工具", L"截图"));
-  HWND tab = korrin->Find(L"选择夹1");
+  // The spy and capture windows have a 选择夹1 of their own: the tools window's.
+  HWND tab = drive::Find(korrin->Find(L"窗口_常用工具"), L"选择夹1");
   EXPECT_TRUE(drive::WaitUntil([&] { return SendMessageW(tab, TCM_GETCURSEL, 0, 0) == 2; }));
   EXPECT_TRUE(IsWindowVisible(Button(L"超级按钮_截图", L"开始截图")));
   EXPECT_FALSE(IsWindowVisible(source));

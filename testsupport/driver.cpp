@@ -351,7 +351,15 @@ void RightClickAt(HWND hwnd, int x, int y) {
 }
 
 void DoubleClick(HWND hwnd) {
-  SendMouse(0, Centre(hwnd));
+  RECT r{};
+  GetClientRect(hwnd, &r);
+  DoubleClickAt(hwnd, r.right / 2, r.bottom / 2);
+}
+
+void DoubleClickAt(HWND hwnd, int x, int y) {
+  POINT p{x, y};
+  ClientToScreen(hwnd, &p);
+  SendMouse(0, p);
   Settle(hwnd);
   for (int i = 0; i < 2; ++i) {
     SendMouse(MOUSEEVENTF_LEFTDOWN);
@@ -568,6 +576,45 @@ bool MessageBoxHasIcon(HWND box) {
 void AnswerMessageBox(HWND box, int button) {
   PostMessageW(box, WM_COMMAND, static_cast<WPARAM>(button), 0);
   WaitUntil([&] { return !IsWindow(box); }, 3000);
+}
+
+HWND WaitFileDialog(const Program& program, DWORD timeout_ms) {
+  HWND dialog = nullptr;
+  WaitUntil(
+      [&] {
+        for (HWND w : program.Windows())
+          if (IsWindowVisible(w) && ClassOf(w) == L"#32770" && (GetDlgItem(w, 0x480) || GetDlgItem(w, 0x47C)))
+            return (dialog = w) != nullptr;
+        return false;
+      },
+      timeout_ms);
+  return dialog;
+}
+
+void ChooseFile(HWND dialog, const std::wstring& path, int file_type) {
+  if (file_type > 0) {
+    // The file type list (cmb1): chosen as the user chooses, with the
+    // notification the dialog acts on.
+    HWND types = GetDlgItem(dialog, 0x470);
+    Ask(types, CB_SETCURSEL, static_cast<WPARAM>(file_type - 1), 0);
+    Ask(dialog, WM_COMMAND, MAKEWPARAM(0x470, CBN_SELCHANGE), reinterpret_cast<LPARAM>(types));
+  }
+  // The file name: an edit box (edt1), or the edit inside the file name
+  // combo box (cmb13, itself a combo box or an extended one holding one).
+  HWND name = GetDlgItem(dialog, 0x480);
+  if (!name) {
+    EnumChildWindows(
+        GetDlgItem(dialog, 0x47C),
+        [](HWND child, LPARAM lp) -> BOOL {
+          if (ClassOf(child) != L"Edit") return TRUE;
+          *reinterpret_cast<HWND*>(lp) = child;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&name));
+  }
+  SetText(name, path);
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+  WaitUntil([&] { return !IsWindow(dialog); }, 10000);
 }
 
 std::wstring StatusBarText(HWND bar, int part) {

@@ -86,6 +86,7 @@ void ClickAt(HWND hwnd, int x, int y);
 void RightClick(HWND hwnd);
 void RightClickAt(HWND hwnd, int x, int y);
 void DoubleClick(HWND hwnd);
+void DoubleClickAt(HWND hwnd, int x, int y);
 void MoveMouseTo(HWND hwnd);
 // A left-button drag with real input, in screen coordinates.
 void Drag(POINT from, POINT to, int steps = 10);
@@ -138,6 +139,11 @@ HWND WaitMessageBox(const Program& program, DWORD timeout_ms = 5000);
 std::wstring MessageBoxText(HWND box);
 bool MessageBoxHasIcon(HWND box);
 void AnswerMessageBox(HWND box, int button = IDOK);
+
+// A program's open or save dialog, and an answer to it: the path typed as
+// the file name, the file type chosen (from 1; 0 leaves it), then OK.
+HWND WaitFileDialog(const Program& program, DWORD timeout_ms = 10000);
+void ChooseFile(HWND dialog, const std::wstring& path, int file_type = 0);
 
 // The text of a part of another process's status bar.
 std::wstring StatusBarText(HWND bar, int part);

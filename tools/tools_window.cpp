@@ -4,8 +4,13 @@
 
 #include "core/encoding.h"
 #include "core/settings.h"
+#include "tools/capture_overlay.h"
+#include "tools/dib.h"
+#include "tools/icon_extractor.h"
 #include "tools/number_bases.h"
+#include "tools/overlay_state.h"
 #include "tools/translation.h"
+#include "ui/handle.h"
 
 namespace {
 
@@ -48,8 +53,15 @@ const ui::ControlDef kToolsControls[] = {
     // Page 3: screen capture.
     {Kind::GroupBox,    "分组框_截图",             "选择夹1",               1, 0,      638, 340, "", 0, 2},
     {Kind::SkinButton,  "超级按钮_截图",           "分组框_截图",           6, 8,      68, 24,   "", ui::kHidden},
+    {Kind::GroupBox,    "分组框_展示图片",         "分组框_截图",           0, 33,     638, 310},
+    {Kind::PictureBox,  "画板1",                  "分组框_展示图片",        1, 7,      64, 48},
     // Page 4: icon extraction.
-    {Kind::SkinButton,  "超级按钮_图标工具",       "选择夹1",               8, 280,    68, 24,   "", ui::kHidden, 3},
+    {Kind::GroupBox,    "分组框_图标提取",         "选择夹1",               1, 0,      638, 340, "", 0, 3},
+    // The list is shorter and the bar higher than designed: the page shows
+    // 292 pixels in the main window, and the bar at 280 would be cut off.
+    {Kind::ListView,    "超级列表框2",             "分组框_图标提取",        8, 8,      600, 240},
+    {Kind::PictureBox,  "画板2",                  "分组框_图标提取",        576, 8,    64, 64,   "", ui::kHidden},
+    {Kind::SkinButton,  "超级按钮_图标工具",       "分组框_图标提取",        8, 256,    68, 24,   "", ui::kHidden},
 };
 // clang-format on
 
@@ -200,6 +212,155 @@ void BindNumberPage(ui::Form& tools) {
   };
 }
 
+// ---- Screen capture
+
+const char kPictureFilter[] = "图片文件(*.jpg)|*.jpg|动画(*.gif)|*.gif|图片文件(*.png)|*.png|位图(*.bmp)|*.bmp";
+
+// The file format a saved picture gets: the one its file name's extension
+// names, else the one of the file type chosen in the dialog.
+ui::ImageFormat SavedFormat(const std::string& path, int chosen_filter) {
+  const struct {
+    const char* extension;
+    ui::ImageFormat format;
+  } kExtensions[] = {{".jpg", ui::ImageFormat::kJpeg}, {".jpeg", ui::ImageFormat::kJpeg}, {".gif", ui::ImageFormat::kGif},
+                     {".png", ui::ImageFormat::kPng},  {".bmp", ui::ImageFormat::kBmp}};
+  const std::string lower = ui::GbkLowerAscii(path);
+  for (const auto& e : kExtensions) {
+    const std::string ext = e.extension;
+    if (lower.size() >= ext.size() && lower.compare(lower.size() - ext.size(), ext.size(), ext) == 0) return e.format;
+  }
+  const ui::ImageFormat by_filter[] = {ui::ImageFormat::kJpeg, ui::ImageFormat::kGif, ui::ImageFormat::kPng,
+                                       ui::ImageFormat::kBmp};
+  return chosen_filter >= 1 && chosen_filter <= 4 ? by_filter[chosen_filter - 1] : ui::ImageFormat::kJpeg;
+}
+
+// The page "截图": the overlay, then the clipboard's bitmap on the canvas.
+class ScreenCapturePage {
+ public:
+  explicit ScreenCapturePage(ui::Form& tools) : tools_(tools) {}
+
+  void OnBar(ui::Control& raised) {
+    if (atoi(raised.tag.c_str()) == 1) StartCapture();
+    if (atoi(raised.tag.c_str()) == 2) SavePicture();
+  }
+
+  void StartCapture() {
+    RunCaptureOverlay(GetAncestor(tools_.hwnd(), GA_ROOT), &state_);
+    auto& canvas = tools_.get<ui::PictureBox>("画板1");
+    canvas.SetPicture({});
+    // Whatever bitmap the clipboard holds now, also after a cancel.
+    canvas.SetPicture(ui::Picture(BmpFileFromDib(ui::ClipboardDib(tools_.hwnd()))));
+    canvas.Move(4, 10, canvas.picture.width(), canvas.picture.height());
+    const ui::Control& page = tools_["分组框_截图"];
+    const ui::Control& bar = tools_["超级按钮_截图"];
+    tools_["分组框_展示图片"].Move(4, 38, page.width() - 10, page.height() - bar.height() - bar.top());
+  }
+
+  void SavePicture() {
+    const ui::Picture& picture = tools_.get<ui::PictureBox>("画板1").picture;
+    int chosen = 1;
+    const std::string path =
+        ui::AskSaveFile(GetAncestor(tools_.hwnd(), GA_ROOT), kPictureFilter, ".jpg", "", &chosen);
+    if (path.empty()) return;
+    ui::WriteFileBytes(path, ui::EncodeImage(picture.bytes(), SavedFormat(path, chosen)));
+  }
+
+  // The canvas dragged about in its frame, or widened at its right edge.
+  void OnCanvasPressed(ui::Control& canvas, const ui::MouseEvent& e) {
+    if (e.button != 1) return;
+    ReleaseCapture();
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    if (e.x > canvas.width() - 5)
+      SendMessageW(canvas.hwnd(), WM_SYSCOMMAND, SC_SIZE | WMSZ_RIGHT, MAKELPARAM(cursor.x, cursor.y));
+    else
+      SendMessageW(canvas.hwnd(), WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(cursor.x, cursor.y));
+  }
+
+ private:
+  ui::Form& tools_;
+  // The selection outlives each overlay: the next one starts where the last one left it.
+  OverlayState state_{0, 0};
+};
+
+// ---- Icon extraction
+
+constexpr int kIconSize = 64;
+
+// The icon file drawn on a 64 x 64 picture in the window colour.
+HBITMAP IconPicture(const std::string& ico_path) {
+  ui::WindowDC screen(nullptr);
+  HBITMAP picture = CreateCompatibleBitmap(screen.get(), kIconSize, kIconSize);
+  ui::MemoryDC dc(screen.get());
+  dc.Select(picture);
+  RECT all{0, 0, kIconSize, kIconSize};
+  FillRect(dc.get(), &all, GetSysColorBrush(COLOR_WINDOW));
+  if (HICON icon = static_cast<HICON>(
+          LoadImageW(nullptr, ui::Wide(ico_path).c_str(), IMAGE_ICON, kIconSize, kIconSize, LR_LOADFROMFILE))) {
+    DrawIconEx(dc.get(), 0, 0, icon, kIconSize, kIconSize, 0, nullptr, DI_NORMAL);
+    DestroyIcon(icon);
+  }
+  return picture;
+}
+
+class IconPage {
+ public:
+  IconPage(ui::Form& tools, std::string program_directory)
+      : tools_(tools), folder_(std::move(program_directory) + "\\set\\t_lg\\") {}
+
+  void OnBar(ui::Control& raised) {
+    switch (atoi(raised.tag.c_str())) {
+      case 1: ExtractIcons(); break;
+      case 2: SaveSelectedIcon(); break;
+      case 3: OpenIconFolder(); break;
+      default: break;
+    }
+  }
+
+  void ExtractIcons() {
+    const std::string file = ui::AskOpenFile(GetAncestor(tools_.hwnd(), GA_ROOT), "可执行文件(*.exe)|*.exe|所有文件(*.*)|*.*");
+    if (file.empty()) return;
+    auto& list = tools_.get<ui::ListView>("超级列表框2");
+    std::vector<std::string> written;
+    for (int n = 1;; ++n) {
+      const std::string target = folder_ + std::to_string(n) + ".ico";
+      if (!ExtractIconGroup(file, n, target)) break;
+      written.push_back(target);
+    }
+    std::vector<HBITMAP> pictures;
+    for (const std::string& target : written) pictures.push_back(IconPicture(target));
+    list.ShowLargeIcons(pictures, kIconSize);
+    for (HBITMAP p : pictures) DeleteObject(p);
+    for (size_t i = 1; i <= written.size(); ++i) list.AddIconItem(std::to_string(i), static_cast<int>(i - 1));
+  }
+
+  void SaveSelectedIcon() {
+    const int selected = tools_.get<ui::ListView>("超级列表框2").selection();
+    if (selected < 0) return;  // nothing to save
+    const std::string n = std::to_string(selected + 1);
+    const std::string path = ui::AskSaveFile(GetAncestor(tools_.hwnd(), GA_ROOT), "ICO图标(*.ico)|*.ico", ".ico", n);
+    if (path.empty()) return;
+    CopyFileW(ui::Wide(folder_ + n + ".ico").c_str(), ui::Wide(path).c_str(), FALSE);
+  }
+
+  // Explorer on the icon folder; the path is quoted without its closing
+  // backslash, which would escape the closing quote.
+  void OpenIconFolder() {
+    std::wstring command = L"explorer \"" + ui::Wide(folder_.substr(0, folder_.size() - 1)) + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) return;
+    WaitForInputIdle(process.hProcess, 1000);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+
+ private:
+  ui::Form& tools_;
+  std::string folder_;
+};
+
 void OnCreated(ui::Form& tools, const PageContext& context) {
   const SkinImages& skin = *context.skin;
   for (const char* name : {"超级按钮_进制_按钮_粘贴", "超级按钮_进制_按钮_复制"}) {
@@ -229,6 +390,16 @@ ui::Form* LoadToolsWindow(const PageContext& context) {
   (*tools)["超级按钮_常用_翻译"].events.clicked = [tools, settings_file = StartIniPath(context.program_directory)](
                                                     ui::Control& c) { OnToolbarClicked(*tools, c, settings_file); };
   BindNumberPage(*tools);
+  auto* capture = new ScreenCapturePage(*tools);
+  auto* icons = new IconPage(*tools, context.program_directory);
+  tools->on_destroy = [capture, icons] {
+    delete capture;
+    delete icons;
+  };
+  (*tools)["超级按钮_截图"].events.clicked = [capture](ui::Control& c) { capture->OnBar(c); };
+  (*tools)["画板1"].events.mouse_down = [capture](ui::Control& c, const ui::MouseEvent& e) { capture->OnCanvasPressed(c, e); };
+  (*tools)["超级按钮_图标工具"].events.clicked = [icons](ui::Control& c) { icons->OnBar(c); };
+  (*tools)["超级列表框2"].events.double_clicked = [icons](ui::Control&) { icons->SaveSelectedIcon(); };
   OnCreated(*tools, context);
   return tools;
 }

@@ -302,6 +302,26 @@ std::string ListView::cell(int row, int column) const {
 }
 
 void ListView::DeleteRow(int row) { ListView_DeleteItem(hwnd_, row); }
+
+void ListView::ShowLargeIcons(const std::vector<HBITMAP>& pictures, int size) {
+  Clear();
+  const LONG_PTR style = GetWindowLongPtrW(hwnd_, GWL_STYLE);
+  SetWindowLongPtrW(hwnd_, GWL_STYLE, (style & ~static_cast<LONG_PTR>(LVS_TYPEMASK)) | LVS_ICON);
+  HIMAGELIST images = ImageList_Create(size, size, ILC_COLOR32, static_cast<int>(pictures.size()), 4);
+  for (HBITMAP picture : pictures) ImageList_Add(images, picture, nullptr);
+  // The list owns its image lists: the one it had goes with it.
+  if (HIMAGELIST old = ListView_SetImageList(hwnd_, images, LVSIL_NORMAL)) ImageList_Destroy(old);
+}
+
+void ListView::AddIconItem(std::string_view text, int picture) {
+  std::wstring w = Wide(text);
+  LVITEMW item{};
+  item.mask = LVIF_TEXT | LVIF_IMAGE;
+  item.iItem = count();
+  item.pszText = w.data();
+  item.iImage = picture;
+  SendMessageW(hwnd_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+}
 void ListView::Clear() { ListView_DeleteAllItems(hwnd_); }
 int ListView::count() const { return ListView_GetItemCount(hwnd_); }
 int ListView::selection() const { return ListView_GetNextItem(hwnd_, -1, LVNI_SELECTED); }

@@ -106,10 +106,15 @@ class ListBox : public ItemList {
   Control* CloneObject() const override { return new ListBox(*this); }
 };
 
-// Report-style list view.
+// Report-style list view, or a view of large icons.
 class ListView : public Control {
  public:
   ListView() : Control(Kind::ListView) {}
+  // Shows the list as large icons drawn from the pictures (64x64 bitmaps;
+  // the list keeps its own copies) and empties it.
+  void ShowLargeIcons(const std::vector<HBITMAP>& pictures, int size);
+  // An item of the icon view: its text and the index of its picture.
+  void AddIconItem(std::string_view text, int picture);
   void AddColumn(std::string_view caption, int width);
   int AddRow(const std::vector<std::string>& cells);
   void DeleteRow(int row);

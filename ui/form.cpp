@@ -1,6 +1,7 @@
 #include "ui/form.h"
 
 #include <commctrl.h>
+#include <commdlg.h>
 #include <windowsx.h>
 
 #include <cstdio>
@@ -505,6 +506,65 @@ bool SetClipboardText(HWND owner, std::string_view gbk) {
   if (!ok) GlobalFree(memory);
   CloseClipboard();
   return ok;
+}
+
+Bytes ClipboardDib(HWND owner) {
+  Bytes dib;
+  if (!OpenClipboard(owner)) return dib;
+  if (HANDLE data = GetClipboardData(CF_DIB)) {
+    const SIZE_T size = GlobalSize(data);
+    if (const auto* p = static_cast<const unsigned char*>(GlobalLock(data))) {
+      dib.assign(p, p + size);
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return dib;
+}
+
+namespace {
+
+// "a|b|c|d" as the dialogs take it: pieces separated and ended by zeros.
+std::wstring DialogFilter(std::string_view filter) {
+  std::wstring w = Wide(filter);
+  for (auto& ch : w)
+    if (ch == L'|') ch = L'\0';
+  w.push_back(L'\0');
+  w.push_back(L'\0');
+  return w;
+}
+
+std::string AskFile(HWND owner, std::string_view filter, std::string_view default_extension,
+                    std::string_view initial_name, bool save, int* chosen_filter) {
+  const std::wstring filters = DialogFilter(filter);
+  std::wstring extension = Wide(default_extension);
+  if (!extension.empty() && extension[0] == L'.') extension.erase(0, 1);
+  std::wstring path = Wide(initial_name);
+  path.resize(32768, L'\0');
+  OPENFILENAMEW dialog{};
+  dialog.lStructSize = sizeof(dialog);
+  dialog.hwndOwner = owner;
+  dialog.lpstrFilter = filters.c_str();
+  dialog.nFilterIndex = 1;
+  dialog.lpstrFile = path.data();
+  dialog.nMaxFile = static_cast<DWORD>(path.size());
+  dialog.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
+  dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR |
+                 (save ? OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST : OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST);
+  const BOOL chosen = save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
+  if (!chosen) return {};
+  if (chosen_filter) *chosen_filter = static_cast<int>(dialog.nFilterIndex);
+  path.resize(wcslen(path.c_str()));
+  return Gbk(path);
+}
+
+}  // namespace
+
+std::string AskOpenFile(HWND owner, std::string_view filter) { return AskFile(owner, filter, {}, {}, false, nullptr); }
+
+std::string AskSaveFile(HWND owner, std::string_view filter, std::string_view default_extension,
+                        std::string_view initial_name, int* chosen_filter) {
+  return AskFile(owner, filter, default_extension, initial_name, true, chosen_filter);
 }
 
 int ShowPopupMenuBelow(const Control& anchor, const std::vector<MenuItem>& items) {

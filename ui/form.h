@@ -113,6 +113,15 @@ int ShowMessage(HWND owner, std::string_view text, std::string_view caption = {}
 // Clipboard text (GBK); empty when there is none.
 std::string ClipboardText();
 bool SetClipboardText(HWND owner, std::string_view gbk);
+// The clipboard's bitmap as CF_DIB bytes; empty when it holds none.
+Bytes ClipboardDib(HWND owner);
+
+// The common file dialogs. The filter is written "description|pattern|..."
+// (GBK); the result is the chosen path, empty when the user cancels.
+// `chosen_filter` receives the filter the user chose, from 1.
+std::string AskOpenFile(HWND owner, std::string_view filter);
+std::string AskSaveFile(HWND owner, std::string_view filter, std::string_view default_extension,
+                        std::string_view initial_name, int* chosen_filter = nullptr);
 
 // Menus are real Win32 menus built from tables.
 struct MenuItem {

@@ -103,6 +103,40 @@ bool FindEncoder(const wchar_t* mime, CLSID* clsid) {
 
 }  // namespace
 
+Bytes EncodeImage(const Bytes& image, ImageFormat format) {
+  static const wchar_t* const kMime[] = {L"image/bmp", L"image/jpeg", L"image/gif", L"image/png"};
+  if (image.empty()) return {};
+  StartImaging();
+  CLSID encoder{};
+  if (!FindEncoder(kMime[static_cast<int>(format)], &encoder)) return {};
+  IStream* in = SHCreateMemStream(image.data(), static_cast<UINT>(image.size()));
+  IStream* out = SHCreateMemStream(nullptr, 0);
+  Bytes bytes;
+  if (in && out) {
+    std::unique_ptr<Gdiplus::Bitmap> source(Gdiplus::Bitmap::FromStream(in));
+    if (source && source->GetLastStatus() == Gdiplus::Ok && source->GetWidth() > 0) {
+      const auto w = static_cast<INT>(source->GetWidth()), h = static_cast<INT>(source->GetHeight());
+      // GIF holds 256 colours: its encoder takes an indexed picture.
+      const Gdiplus::PixelFormat pixels =
+          format == ImageFormat::kGif ? PixelFormat8bppIndexed : PixelFormat24bppRGB;
+      std::unique_ptr<Gdiplus::Bitmap> rgb(source->Clone(0, 0, w, h, pixels));
+      if (rgb && rgb->GetLastStatus() == Gdiplus::Ok && rgb->Save(out, &encoder, nullptr) == Gdiplus::Ok) {
+        STATSTG stat{};
+        LARGE_INTEGER start{};
+        if (SUCCEEDED(out->Stat(&stat, STATFLAG_NONAME)) && SUCCEEDED(out->Seek(start, STREAM_SEEK_SET, nullptr))) {
+          bytes.resize(static_cast<size_t>(stat.cbSize.QuadPart));
+          ULONG read = 0;
+          if (FAILED(out->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read)) || read != bytes.size())
+            bytes.clear();
+        }
+      }
+    }
+  }
+  if (in) in->Release();
+  if (out) out->Release();
+  return bytes;
+}
+
 bool SaveScreenRect(const RECT& rect, const std::wstring& png_path) {
   StartImaging();
   int w = rect.right - rect.left, h = rect.bottom - rect.top;

@@ -33,6 +33,14 @@ class Picture {
   std::shared_ptr<Decoded> decoded_;
 };
 
+// The file formats pictures are written in.
+enum class ImageFormat { kBmp, kJpeg, kGif, kPng };
+
+// The picture of the image file bytes (any format Picture reads) written in
+// the given format, its pixels as 24-bit colour; empty when the bytes are no
+// picture or the format cannot be written.
+Bytes EncodeImage(const Bytes& image, ImageFormat format);
+
 // Starts GDI+ for the process; called once by ui::Init.
 void StartImaging();
 

@@ -1,0 +1,243 @@
+#include "tools/capture_overlay.h"
+
+#include <windowsx.h>
+
+#include <memory>
+
+#include "ui/handle.h"
+#include "ui/text.h"
+
+namespace {
+
+const COLORREF kSelectionColour = RGB(0, 96, 192);
+const COLORREF kPanelFrameColour = RGB(192, 192, 192);
+const COLORREF kInfoTextColour = RGB(0, 224, 128);
+constexpr int kInfoLineHeight = 12;
+
+HCURSOR ArrowCursor() {
+  static HCURSOR cursor = LoadCursorW(GetModuleHandleW(nullptr), L"OVERLAY");
+  return cursor ? cursor : LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+}
+
+HCURSOR CursorOf(OverlayCursor c) {
+  const LPCWSTR kStandard[] = {nullptr, IDC_SIZENWSE, IDC_SIZENS, IDC_SIZENESW, IDC_SIZEWE, IDC_SIZEALL};
+  const int i = static_cast<int>(c);
+  return i == 0 ? ArrowCursor() : LoadCursorW(nullptr, kStandard[i]);
+}
+
+RECT Rect(const OverlayRect& r) { return {r.x1, r.y1, r.x2, r.y2}; }
+
+// The overlay's window and what it draws with.
+class Overlay {
+ public:
+  Overlay(OverlayState* state, int width, int height) : state_(state), width_(width), height_(height) {}
+
+  // ScreenCopy: the whole screen as it is now, and a buffer of its size
+  // that every redraw is composed in before one copy to the window.
+  bool Freeze() {
+    ui::WindowDC screen(nullptr);
+    screen_copy_.reset(CreateCompatibleBitmap(screen.get(), width_, height_));
+    buffer_.reset(CreateCompatibleBitmap(screen.get(), width_, height_));
+    if (!screen_copy_ || !buffer_) return false;
+    copy_dc_.reset(CreateCompatibleDC(screen.get()));
+    buffer_dc_.reset(CreateCompatibleDC(screen.get()));
+    copy_old_ = SelectObject(copy_dc_.get(), screen_copy_.get());
+    buffer_old_ = SelectObject(buffer_dc_.get(), buffer_.get());
+    return BitBlt(copy_dc_.get(), 0, 0, width_, height_, screen.get(), 0, 0, SRCCOPY) != FALSE;
+  }
+  ~Overlay() {
+    if (copy_dc_) SelectObject(copy_dc_.get(), copy_old_);
+    if (buffer_dc_) SelectObject(buffer_dc_.get(), buffer_old_);
+  }
+
+  void Redraw(HDC target) {
+    const HDC dc = buffer_dc_.get();
+    BitBlt(dc, 0, 0, width_, height_, copy_dc_.get(), 0, 0, SRCCOPY);
+    const OverlayRect sel = OrderedRect(state_->sel_rect());
+    const ui::Brush frame(CreateSolidBrush(kSelectionColour));
+    RECT outline{sel.x1, sel.y1, sel.x2 + 1, sel.y2 + 1};
+    FrameRect(dc, &outline, frame.get());
+    for (const OverlayRect& h : HandleRects(sel)) {
+      RECT square{h.x1, h.y1, h.x2 + 1, h.y2 + 1};
+      FillRect(dc, &square, frame.get());
+    }
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    if (state_->pressed() && WindowFromPoint(cursor) == hwnd_) DrawInfoPanel(dc, sel, cursor);
+    BitBlt(target, 0, 0, width_, height_, dc, 0, 0, SRCCOPY);
+  }
+
+  void ShowScreenCopy(HDC target) { BitBlt(target, 0, 0, width_, height_, copy_dc_.get(), 0, 0, SRCCOPY); }
+
+  // A part of ScreenCopy on the clipboard as a bitmap (CF_BITMAP).
+  void Copy(const OverlayRect& r) {
+    ui::WindowDC screen(nullptr);
+    const int w = r.x2 - r.x1 + 1, h = r.y2 - r.y1 + 1;
+    ui::Bitmap bitmap(CreateCompatibleBitmap(screen.get(), w, h));
+    if (!bitmap) return;
+    {
+      ui::MemoryDC part(screen.get());
+      part.Select(bitmap.get());
+      BitBlt(part.get(), 0, 0, w, h, copy_dc_.get(), r.x1, r.y1, SRCCOPY);
+    }
+    if (!OpenClipboard(hwnd_)) return;
+    EmptyClipboard();
+    // The clipboard owns the bitmap once it takes it.
+    if (SetClipboardData(CF_BITMAP, bitmap.get())) bitmap.release();
+    CloseClipboard();
+  }
+
+  void Carry(const OverlayRequests& r) {
+    if (r.release_mouse) ReleaseCapture();
+    if (r.capture_mouse) SetCapture(hwnd_);
+    if (r.copy) Copy(*r.copy);
+    if (r.redraw) {
+      ui::WindowDC dc(hwnd_);
+      Redraw(dc.get());
+    }
+    if (r.show_screen_copy) {
+      ui::WindowDC dc(hwnd_);
+      ShowScreenCopy(dc.get());
+    }
+    if (r.cursor) SetCursor(CursorOf(*r.cursor));
+    if (r.close) DestroyWindow(hwnd_);
+  }
+
+  LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp) {
+    const int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp);
+    switch (msg) {
+      case WM_LBUTTONDOWN:
+        Carry(state_->LeftPressed(x, y));
+        return 0;
+      case WM_MOUSEMOVE:
+        Carry(state_->MouseMoved(x, y));
+        return 0;
+      case WM_LBUTTONUP:
+        Carry(state_->LeftReleased(x, y));
+        return 0;
+      case WM_RBUTTONUP:
+        Carry(state_->RightReleased());
+        return 0;
+      case WM_LBUTTONDBLCLK:
+        Carry(state_->DoubleClicked(x, y));
+        return 0;
+      case WM_KEYDOWN: {
+        const bool modifier = (GetKeyState(VK_SHIFT) | GetKeyState(VK_CONTROL) | GetKeyState(VK_MENU)) & 0x8000;
+        POINT cursor{};
+        GetCursorPos(&cursor);
+        Carry(state_->KeyPressed(static_cast<int>(wp), modifier, cursor.x, cursor.y));
+        return 0;
+      }
+      case WM_CLOSE: {
+        const OverlayRequests r = state_->CloseRequested();
+        Carry(r);
+        return 0;
+      }
+      case WM_SETCURSOR:
+        if (LOWORD(lp) == HTCLIENT) {
+          SetCursor(CursorOf(state_->cursor()));
+          return TRUE;
+        }
+        break;
+      case WM_ERASEBKGND:
+        return 1;
+      case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd_, &ps);
+        Redraw(dc);
+        EndPaint(hwnd_, &ps);
+        return 0;
+      }
+      case WM_DESTROY:
+        closed_ = true;
+        // The modal loop may be waiting for a message (a close that came as
+        // a sent message): this one lets it see the overlay has gone.
+        PostThreadMessageW(GetCurrentThreadId(), WM_NULL, 0, 0);
+        break;
+      default:
+        break;
+    }
+    return DefWindowProcW(hwnd_, msg, wp, lp);
+  }
+
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_NCCREATE) {
+      auto* self = static_cast<Overlay*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+      self->hwnd_ = hwnd;
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<Overlay*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    return self ? self->Handle(msg, wp, lp) : DefWindowProcW(hwnd, msg, wp, lp);
+  }
+
+  HWND hwnd() const { return hwnd_; }
+  bool closed() const { return closed_; }
+
+ private:
+  void DrawInfoPanel(HDC dc, const OverlayRect& sel, POINT cursor) {
+    const OverlayPoint at = InfoPanelPlace(cursor.x, cursor.y, width_);
+    HGDIOBJ old_font = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    SetTextColor(dc, kInfoTextColour);
+    const auto lines = InfoPanelLines(sel, cursor.x, cursor.y);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const std::wstring w = ui::Wide(lines[i]);
+      TextOutW(dc, at.x, at.y + static_cast<int>(i) * kInfoLineHeight, w.c_str(), static_cast<int>(w.size()));
+    }
+    SelectObject(dc, old_font);
+    const ui::Brush frame(CreateSolidBrush(kPanelFrameColour));
+    RECT r = Rect(InfoPanelFrame(at));
+    FrameRect(dc, &r, frame.get());
+  }
+
+  OverlayState* state_;
+  int width_, height_;
+  HWND hwnd_ = nullptr;
+  bool closed_ = false;
+  ui::Bitmap screen_copy_, buffer_;
+  ui::DeviceContext copy_dc_, buffer_dc_;
+  HGDIOBJ copy_old_ = nullptr, buffer_old_ = nullptr;
+};
+
+void RegisterOverlayClass() {
+  static bool registered = false;
+  if (registered) return;
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = Overlay::Proc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = kOverlayClass;
+  registered = RegisterClassExW(&wc) != 0;
+}
+
+}  // namespace
+
+void RunCaptureOverlay(HWND owner, OverlayState* state) {
+  RegisterOverlayClass();
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  state->Reopen(width, height);
+  Overlay overlay(state, width, height);
+  if (!overlay.Freeze()) return;
+  HWND hwnd = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kOverlayClass, L"", WS_POPUP, 0, 0, width, height, owner,
+                              nullptr, GetModuleHandleW(nullptr), &overlay);
+  if (!hwnd) return;
+  SetCursor(ArrowCursor());
+  const bool owner_enabled = owner && IsWindowEnabled(owner);
+  if (owner_enabled) EnableWindow(owner, FALSE);
+  ShowWindow(hwnd, SW_SHOW);
+  SetForegroundWindow(hwnd);
+  SetFocus(hwnd);
+  MSG msg{};
+  while (!overlay.closed()) {
+    if (GetMessageW(&msg, nullptr, 0, 0) <= 0) {
+      // The program is ending: the loop that waits for it gets the message.
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      DestroyWindow(hwnd);
+      break;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  if (owner_enabled) EnableWindow(owner, TRUE);
+  if (owner) SetForegroundWindow(owner);
+}

@@ -1,0 +1,10 @@
+// Icons out of executables: the icon groups of an exe, dll or icl, read as a
+// data file, in resource order, each written as a standard .ico file; an
+// .ico file counts as one icon, itself.
+#pragma once
+
+#include <string>
+
+// Writes icon group n (from 1) of the file to target. False when the file
+// has no icon n or it cannot be written. Paths are GBK.
+bool ExtractIconGroup(const std::string& file, int n, const std::string& target);
