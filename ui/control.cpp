@@ -4,6 +4,8 @@
 #include <windowsx.h>
 
 #include <map>
+#include <mutex>
+#include <unordered_map>
 
 #include "ui/controls.h"
 #include "ui/form.h"
@@ -13,22 +15,31 @@ namespace ui {
 namespace {
 
 const wchar_t kNameProp[] = L"ControlName";
-const wchar_t kObjectProp[] = L"KorrinControl";
-const UINT_PTR kSubclassId = 1;
+
+// Which windows are controls of ours. Window properties would say so too,
+// but reading one is a trip to the system under Wine, on every message;
+// this map is local.
+std::mutex g_controls_mutex;
+std::unordered_map<HWND, Control*> g_controls;
 
 }  // namespace
 
 COLORREF Rgb(int r, int g, int b) { return RGB(r, g, b); }
 
-LRESULT CALLBACK ControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
-  auto* control = reinterpret_cast<Control*>(ref);
+LRESULT CALLBACK ControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  Control* control = Control::FromHandle(hwnd);
+  if (!control) return DefWindowProcW(hwnd, msg, wp, lp);
   if (msg == WM_NCDESTROY) {
-    RemoveWindowSubclass(hwnd, ControlProc, kSubclassId);
+    {
+      std::lock_guard<std::mutex> lock(g_controls_mutex);
+      g_controls.erase(hwnd);
+    }
+    const WNDPROC previous = control->previous_proc_;
+    SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
     if (auto atom = static_cast<ATOM>(reinterpret_cast<UINT_PTR>(RemovePropW(hwnd, kNameProp)))) GlobalDeleteAtom(atom);
-    RemovePropW(hwnd, kObjectProp);
     control->hwnd_ = nullptr;
     delete control;
-    return DefSubclassProc(hwnd, msg, wp, lp);
+    return CallWindowProcW(previous, hwnd, msg, wp, lp);
   }
   LRESULT result = 0;
   try {
@@ -100,24 +111,34 @@ LRESULT CALLBACK ControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR
   } catch (...) {
     // A failing handler must not unwind through the system's window code.
   }
-  return DefSubclassProc(hwnd, msg, wp, lp);
+  return control->CallDefault(msg, wp, lp);
 }
 
 Control::~Control() = default;
 
 Control* Control::FromHandle(HWND hwnd) {
-  return hwnd ? static_cast<Control*>(GetPropW(hwnd, kObjectProp)) : nullptr;
+  if (!hwnd) return nullptr;
+  std::lock_guard<std::mutex> lock(g_controls_mutex);
+  auto it = g_controls.find(hwnd);
+  return it == g_controls.end() ? nullptr : it->second;
+}
+
+LRESULT Control::CallDefault(UINT msg, WPARAM wp, LPARAM lp) {
+  return CallWindowProcW(previous_proc_, hwnd_, msg, wp, lp);
 }
 
 void Control::Attach(HWND hwnd, std::string_view name) {
   hwnd_ = hwnd;
   name_ = std::string(name);
-  SetPropW(hwnd, kObjectProp, this);
   if (!name_.empty()) {
     ATOM atom = GlobalAddAtomW(Wide(name_).c_str());
     if (atom) SetPropW(hwnd, kNameProp, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(atom)));
   }
-  SetWindowSubclass(hwnd, ControlProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+  {
+    std::lock_guard<std::mutex> lock(g_controls_mutex);
+    g_controls[hwnd] = this;
+  }
+  previous_proc_ = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ControlProc)));
   SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(DefaultFont()), FALSE);
 }
 

@@ -98,6 +98,10 @@ class Control {
 
   static Control* FromHandle(HWND hwnd);
 
+  // The control window's own handling of a message (its class's window
+  // procedure), for handlers that add to it rather than replace it.
+  LRESULT CallDefault(UINT msg, WPARAM wp, LPARAM lp);
+
   HWND hwnd() const { return hwnd_; }
   Kind kind() const { return kind_; }
   const std::string& name() const { return name_; }
@@ -161,12 +165,13 @@ class Control {
   friend class Form;
   friend Control* CreateControl(Kind, std::string_view, HWND, int, int, int, int, std::string_view, unsigned);
   friend class TabControl;
-  friend LRESULT CALLBACK ControlProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+  friend LRESULT CALLBACK ControlProc(HWND, UINT, WPARAM, LPARAM);
 
   HWND hwnd_ = nullptr;
   Kind kind_;
   std::string name_;
   Control* redirect_ = nullptr;
+  WNDPROC previous_proc_ = DefWindowProcW;  // the class's procedure, which ControlProc stands in front of
   bool wanted_visible_ = true;   // visibility apart from tab page switching
   bool hidden_by_page_ = false;  // on a tab page that is not selected
   bool tracking_mouse_ = false;

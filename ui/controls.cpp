@@ -157,7 +157,7 @@ void Edit::Append(std::string_view gbk) {
 
 bool Edit::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
   if (msg == WM_GETDLGCODE && want_all_keys) {
-    *result = DefSubclassProc(hwnd_, msg, wp, lp) | DLGC_WANTALLKEYS;
+    *result = CallDefault(msg, wp, lp) | DLGC_WANTALLKEYS;
     return true;
   }
   return false;

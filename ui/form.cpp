@@ -284,12 +284,13 @@ bool Form::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
       GetClientRect(hwnd_, &r);
       FillRect(dc, &r, SolidBrush(back_colour));
       background_picture.Draw(dc, 0, 0);
+      if (on_background_painted) on_background_painted(dc);
       *result = 1;
       return true;
     }
     case WM_NCHITTEST:
       if (drag_by_background) {
-        LRESULT hit = DefSubclassProc(hwnd_, msg, wp, lp);
+        LRESULT hit = CallDefault(msg, wp, lp);
         *result = hit == HTCLIENT ? HTCAPTION : hit;
         return true;
       }

@@ -66,6 +66,9 @@ class Form : public Control {
   std::function<void()> on_destroy;
   std::function<void(UINT_PTR)> on_timer;
   std::function<void()> on_resized;       // the client area changed size
+  // Draws over the form's background (colour and picture) wherever it is
+  // painted, behind the controls that show it through.
+  std::function<void(HDC)> on_background_painted;
   // An item of the form's menu bar was chosen. Menu ids start at 100: 1 and
   // 2 are what Enter and Esc send a window as its OK and Cancel.
   std::function<void(int id)> on_menu;

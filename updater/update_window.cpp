@@ -75,6 +75,9 @@ int Updater::Run() {
   window_->on_message = [this](UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
     return OnWindowMessage(msg, wp, lp, result);
   };
+  // The form paints its colour; the bar is painted over it where it lies,
+  // so the percentage label drawn on this background looks transparent.
+  window_->on_background_painted = [this](HDC dc) { PaintBarBehindPercent(dc); };
   // The percentage lies over the bar and shows it through (PaintBarBehindPercent).
   SetWindowPos((*window_)["透明标签_百分比"].hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   auto& link = window_->get<ui::Label>("超级链接");
@@ -257,12 +260,6 @@ bool Updater::OnWindowMessage(UINT msg, WPARAM wp, LPARAM, LRESULT* result) {
       *result = 0;
       return true;
     }
-    case ui::kPaintBackground:
-      // The form paints its colour; the bar is painted over it where it lies,
-      // so the percentage label drawn on this background looks transparent.
-      *result = DefSubclassProc(window_->hwnd(), msg, wp, 0);
-      PaintBarBehindPercent(reinterpret_cast<HDC>(wp));
-      return true;
     default:
       return false;
   }
