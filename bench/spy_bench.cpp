@@ -2,6 +2,7 @@
 // holding 1 MB of text, and what a mark's screen work costs. The windows live
 // on a thread of their own, so every text read is a real message exchange.
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "spy/spy_core.h"
+#include "ui/text.h"
 
 namespace {
 
@@ -27,6 +29,25 @@ double MedianMicroseconds(int runs, const std::function<void()>& work) {
   }
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];
+}
+
+// The program path as it was read before: the first module of a snapshot.
+std::string ModuleSnapshotPath(DWORD pid) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, pid);
+  if (snapshot == INVALID_HANDLE_VALUE) return {};
+  MODULEENTRY32W entry{};
+  entry.dwSize = sizeof(entry);
+  std::string path = Module32FirstW(snapshot, &entry) ? ui::Gbk(entry.szExePath) : std::string();
+  CloseHandle(snapshot);
+  return path;
+}
+
+// The text as it was read before: all of it, on every move.
+std::string WholeText(HWND hwnd) {
+  const auto length = static_cast<size_t>(SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0));
+  std::wstring text(length + 1, L'\0');
+  text.resize(static_cast<size_t>(SendMessageW(hwnd, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()))));
+  return ui::Gbk(text);
 }
 
 }  // namespace
@@ -55,15 +76,21 @@ int main() {
   while (!ready) Sleep(5);
   POINT cursor{120, 120};
   WindowDetails details;
-  std::printf("details of a button:             %10.1f us (median of 200)\n",
-              MedianMicroseconds(200, [&] { DescribeWindow(button, cursor, &details); }));
+  const double button_fill = MedianMicroseconds(200, [&] { DescribeWindow(button, cursor, &details); });
+  std::printf("details of a button:             %10.1f us (median of 200; goal <= 2000)\n", button_fill);
   const double edit_fill = MedianMicroseconds(30, [&] { DescribeWindow(edit, cursor, &details); });
-  std::printf("details of a 1 MB edit box:      %10.1f us (median of 30; content %zu bytes shown)\n", edit_fill,
+  std::printf("details of a 1 MB edit box:      %10.1f us (median of 30; goal <= 5000; %zu bytes shown)\n", edit_fill,
               details.content.size());
-  std::printf("of which the module snapshot:    %10.1f us (median of 200)\n",
-              MedianMicroseconds(200, [&] { ProcessModulePath(GetCurrentProcessId()); }));
-  std::printf("text read of the 1 MB edit box:  %10.1f us (median of 30)\n",
-              MedianMicroseconds(30, [&] { ReadControlContent(edit); }));
+  // What each piece costs, against the way it was done before: a module
+  // snapshot for the program path, the whole text read on every move.
+  const double path = MedianMicroseconds(200, [&] { ProcessImagePath(GetCurrentProcessId()); });
+  const double snapshot = MedianMicroseconds(50, [&] { ModuleSnapshotPath(GetCurrentProcessId()); });
+  std::printf("program path asked of the process: %8.1f us; by module snapshot %8.1f us (%.1fx faster)\n", path,
+              snapshot, snapshot / path);
+  const double capped = MedianMicroseconds(30, [&] { ReadControlContent(edit); });
+  const double whole = MedianMicroseconds(30, [&] { WholeText(edit); });
+  std::printf("text of the 1 MB edit box, capped: %8.1f us; read whole %8.1f us (%.1fx faster)\n", capped, whole,
+              whole / capped);
   std::printf("mark, screen work of 4 toggles:  %10.1f us (median of 50; pauses not counted)\n",
               MedianMicroseconds(50, [&] {
                 for (int i = 0; i < 4; ++i) ToggleFrame(edit);

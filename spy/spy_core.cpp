@@ -1,6 +1,5 @@
 #include "spy/spy_core.h"
 
-#include <tlhelp32.h>
 
 #include <algorithm>
 #include <vector>
@@ -46,19 +45,49 @@ std::string CapControlText(std::string text, long reported_length) {
   return std::string(ui::GbkPrefix(text, kContentCap)) + "...后面略掉" + std::to_string(n - kContentCap) + "个字符...";
 }
 
-std::string ReadControlContent(HWND hwnd, unsigned timeout_ms) {
-  const UINT flags = SMTO_ABORTIFHUNG | SMTO_BLOCK;
-  DWORD_PTR length = 0;
-  if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, flags, timeout_ms, &length)) return {};
-  // Read as UTF-16 and bring it to GBK: the byte count decides the cap.
-  const size_t room = static_cast<size_t>(length) + 1;
-  std::wstring wide(room, L'\0');
+namespace {
+
+// A text's length in GBK bytes, remembered for the window and the length in
+// characters it had: the picker describes the same window on move after
+// move, and only a text longer than the cap needs the whole of it read to
+// count its bytes for the note.
+struct CountedText {
+  HWND hwnd = nullptr;
+  size_t characters = 0;
+  size_t bytes = 0;
+};
+CountedText g_counted;
+
+bool AskText(HWND hwnd, size_t room, std::wstring* out, unsigned timeout_ms) {
+  out->assign(room, L'\0');
   DWORD_PTR copied = 0;
-  if (!SendMessageTimeoutW(hwnd, WM_GETTEXT, room, reinterpret_cast<LPARAM>(wide.data()), flags, timeout_ms, &copied))
-    return {};
-  wide.resize(wcsnlen(wide.c_str(), copied));
+  if (!SendMessageTimeoutW(hwnd, WM_GETTEXT, room, reinterpret_cast<LPARAM>(out->data()),
+                           SMTO_ABORTIFHUNG | SMTO_BLOCK, timeout_ms, &copied))
+    return false;
+  out->resize(wcsnlen(out->c_str(), copied));
+  return true;
+}
+
+}  // namespace
+
+std::string ReadControlContent(HWND hwnd, unsigned timeout_ms) {
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, timeout_ms, &length)) return {};
+  const auto characters = static_cast<size_t>(length);
+  // A character takes one or two GBK bytes: the first kContentCap + 1
+  // characters hold everything the cap keeps.
+  const size_t shown = std::min<size_t>(characters, kContentCap + 1);
+  std::wstring wide;
+  if (!AskText(hwnd, shown + 1, &wide, timeout_ms)) return {};
   std::string text = ui::Gbk(wide);
-  return CapControlText(text, static_cast<long>(text.size()));
+  if (wide.size() >= characters) return CapControlText(text, static_cast<long>(text.size()));
+  // Longer than that: the note counts the bytes of the whole text.
+  if (g_counted.hwnd != hwnd || g_counted.characters != characters) {
+    std::wstring whole;
+    if (!AskText(hwnd, characters + 1, &whole, timeout_ms)) return {};
+    g_counted = {hwnd, characters, ui::Gbk(whole).size()};
+  }
+  return CapControlText(text, static_cast<long>(g_counted.bytes));
 }
 
 POINT MouseInClient(HWND hwnd, POINT cursor) {
@@ -67,14 +96,19 @@ POINT MouseInClient(HWND hwnd, POINT cursor) {
   return {cursor.x - origin.x, cursor.y - origin.y};
 }
 
-std::string ProcessModulePath(DWORD pid) {
-  // Toolhelp snapshots fail with INVALID_HANDLE_VALUE.
-  ui::FileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, pid));
-  if (!snapshot) return {};
-  MODULEENTRY32W entry{};
-  entry.dwSize = sizeof(entry);
-  if (!Module32FirstW(snapshot.get(), &entry)) return {};
-  return ui::Gbk(entry.szExePath);
+std::string ProcessImagePath(DWORD pid) {
+  ui::Handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+  if (!process) return {};
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    auto size = static_cast<DWORD>(path.size());
+    if (QueryFullProcessImageNameW(process.get(), 0, path.data(), &size)) {
+      path.resize(size);
+      return ui::Gbk(path);
+    }
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || path.size() >= 32768) return {};
+    path.resize(path.size() * 2);
+  }
 }
 
 std::string WindowTitle(HWND hwnd) {
@@ -112,7 +146,7 @@ bool DescribeWindow(HWND hwnd, POINT cursor, WindowDetails* d) {
   DWORD tid = GetWindowThreadProcessId(hwnd, &pid);
   d->process_id = NumberText(static_cast<int32_t>(pid));
   d->thread_id = NumberText(static_cast<int32_t>(tid));
-  d->path = ProcessModulePath(pid);
+  d->path = ProcessImagePath(pid);
   POINT in_client = MouseInClient(hwnd, cursor);
   d->client_x = NumberText(in_client.x);
   d->client_y = NumberText(in_client.y);

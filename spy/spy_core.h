@@ -35,6 +35,8 @@ constexpr long kContentCap = 50000;
 
 // Reads another window's text with WM_GETTEXTLENGTH and WM_GETTEXT, waiting
 // at most timeout_ms for each answer: a hung window gives an empty text.
+// Only what the cap keeps is read on every call; a longer text is read
+// whole once per window and length, to count its bytes for the note.
 std::string ReadControlContent(HWND hwnd, unsigned timeout_ms = 1000);
 
 // The cursor position relative to the window's client-area origin.
@@ -46,8 +48,9 @@ std::string WindowTitle(HWND hwnd);
 // The class name (a 256-byte buffer holds every class name).
 std::string WindowClass(HWND hwnd);
 
-// Full path of the first module of the process, empty when unreadable.
-std::string ProcessModulePath(DWORD pid);
+// Full path of the process's program file, asked of the process (no module
+// snapshot); empty when the process cannot be asked.
+std::string ProcessImagePath(DWORD pid);
 
 // Everything the details page shows about a window, as texts.
 struct WindowDetails {

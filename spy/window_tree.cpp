@@ -1,5 +1,7 @@
 #include "spy/window_tree.h"
 
+#include <map>
+
 #include "core/numbers.h"
 #include "spy/spy_core.h"
 #include "ui/text.h"
@@ -24,14 +26,45 @@ const KindRow kKinds[] = {
     {"msctls_progress32", "进度条"},
 };
 
-void AddWindow(HWND hwnd, int depth, bool visible_only, const std::function<void()>& between_children,
-               std::vector<TreeEntry>* entries) {
-  entries->push_back({depth, WindowItemText(hwnd)});
-  for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-    if (!visible_only || IsWindowVisible(child)) AddWindow(child, depth + 1, true, between_children, entries);
-    if (between_children) between_children();
+// What one listing asks of the system, with each question asked as few
+// times as it can be: reading another program's windows costs a trip to
+// the system per question.
+class Lister {
+ public:
+  Lister(const std::function<void()>& between_children, std::vector<TreeEntry>* entries)
+      : between_children_(between_children), entries_(entries) {}
+
+  // Lists hwnd at depth and what is below it. `visible` is whether hwnd is
+  // visible on screen (it and every window above it has WS_VISIBLE);
+  // visible_only leaves out the children that are not.
+  void Add(HWND hwnd, int depth, bool visible, bool visible_only) {
+    entries_->push_back({depth, ItemText(hwnd)});
+    for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+      const bool child_visible = visible && (GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE);
+      if (!visible_only || child_visible) Add(child, depth + 1, child_visible, true);
+      if (between_children_) between_children_();
+    }
   }
-}
+
+ private:
+  // WindowItemText, the class name looked up once per class.
+  std::string ItemText(HWND hwnd) {
+    std::string class_name;
+    const auto atom = static_cast<ATOM>(GetClassWord(hwnd, GCW_ATOM));
+    auto known = classes_.find(atom);
+    if (atom && known != classes_.end()) {
+      class_name = known->second;
+    } else {
+      class_name = WindowClass(hwnd);
+      if (atom) classes_.emplace(atom, class_name);
+    }
+    return JoinTreeItemText({HandleText(hwnd), class_name, WindowTitle(hwnd), NumberText(GetDlgCtrlID(hwnd))});
+  }
+
+  const std::function<void()>& between_children_;
+  std::vector<TreeEntry>* entries_;
+  std::map<ATOM, std::string> classes_;
+};
 
 }  // namespace
 
@@ -71,6 +104,6 @@ std::string WindowItemText(HWND hwnd) {
 
 std::vector<TreeEntry> ListWindowTree(HWND root, const std::function<void()>& between_children) {
   std::vector<TreeEntry> entries;
-  if (root) AddWindow(root, 1, false, between_children, &entries);
+  if (root) Lister(between_children, &entries).Add(root, 1, IsWindowVisible(root) != FALSE, false);
   return entries;
 }

@@ -2,7 +2,10 @@
 
 #include <commctrl.h>
 
+#include <string>
 #include <vector>
+
+#include "ui/text.h"
 
 namespace {
 
@@ -12,29 +15,112 @@ unsigned g_refreshes = 0;
 
 }  // namespace
 
+namespace {
+
+// Brings the tree's items to the listed entries in place: an item already at
+// an entry's place keeps its handle and gets the entry's text when it
+// differs, a missing one is added, and what is left over is deleted an item
+// at a time. Adding and deleting are what cost in a tree control; a refresh
+// of the same top-level window changes few items.
+class TreeSync {
+ public:
+  TreeSync(ui::TreeView& tree, const std::function<bool()>& current, const std::function<void()>& keep_responsive)
+      : tree_(tree), view_(tree.hwnd()), current_(current), keep_responsive_(keep_responsive) {}
+
+  // False when a newer refresh took over meanwhile.
+  bool Place(const TreeEntry& entry) {
+    const size_t depth = static_cast<size_t>(entry.depth);
+    // Deeper levels are complete: what remains of them goes.
+    for (size_t k = placed_.size(); k > depth; --k)
+      if (!Finish(k)) return false;
+    HTREEITEM parent = depth == 1 ? TVI_ROOT : placed_[depth - 2];
+    HTREEITEM& last = placed_[depth - 1];
+    HTREEITEM item = last ? TreeView_GetNextSibling(view_, last) : TreeView_GetChild(view_, parent);
+    if (item) {
+      if (tree_.item_text(item) != entry.text) SetText(item, entry.text);
+      // Every item but the root starts collapsed, as in a tree made anew.
+      if (depth > 1 && (TreeView_GetItemState(view_, item, TVIS_EXPANDED) & TVIS_EXPANDED))
+        TreeView_Expand(view_, item, TVE_COLLAPSE);
+    } else {
+      item = tree_.AddItem(parent == TVI_ROOT ? nullptr : parent, entry.text);
+      if (!item) return false;
+    }
+    last = item;
+    // Its children come next, if it has any: a level of its own, whose
+    // leftovers go when the list moves on.
+    placed_.resize(depth + 1);
+    placed_[depth] = nullptr;
+    ++count_;
+    keep_responsive_();
+    return current_();
+  }
+
+  // The levels left open, deepest first.
+  bool FinishAll() {
+    for (size_t k = placed_.size(); k >= 1; --k)
+      if (!Finish(k)) return false;
+    return true;
+  }
+
+  int count() const { return count_; }
+
+ private:
+  // Deletes what follows the last item placed at depth k under its parent
+  // (every child of the parent when none was placed), then closes the level.
+  bool Finish(size_t k) {
+    HTREEITEM parent = k == 1 ? TVI_ROOT : placed_[k - 2];
+    HTREEITEM last = placed_[k - 1];
+    for (;;) {
+      HTREEITEM extra = last ? TreeView_GetNextSibling(view_, last) : TreeView_GetChild(view_, parent);
+      if (!extra) break;
+      TreeView_DeleteItem(view_, extra);
+      keep_responsive_();
+      if (!current_()) return false;
+    }
+    placed_.resize(k - 1);
+    return true;
+  }
+
+  void SetText(HTREEITEM item, const std::string& text) {
+    std::wstring w = ui::Wide(text);
+    TVITEMW tv{};
+    tv.mask = TVIF_TEXT;
+    tv.hItem = item;
+    tv.pszText = w.data();
+    SendMessageW(view_, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
+  }
+
+  ui::TreeView& tree_;
+  HWND view_;
+  const std::function<bool()>& current_;
+  const std::function<void()>& keep_responsive_;
+  // [d - 1]: the last item placed at depth d under its parent, null before
+  // the first; one level more than placed: the children of the last item.
+  std::vector<HTREEITEM> placed_{nullptr};
+  int count_ = 0;
+};
+
+}  // namespace
+
 int RefreshTreeView(ui::TreeView& tree, HWND root, const std::function<void()>& keep_responsive) {
   const unsigned mine = ++g_refreshes;
   const HWND view = tree.hwnd();
-  auto current = [&] { return g_refreshes == mine && IsWindow(view); };
-  tree.Clear();
+  const std::function<bool()> current = [&] { return g_refreshes == mine && IsWindow(view); };
+  // A refreshed tree has no current item, as a new one would not.
+  TreeView_SelectItem(view, nullptr);
   std::vector<TreeEntry> entries = ListWindowTree(root, [&] {
     if (current()) keep_responsive();
   });
-  int count = 0;
-  std::vector<HTREEITEM> path;  // path[d - 1]: the last item added at depth d
-  for (const TreeEntry& entry : entries) {
-    if (!current()) break;
-    path.resize(static_cast<size_t>(entry.depth - 1));
-    HTREEITEM item = tree.AddItem(path.empty() ? nullptr : path.back(), entry.text);
-    if (!item) break;
-    path.push_back(item);
-    ++count;
-    // Keep the root open: an item opens only once it has children, so at
-    // the first child.
-    if (count == 2) tree.Expand(path.front());
-    keep_responsive();
-  }
-  return count;
+  if (!current()) return 0;
+  // Items added under a closed item cost the control far less than under
+  // an open one: the root opens again at the end.
+  if (HTREEITEM first = TreeView_GetRoot(view)) TreeView_Expand(view, first, TVE_COLLAPSE);
+  TreeSync sync(tree, current, keep_responsive);
+  for (const TreeEntry& entry : entries)
+    if (!sync.Place(entry)) return sync.count();
+  if (!sync.FinishAll()) return sync.count();
+  if (HTREEITEM first = TreeView_GetRoot(view)) tree.Expand(first);
+  return sync.count();
 }
 
 HTREEITEM NextTreeItem(const ui::TreeView& tree, HTREEITEM item) {

@@ -11,11 +11,13 @@
 #include "spy/window_tree.h"
 #include "ui/form.h"
 
-// Clears the tree and lists the windows below root (ListWindowTree), the
-// root expanded, every other item collapsed. keep_responsive runs after each
-// child window and each item, so the window stays usable on large
-// hierarchies; a refresh started meanwhile supersedes this one, which then
-// stops. Returns the number of items added.
+// Lists the windows below root (ListWindowTree) in the tree, the root
+// expanded, every other item collapsed, no item current: the same tree as
+// one made anew, reached by changing only the items that differ.
+// keep_responsive runs after each child window and each item added, renamed
+// or deleted, so the window stays usable on large hierarchies; a refresh
+// started meanwhile supersedes this one, which then stops. Returns the
+// number of items listed.
 int RefreshTreeView(ui::TreeView& tree, HWND root, const std::function<void()>& keep_responsive = ui::KeepResponsive);
 
 // The item after this one in tree order (each item before its children),

@@ -174,10 +174,27 @@ TEST_F(WindowTreeTest, TheTreeControlShowsTheEntriesWithTheRootOpen) {
   EXPECT_EQ(tree.item_text(FindTreeItem(tree, "左|右")), expected[4].text);
   EXPECT_EQ(FindTreeItem(tree, "甲二子"), nullptr) << "a hidden window's children are not listed";
 
-  // A second refresh replaces the items; a's hidden child is listed now
-  // that a is the root.
+  // The same tree again, after the user opened an item and chose one: as
+  // made anew, no item current and only the root open.
+  HTREEITEM second = NextTreeItem(tree, first);
+  tree.Expand(second);
+  tree.Select(NextTreeItem(tree, second));
+  EXPECT_EQ(RefreshTreeView(tree, root), 5);
+  EXPECT_EQ(tree.selection(), nullptr);
+  i = 0;
+  for (HTREEITEM item = NextTreeItem(tree, nullptr); item; item = NextTreeItem(tree, item), ++i) {
+    ASSERT_LT(i, expected.size());
+    EXPECT_EQ(tree.item_text(item), expected[i].text) << i;
+    EXPECT_EQ(TreeItemDepth(tree, item), expected[i].depth) << i;
+    EXPECT_EQ((TreeView_GetItemState(tree.hwnd(), item, TVIS_EXPANDED) & TVIS_EXPANDED) != 0, i == 0) << i;
+  }
+  EXPECT_EQ(i, expected.size());
+
+  // Another root replaces the items; a's hidden child is listed now that a
+  // is the root, and nothing of the old tree is left below it.
   EXPECT_EQ(RefreshTreeView(tree, a), 3);
   EXPECT_EQ(TreeView_GetCount(tree.hwnd()), 3u);
+  EXPECT_EQ(tree.item_text(NextTreeItem(tree, nullptr)), WindowItemText(a));
   EXPECT_EQ(RefreshTreeView(tree, nullptr), 0);
   EXPECT_EQ(TreeView_GetCount(tree.hwnd()), 0u);
 }
