@@ -291,13 +291,21 @@ bool LoopbackServer::AnswerResource(uintptr_t socket_value, const std::string& r
   int64_t to_send = cut_after >= 0 ? std::min(count, cut_after) : count;
   std::vector<char> piece(kPiece * 16);
   int64_t sent = 0;
+  const bool paced = resource.delay_ms || resource.bytes_per_second > 0;
+  const ULONGLONG started = GetTickCount64();
   while (sent < to_send) {
-    size_t want = static_cast<size_t>(std::min<int64_t>(to_send - sent, resource.delay_ms ? kPiece : piece.size()));
+    size_t want = static_cast<size_t>(std::min<int64_t>(to_send - sent, paced ? kPiece : piece.size()));
     size_t n = body.Read(first + sent, piece.data(), want);
     if (!n || !SendAll(client, piece.data(), n)) break;
     sent += static_cast<int64_t>(n);
     body_bytes_sent_ += static_cast<int64_t>(n);
     if (resource.delay_ms) Sleep(static_cast<DWORD>(resource.delay_ms));
+    if (resource.bytes_per_second > 0) {
+      // Not ahead of the rate: the bytes sent so far are due at this time.
+      const auto due = static_cast<ULONGLONG>(sent * 1000 / resource.bytes_per_second);
+      const ULONGLONG elapsed = GetTickCount64() - started;
+      if (due > elapsed) Sleep(static_cast<DWORD>(due - elapsed));
+    }
   }
   if (cut_after >= 0 && to_send < count) {
     // A hard cut: reset rather than an orderly end of the body.

@@ -36,6 +36,7 @@ struct Resource {
   bool chunked = false;     // the body in the chunked transfer coding (no Content-Length, no ranges)
   bool status_body = false; // ...unless this is set: then it sends the body (an error page)
   int status_times = -1;    // the status answers only this many of the next responses, then 200; -1: all
+  int64_t bytes_per_second = 0;  // each connection sends the body no faster than this; 0: as fast as it can
 };
 
 // A ClientHello record, the first bytes of a TLS handshake, starts with this byte.
