@@ -19,6 +19,9 @@ struct Function {
   bool x64;
 };
 
+// The processor faults on a longer instruction, whatever its prefixes.
+constexpr size_t kMaxInstructionLength = 15;
+
 // Addresses in 32-bit code wrap at 4 GB, as its rel32 arithmetic does.
 uint64_t Wrap(uint64_t address, bool x64) { return x64 ? address : address & 0xFFFFFFFFu; }
 
@@ -103,6 +106,8 @@ bool MoveBranch(const Function& function, const uint8_t* code, const Instruction
       head.push_back(static_cast<uint8_t>(0x80 | (in.opcode & 0x0F)));
     }
   }
+  // A short branch behind many prefixes may grow past the limit.
+  if (head.size() + 4 > kMaxInstructionLength) return false;
   uint32_t rel;
   if (!Rel32(target, Wrap(here + head.size() + 4, x64), x64, &rel)) return false;
   out->insert(out->end(), head.begin(), head.end());

@@ -11,6 +11,8 @@ packages=(
   xvfb xauth x11-utils imagemagick
   locales fonts-wqy-microhei fonts-arphic-uming
   unicode-data bzip2
+  # the native fuzz build (scripts/fuzz.sh): clang with libFuzzer, zlib
+  clang libclang-rt-14-dev zlib1g-dev
 )
 
 installed() {

@@ -87,7 +87,19 @@ for arch in x86_64 i686; do
   WINEPREFIX="$root/$build/wineprefix" /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
 done
 
+# The parsers of outside data under libFuzzer, natively, 20 s a target: a
+# crash, hang, leak or sanitizer report fails the run like a failed test.
+echo "== fuzz"
+tf=$(date +%s)
+if scripts/fuzz.sh 20; then
+  summary[fuzz]="fuzz: nothing found ($(($(date +%s) - tf)) s)"
+else
+  summary[fuzz]="fuzz: FAILED, see the fuzz summary above ($(($(date +%s) - tf)) s)"
+  status=1
+fi
+
 echo "== summary"
 for arch in x86_64 i686; do echo "${summary[$arch]:-$arch: not run}"; done
+echo "${summary[fuzz]}"
 echo "== built in $((t1 - t0)) s, tested in $(($(date +%s) - t1)) s; screenshots in build/*/screenshots"
 exit $status

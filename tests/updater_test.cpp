@@ -279,6 +279,68 @@ TEST_F(UpdaterRun, AZipThatClimbsOutOfItsFolderIsRefusedWhole) {
   ExpectTempClean();
 }
 
+// A little-endian field of a zip archive set to another value.
+void Patch(std::string* zip, size_t at, uint32_t value, int width) {
+  for (int i = 0; i < width; ++i) (*zip)[at + i] = static_cast<char>(value >> (8 * i));
+}
+// Where the n-th central directory record, or the end record, begins.
+size_t DirectoryRecord(const std::string& zip, int n) {
+  size_t at = zip.find(std::string("PK\x01\x02", 4));
+  while (n-- > 0) at = zip.find(std::string("PK\x01\x02", 4), at + 4);
+  return at;
+}
+size_t EndRecord(const std::string& zip) { return zip.rfind(std::string("PK\x05\x06", 4)); }
+
+TEST_F(UpdaterRun, AZipWhoseDirectoryLiesInstallsNothingAndTheOldProgramStartsAgain) {
+  const std::string honest = fixture::MakeZip(
+      {{"a.txt", "new a"}, {"b.txt", Noise(3000, 5)}, {"c.txt", std::string(5000, 'c'), false}});
+  // Each lie is in the central directory, which the package's signature
+  // covers like the rest: only the unpacking can find it out.
+  struct Lie {
+    const char* what;
+    int record;  // the entry lied about; -1 for the end record
+    size_t field;
+    uint32_t value;
+    int width;
+  } lies[] = {
+      {"a deflated entry longer than its data", 1, 24, 30000, 4},
+      {"a deflated entry shorter than its data", 1, 24, 100, 4},
+      {"a stored entry longer than its data", 2, 20, 5200, 4},
+      {"a stored entry's data past the archive", 2, 20, 0x7FFFFFF0, 4},
+      {"a data offset into another entry's data", 1, 42, 40, 4},
+      {"a data offset past the archive", 2, 42, 0x00FFFFF0, 4},
+      {"the first entry's data offset on the second's header", 0, 42, 0, 4},  // set below
+      {"a directory offset past the archive", -1, 16, 0x00FFFFF0, 4},
+      {"more entries than the directory holds", -1, 10, 9, 2},
+  };
+  for (auto& lie : lies) {
+    SCOPED_TRACE(lie.what);
+    std::string zip = honest;
+    if (lie.record == 0 && lie.field == 42) lie.value = static_cast<uint32_t>(zip.find(std::string("PK\x03\x04", 4), 4));
+    const size_t at = lie.record < 0 ? EndRecord(zip) : DirectoryRecord(zip, lie.record);
+    ASSERT_NE(at, std::string::npos);
+    Patch(&zip, at + lie.field, lie.value, lie.width);
+    if (lie.record < 0 && lie.field == 10) Patch(&zip, at + 8, lie.value, 2);  // this disk's count too
+
+    dir_->WriteFile(L"a.txt", "old a");
+    DeleteFileW((Dir() + L"\\b.txt").c_str());
+    DeleteFileW((Dir() + L"\\c.txt").c_str());
+    DeleteFileW((Dir() + L"\\standin.log").c_str());
+    const std::string path = "/lie" + std::to_string(&lie - lies) + ".zip";
+    Publish(path, zip);
+    StartStandin();
+    StartUpdate(Fields(path, "不提示"));
+    EXPECT_TRUE(update_->WaitExit(30000));
+    EXPECT_EQ(File(L"a.txt"), "old a");
+    EXPECT_FALSE(fixture::Exists(Dir() + L"\\b.txt"));
+    EXPECT_FALSE(fixture::Exists(Dir() + L"\\c.txt"));
+    EXPECT_TRUE(drive::WaitUntil([&] { return StandinStarts() == 2; })) << "the old program is started again";
+    ExpectTempClean();
+    update::TerminateProcessByName(kStandin);
+    drive::WaitUntil([&] { return !standin_->Running(); });
+  }
+}
+
 TEST_F(UpdaterRun, ADownloadCutByTheServerResumesAndShowsItsProgress) {
   dir_->WriteFile(L"a.txt", "old a");
   std::string filler = Noise(480000, 3);

@@ -13,8 +13,6 @@ namespace update {
 
 namespace {
 
-constexpr size_t kCoordinate = 32;  // bytes of one P-256 coordinate
-
 // SubjectPublicKeyInfo of an uncompressed P-256 key up to the point: the
 // algorithm id-ecPublicKey with the curve prime256v1, a 66-byte bit string.
 const unsigned char kP256KeyInfoPrefix[] = {0x30, 0x59, 0x30, 0x13, 0x06, 0x07, 0x2a, 0x86, 0x48, 0xce,
@@ -43,24 +41,6 @@ Algorithm OpenAlgorithm(const wchar_t* name) {
   return Algorithm(h);
 }
 
-// One DER INTEGER of at most 32 significant bytes, left-padded into out.
-bool ReadInteger(const ui::Bytes& der, size_t* at, unsigned char* out) {
-  if (*at + 2 > der.size() || der[*at] != 0x02) return false;
-  size_t n = der[*at + 1];
-  *at += 2;
-  if (n == 0 || n > kCoordinate + 1 || *at + n > der.size()) return false;
-  const unsigned char* p = &der[*at];
-  *at += n;
-  if (n == kCoordinate + 1) {
-    if (p[0] != 0) return false;
-    ++p;
-    --n;
-  }
-  std::memset(out, 0, kCoordinate);
-  std::memcpy(out + kCoordinate - n, p, n);
-  return true;
-}
-
 }  // namespace
 
 ui::Bytes ParsePublicKeyPem(const std::string& pem) {
@@ -74,18 +54,8 @@ ui::Bytes ParsePublicKeyPem(const std::string& pem) {
     return {};
   der.resize(n);
   const size_t prefix = sizeof(kP256KeyInfoPrefix);
-  if (der.size() != prefix + 2 * kCoordinate || std::memcmp(der.data(), kP256KeyInfoPrefix, prefix) != 0) return {};
+  if (der.size() != prefix + 2 * kP256CoordinateBytes || std::memcmp(der.data(), kP256KeyInfoPrefix, prefix) != 0) return {};
   return ui::Bytes(der.begin() + prefix, der.end());
-}
-
-ui::Bytes SignatureFromDer(const ui::Bytes& der) {
-  // SEQUENCE { INTEGER r, INTEGER s }, short-form lengths (at most 72 bytes).
-  if (der.size() < 8 || der[0] != 0x30 || der[1] != der.size() - 2) return {};
-  ui::Bytes raw(2 * kCoordinate);
-  size_t at = 2;
-  if (!ReadInteger(der, &at, raw.data()) || !ReadInteger(der, &at, raw.data() + kCoordinate)) return {};
-  if (at != der.size()) return {};
-  return raw;
 }
 
 ui::Bytes HashFile(const std::string& path) {
@@ -120,7 +90,7 @@ SignatureCheck VerifyPackage(const std::string& package_path, const ui::Bytes& s
   Algorithm ecdsa = OpenAlgorithm(BCRYPT_ECDSA_P256_ALGORITHM);
   if (!ecdsa) return SignatureCheck::NoKey;
   ui::Bytes blob(sizeof(BCRYPT_ECCKEY_BLOB));
-  BCRYPT_ECCKEY_BLOB header{BCRYPT_ECDSA_PUBLIC_P256_MAGIC, static_cast<ULONG>(kCoordinate)};
+  BCRYPT_ECCKEY_BLOB header{BCRYPT_ECDSA_PUBLIC_P256_MAGIC, static_cast<ULONG>(kP256CoordinateBytes)};
   std::memcpy(blob.data(), &header, sizeof(header));
   blob.insert(blob.end(), point.begin(), point.end());
   BCRYPT_KEY_HANDLE k = nullptr;

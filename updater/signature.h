@@ -5,11 +5,15 @@
 // Windows checks it natively through CNG.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "ui/text.h"
 
 namespace update {
+
+// Bytes of one P-256 coordinate, and of each half of a signature.
+constexpr size_t kP256CoordinateBytes = 32;
 
 // The key file's name in the program directory.
 constexpr char kPublicKeyFile[] = "update.pub";
@@ -28,6 +32,7 @@ enum class SignatureCheck {
 // (SubjectPublicKeyInfo); empty when the text holds no such key.
 ui::Bytes ParsePublicKeyPem(const std::string& pem);
 // The 64 bytes r || s of a DER ECDSA-Sig-Value; empty when malformed.
+// Plain C++ (signature_der.cpp): the signature file is outside data.
 ui::Bytes SignatureFromDer(const ui::Bytes& der);
 // SHA-256 of a file read piece by piece; empty when it cannot be read.
 ui::Bytes HashFile(const std::string& path);

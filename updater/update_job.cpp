@@ -1,10 +1,8 @@
 #include "updater/update_job.h"
 
-#include <windows.h>
-
 #include <cmath>
 
-#include "ui/text.h"
+#include "ui/gbk.h"
 
 namespace update {
 
@@ -114,14 +112,6 @@ std::string FileNamePart(std::string_view path) {
 std::string DirectoryPart(std::string_view path) {
   size_t slash = path.rfind('\\');
   return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
-}
-
-std::string TempFolderRoot() {
-  wchar_t buffer[MAX_PATH + 1];
-  DWORD n = GetTempPathW(MAX_PATH + 1, buffer);
-  std::string root = n && n <= MAX_PATH ? ui::Gbk(std::wstring_view(buffer, n)) : std::string();
-  if (root.empty() || root.back() != '\\') root += '\\';
-  return root;
 }
 
 std::string TempPackagePath(const std::string& temp_root, const std::string& kind) { return temp_root + "Temp" + kind; }

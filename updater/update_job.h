@@ -63,7 +63,8 @@ std::string FileNamePart(std::string_view path);
 std::string DirectoryPart(std::string_view path);
 
 // Where the package goes: TEMP + "Temp" + kind, and the folder a .zip is
-// unpacked into, TEMP + "Temp". TEMP ends with a backslash.
+// unpacked into, TEMP + "Temp". TEMP ends with a backslash. TempFolderRoot
+// alone asks the system (temp_paths.cpp); the rest is plain text work.
 std::string TempFolderRoot();
 std::string TempPackagePath(const std::string& temp_root, const std::string& kind);
 std::string TempFolderPath(const std::string& temp_root);

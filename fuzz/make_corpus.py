@@ -1,0 +1,179 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of every fuzz target into fuzz/corpus/<target>/.
+
+The seeds are small, well-formed inputs laid out as each target reads its
+bytes (see the comment at the top of fuzz/<target>.cpp), so the fuzzers
+start from the shapes real data has. Run it again after changing a layout;
+the files it writes are kept in the tree.
+"""
+import io
+import pathlib
+import struct
+import zipfile
+
+CORPUS = pathlib.Path(__file__).resolve().parent / "corpus"
+
+
+def gbk(text):
+    return text.encode("gbk")
+
+
+def texts(*parts):
+    """Texts ended by zero bytes, as FuzzInput.Text reads them."""
+    return b"".join((p if isinstance(p, bytes) else gbk(p)) + b"\0" for p in parts)
+
+
+def zip_bytes(items, comment=b""):
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w") as archive:
+        for name, data, method in items:
+            info = zipfile.ZipInfo(name if isinstance(name, str) else name.decode("latin-1"))
+            info.compress_type = method
+            archive.writestr(info, data)
+        archive.comment = comment
+    return buffer.getvalue()
+
+
+def gbk_named_zip():
+    """A zip whose entry name is GBK bytes without the UTF-8 flag, as Chinese
+    tools write it. "朶" is 0x96 0x5C: its second byte is a backslash."""
+    name = gbk("朶") + b".txt"
+    placeholder = b"X" * (len(name) - 4) + b".txt"
+    return zip_bytes([(placeholder.decode(), b"gbk", zipfile.ZIP_STORED)]).replace(placeholder, name)
+
+
+def seeds():
+    stored, deflated = zipfile.ZIP_STORED, zipfile.ZIP_DEFLATED
+    yield "zip", "two_entries.zip", zip_bytes([("a.txt", b"new a", deflated), ("sub/b.txt", b"new b", stored)])
+    yield "zip", "folder.zip", zip_bytes([("sub/", b"", stored), ("sub/deep/c.bin", bytes(range(64)) * 4, deflated)])
+    yield "zip", "utf8_name.zip", zip_bytes([("名字.txt", b"utf-8 name", deflated)])
+    yield "zip", "unsafe.zip", zip_bytes([("first.txt", b"x", stored), ("../evil.txt", b"evil", stored)])
+    yield "zip", "comment.zip", zip_bytes([("a.txt", b"a" * 100, deflated)], comment=b"PK\x05\x06 in a comment")
+    yield "zip", "gbk_name.zip", gbk_named_zip()
+    yield "zip", "empty.zip", zip_bytes([])
+
+    line = ('"C:\\Program Files\\Korrin\\update.exe" Korrin自动更新程序<#>点击进入<#>http://example.invalid/'
+            '<#>C:\\Program<?>Files\\Korrin\\Korrin.exe<#>http://127.0.0.1/new<?>version.zip<#>更新完成<#>真')
+    yield "update_command_line", "accepted", gbk(line)
+    yield "update_command_line", "fields", texts("标题", "链接", "http://a/", "C:\\K\\Korrin.exe",
+                                                  "http://h/p.exe", "不提示", "假")
+    yield "update_command_line", "unquoted", gbk("update.exe a<#>b<#>c<#>d<#>ftp://x.zip<#>e<#>f")
+    yield "update_command_line", "quoted_args", gbk('"update.exe" "a<#>b" c<#>"d<#>http://x/get.php?f=new.EXE"')
+
+    yield "url", "address", b"\x01" + texts("http://WWW.Example.com:8080/a/b?c=d", "Accept: */*\r\n",
+                                             "<title>标题</title>", "<TITLE>", "</title>")
+    yield "url", "https", b"\x00" + texts("https://example.com:8443", "", "a[x]b", "[", "]")
+    yield "url", "bare", b"\x00" + texts("127.0.0.1:81/index.html", "Referer: x\r\nAccept-Language: en\r\n",
+                                         "中文<b>粗</b>", "<b>", "</b>")
+
+    yield "cookies", "response", (b"HTTP/1.1 200 OK\r\nSet-Cookie: id=42; path=/\r\n"
+                                  b"set-cookie: name=" + gbk("值") + b"; HttpOnly\r\nContent-Length: 0\r\n\r\n")
+    yield "cookies", "odd", b"SET-COOKIE: =x\r\nSet-Cookie: novalue\r\nSet-Cookie: a=b=c"
+
+    ini = gbk("[窗口探测]\r\n类型=易语言\r\n\r\n[Skin]\r\nfile = \"skin\\a.ini\" \r\n")
+    yield "ini", "start_ini", texts(ini, "窗口探测", "类型", "visual basic")
+    yield "ini", "new_section", texts(b"[a]\nk=1", "Skin", "File", " spaced ")
+    yield "ini", "empty", texts(b"", "s", "k", "v")
+
+    yield "numbers", "plain", b"123"
+    yield "numbers", "real", b"  -1.5e3xyz"
+    yield "numbers", "full_width", gbk("－１２．５")
+    yield "numbers", "huge", b"1e999"
+    yield "numbers", "half", gbk("+.5") + b"\xa3"
+
+    yield "gbk", "mixed", b"\x01\x08\x02," + texts(gbk("中文ABC,朶\\x,") + b"\x81", "abc")
+    yield "gbk", "exact", b"\x00\x03\x00;" + texts("a;B;;c;", "B;")
+    yield "gbk", "lead_at_end", b"\x01\x01\x05\x5c" + texts(b"\x96\x5c\x96", b"\x5c")
+
+    def bih(size, width, height, bits, compression=0, used=0):
+        return struct.pack("<IiiHHIIiiII", size, width, height, 1, bits, compression, 0, 0, 0, used, 0) + \
+            bytes(size - 40)
+
+    yield "dib", "rgb24", bih(40, 2, 2, 24) + bytes(16)
+    yield "dib", "bitfields32", bih(40, 1, -1, 32, 3) + struct.pack("<III", 0xFF0000, 0xFF00, 0xFF) + bytes(4)
+    yield "dib", "palette8", bih(40, 1, 1, 8, 0, 2) + bytes(8) + bytes(4)
+    yield "dib", "core1", struct.pack("<IHHHH", 12, 8, 1, 1, 1) + bytes(6) + bytes(4)
+    yield "dib", "v5", bih(124, 1, 1, 32, 3) + bytes(4)
+
+    def group(entries):
+        out = struct.pack("<HHH", 0, 1, len(entries))
+        for width, image_id in entries:
+            out += struct.pack("<BBBBHHIH", width, width, 0, 0, 1, 32, 40, image_id)
+        return struct.pack("<H", len(out)) + out
+
+    def image(image_id, data):
+        return struct.pack("<HH", image_id, len(data)) + data
+
+    yield "icon", "two_images", group([(16, 1), (32, 2)]) + image(1, b"\x28" + bytes(39)) + image(2, b"\x89PNG\r\n")
+    yield "icon", "one_missing", group([(16, 1), (48, 7)]) + image(7, b"img")
+    yield "icon", "short_group", struct.pack("<H", 8) + struct.pack("<HHH", 0, 1, 3) + b"\0\0"
+
+    def event(code, data=b""):
+        return bytes([code, len(data)]) + data if code % 6 in (0, 1) else bytes([code])
+
+    post = b"POST /login HTTP/1.1\r\nHost: a\r\n\r\nuser=" + gbk("用户")
+    yield "capture_records", "post_rule", bytes([0b0111]) + texts("30") + event(2) + event(0, b"GET / HTTP/1.1") + \
+        event(0, post) + b"".join(event(0, b"data %d" % i) for i in range(6)) + event(1, b"HTTP/1.1 200 OK")
+    yield "capture_records", "count_rule", bytes([0b1011]) + texts(" 2.5") + event(2) + \
+        b"".join(event(0, b"GET /%d" % i) for i in range(4)) + event(1, b"HTTP/1.1 404") + event(0, b"!")
+    yield "capture_records", "options", bytes([0b0001]) + texts("abc") + event(2) + event(4) + bytes([0b0011]) + \
+        event(5) + texts("-1") + event(0, b"HTTP/1.0 x\0tail") + event(0x80) + event(3) + event(0, b"late")
+
+    addresses = struct.pack("<QQ", 0x77001000, 0x10000)
+    yield "x86", "hot_patch32", addresses + bytes.fromhex("8bff558bec83ec10")
+    yield "x86", "prologue64", addresses + bytes.fromhex("48895c2408574883ec20488b05f00f0000")
+    yield "x86", "branches", addresses + bytes.fromhex("85c97405e8000100000f8412345678c3")
+    yield "x86", "jump_first", struct.pack("<QQ", 0x7FFE0000, 0x7FFF0000) + bytes.fromhex("eb0e9090909090909090909090")
+
+
+    def batch(calls, name=b"sievo.exe", dropped=0):
+        out = struct.pack("<IIIIIQ", 0x5041434B, 1, 4242, len(calls), len(name), dropped) + name
+        for kind, data in calls:
+            out += struct.pack("<IIQII", kind, 7, 0x1234, 0, len(data)) + data
+        return out
+
+    yield "capture_batch", "two_calls", batch([(1, b"GET / HTTP/1.1\r\nHost: a\r\n\r\n"), (2, b"HTTP/1.1 200 OK")])
+    yield "capture_batch", "empty", batch([], gbk("浏览器.exe"), dropped=3)
+    yield "capture_batch", "empty_call", batch([(2, b""), (1, b"x")])
+
+    yield "post_test", "post", b"\x00" + b"POST /login.php HTTP/1.1\r\nHost: " + gbk("例子　.com") + \
+        b"\r\nContent-Length: 9\r\n\r\nuser=abc"
+    yield "post_test", "get", b"\x01" + b"GET /a b?c=1 HTTP/1.1\r\nHost:  127.0.0.1:81\r\n\r\n"
+    yield "post_test", "given_prefix", b"\x80" + texts("PUT ") + b"PUT /x HTTP/1.0\r\nhost: y\r\n\r\nbody"
+
+    article = ("文章开始最新版本[1.09]最新版本公告[新的 公告]公告官方[http://127.0.0.1/home]官方"
+               "下载地址[http://127.0.0.1/new.zip]下载地址广告LOGO[http://a/1.gif|http://a/2.gif|]广告LOGO"
+               "广告LOGO地址[https://a/1|\"http://a/2\"]广告LOGO地址期待LOGO[http://a/q.gif]期待LOGO"
+               "期待地址[http://a/q]期待地址文章结束")
+    yield "feed", "whole", b"\x01\x05" + texts("http://a/1.gif", "http://a/q.gif") + gbk(article)
+    yield "feed", "same_version", b"\x00\x00" + texts("", "") + gbk("文章开始最新版本[1.08]最新版本文章结束")
+    yield "feed", "unclosed", b"\x00\xff" + texts("x|y", "") + gbk("文章开始广告LOGO[a|b|c广告LOGO地址[1|2]")
+
+    def der_integer(value):
+        return b"\x02" + bytes([len(value)]) + value
+
+    def der_signature(r, s):
+        body = der_integer(r) + der_integer(s)
+        return b"\x30" + bytes([len(body)]) + body
+
+    yield "signature", "padded", der_signature(b"\x00" + b"\x80" * 32, b"\x01" * 32)
+    yield "signature", "short", der_signature(b"\x05", b"\x7f" * 31)
+    yield "signature", "trailing", der_signature(b"\x01", b"\x02") + b"\x00"
+
+    def plan(status, pos, total, connections, min_piece, mode, header, extensions, name):
+        return struct.pack("<HIQBIB", status, pos, (total + 1) << 8, connections, min_piece + 2, mode) + \
+            texts(header, extensions, name)
+
+    yield "download_plan", "partial", plan(206, 100, 1000, 5, 1024, 3, "bytes 100-199/1000", ".exe|.ZIP", "new.zip")
+    yield "download_plan", "unknown_total", plan(206, 0, 0, 1, 1, 1, "Bytes=0-0/*", "", "a")
+    yield "download_plan", "whole", plan(200, 50, 200000000, 5, 65536, 2, "", ".exe", "a.txt")
+
+def main():
+    for target, name, data in seeds():
+        folder = CORPUS / target
+        folder.mkdir(parents=True, exist_ok=True)
+        (folder / name).write_bytes(data)
+
+
+if __name__ == "__main__":
+    main()
