@@ -48,7 +48,10 @@ struct DownloadTask {
   int send_timeout_ms = 5001;                 // 9
   int receive_timeout_ms = 10000;             // 10
   int retry_delay_ms = 1000;                  // 11: pause before a broken connection resumes
-  int buffer_size = 20480;                    // 12: bytes read and written at a time
+  // 12: bytes read and written at a time. 256 KB measured fastest on
+  // loopback (bench/download_bench): 20 KB reads reach half of what one curl
+  // connection does, 256 KB nine tenths; larger ones gain nothing.
+  int buffer_size = 256 * 1024;
   int min_piece = 1024;                       // 13: no connection gets a smaller range
   DownloadLog log;                            // 14
   DownloadEventHandler on_event;              // 15
