@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "capture/capture_component.h"
+#include "testsupport/socket_pair.h"
 #include "ui/form.h"
 #include "ui/text.h"
 
@@ -36,36 +37,22 @@ LARGE_INTEGER Now() {
   return t;
 }
 
+// A loopback connection whose far end reads and drops what comes, with a
+// plain read, not through the hooked recv.
 struct Sink {
   Sink() {
-    WSADATA wsa;
-    WSAStartup(MAKEWORD(2, 2), &wsa);
-    SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    int size = sizeof(address);
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
-    listen(listener, 1);
-    client = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    connect(client, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    server = accept(listener, nullptr, nullptr);
-    closesocket(listener);
-    // The sink reads with a plain read, not through the hooked recv.
     reader = std::thread([this] {
       char buffer[65536];
       DWORD got = 0;
-      while (ReadFile(reinterpret_cast<HANDLE>(server), buffer, sizeof(buffer), &got, nullptr) && got) {
+      while (ReadFile(reinterpret_cast<HANDLE>(pair.server), buffer, sizeof(buffer), &got, nullptr) && got) {
       }
     });
   }
   ~Sink() {
-    closesocket(client);
+    shutdown(pair.client, SD_SEND);  // the reader sees the end
     reader.join();
-    closesocket(server);
   }
-  SOCKET client, server;
+  drive::LoopbackSocketPair pair;
   std::thread reader;
 };
 
@@ -125,9 +112,9 @@ int main() {
     return true;
   };
 
-  SendLoop(sink.client);  // warms the socket and the sink up
+  SendLoop(sink.pair.client);  // warms the socket and the sink up
   std::vector<double> unhooked;
-  for (int i = 0; i < kRounds; ++i) unhooked.push_back(SendLoop(sink.client));
+  for (int i = 0; i < kRounds; ++i) unhooked.push_back(SendLoop(sink.pair.client));
 
   // The provider, with the capture closed: wait until send is patched.
   unsigned char before[16];
@@ -139,13 +126,13 @@ int main() {
   }
   for (int i = 0; i < 500 && std::equal(before, before + 16, send_code); ++i) Sleep(10);
   std::vector<double> closed;
-  for (int i = 0; i < kRounds; ++i) closed.push_back(SendLoop(sink.client));
+  for (int i = 0; i < kRounds; ++i) closed.push_back(SendLoop(sink.pair.client));
 
   // Open: the sends run on a thread of their own while this one receives.
   component.Open(receiver.hwnd());
   double open_rate = 0;
   const LARGE_INTEGER start = Now();
-  std::thread sender([&] { open_rate = SendLoop(sink.client); });
+  std::thread sender([&] { open_rate = SendLoop(sink.pair.client); });
   const ULONGLONG give_up = GetTickCount64() + 60000;
   while (delivered < kCalls && GetTickCount64() < give_up) Pump(20);
   sender.join();

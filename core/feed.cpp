@@ -75,20 +75,7 @@ bool IsOpenableAddress(std::string_view address) {
   return true;
 }
 
-std::vector<std::string> SplitFeedList(const std::string& text) {
-  std::vector<std::string> entries;
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t bar = ui::GbkFind(text, "|", start, false);
-    if (bar == std::string::npos) {
-      entries.push_back(text.substr(start));
-      break;
-    }
-    entries.push_back(text.substr(start, bar - start));
-    start = bar + 1;
-  }
-  return entries;
-}
+std::vector<std::string> SplitFeedList(const std::string& text) { return ui::Split(text, '|'); }
 
 LogoFeed ReadLogoFeed(const std::string& article) {
   LogoFeed feed;

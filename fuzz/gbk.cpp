@@ -62,15 +62,29 @@ void CheckLower(const std::string& text) {
   FUZZ_CHECK(ui::GbkMatchesAt(text, 0, lower, true));
 }
 
+// Whether the text holds the separator as a character of its own (not as
+// the second byte of a double-byte one); *last: whether its last character
+// is the separator.
+bool HoldsSeparator(const std::string& text, char separator, bool* last = nullptr) {
+  bool found = false;
+  for (size_t i = 0; i < text.size(); i += ui::GbkCharLength(text, i)) {
+    const bool is_separator = ui::GbkCharLength(text, i) == 1 && text[i] == separator;
+    found = found || is_separator;
+    if (last) *last = is_separator;
+  }
+  return found;
+}
+
 void CheckSplit(const std::string& text, char separator) {
   const std::vector<std::string> pieces = ui::Split(text, separator);
   std::string joined;
   for (size_t i = 0; i < pieces.size(); ++i) {
-    FUZZ_CHECK(pieces[i].find(separator) == std::string::npos);
+    FUZZ_CHECK(!HoldsSeparator(pieces[i], separator));
     if (i) joined += separator;
     joined += pieces[i];
   }
-  const bool trailing = !text.empty() && text.back() == separator;
+  bool trailing = false;
+  HoldsSeparator(text, separator, &trailing);
   FUZZ_CHECK(joined == (trailing ? text.substr(0, text.size() - 1) : text));
 }
 

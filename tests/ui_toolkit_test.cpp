@@ -75,6 +75,8 @@ TEST(Text, SplitKeepsEmptyPiecesAndSpacesButNoTrailingPiece) {
                {"", {}},                   {",", {""}},              {" x, y", {" x", " y"}},
                {"中,文", {"中", "文"}}};
   for (const auto& c : cases) EXPECT_EQ(ui::Split(c.text, ','), c.pieces) << c.text;
+  // "亅" is 0x81 0x7C: its second byte is a '|' that separates nothing.
+  EXPECT_EQ(ui::Split("亅|a|亅亅", '|'), (std::vector<std::string>{"亅", "a", "亅亅"}));
 }
 
 TEST(Pictures, DecodeBmpGifAndJpegAndRejectGarbage) {

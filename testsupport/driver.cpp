@@ -314,16 +314,26 @@ void MoveMouseTo(HWND hwnd) {
   Settle(hwnd);
 }
 
-void ClickAt(HWND hwnd, int x, int y) {
-  HWND root = GetAncestor(hwnd, GA_ROOT);
-  if (GetForegroundWindow() != root) SetForegroundWindow(root);
+namespace {
+
+// Moves the mouse to (x, y) of hwnd's client area, then presses and
+// releases a button there.
+void PressAt(HWND hwnd, int x, int y, DWORD down, DWORD up) {
   POINT p{x, y};
   ClientToScreen(hwnd, &p);
   SendMouse(0, p);
   Settle(hwnd);
-  SendMouse(MOUSEEVENTF_LEFTDOWN);
-  SendMouse(MOUSEEVENTF_LEFTUP);
+  SendMouse(down);
+  SendMouse(up);
   Settle(hwnd);
+}
+
+}  // namespace
+
+void ClickAt(HWND hwnd, int x, int y) {
+  HWND root = GetAncestor(hwnd, GA_ROOT);
+  if (GetForegroundWindow() != root) SetForegroundWindow(root);
+  PressAt(hwnd, x, y, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
 }
 
 void Click(HWND hwnd) {
@@ -333,22 +343,12 @@ void Click(HWND hwnd) {
 }
 
 void RightClick(HWND hwnd) {
-  SendMouse(0, Centre(hwnd));
-  Settle(hwnd);
-  SendMouse(MOUSEEVENTF_RIGHTDOWN);
-  SendMouse(MOUSEEVENTF_RIGHTUP);
-  Settle(hwnd);
+  RECT r;
+  GetClientRect(hwnd, &r);
+  RightClickAt(hwnd, r.right / 2, r.bottom / 2);
 }
 
-void RightClickAt(HWND hwnd, int x, int y) {
-  POINT p{x, y};
-  ClientToScreen(hwnd, &p);
-  SendMouse(0, p);
-  Settle(hwnd);
-  SendMouse(MOUSEEVENTF_RIGHTDOWN);
-  SendMouse(MOUSEEVENTF_RIGHTUP);
-  Settle(hwnd);
-}
+void RightClickAt(HWND hwnd, int x, int y) { PressAt(hwnd, x, y, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP); }
 
 void DoubleClick(HWND hwnd) {
   RECT r{};
@@ -591,6 +591,17 @@ HWND WaitFileDialog(const Program& program, DWORD timeout_ms) {
   return dialog;
 }
 
+namespace {
+
+// EnumChildWindows: the first edit box, into *(HWND*)lp.
+BOOL CALLBACK FindEditChild(HWND child, LPARAM lp) {
+  if (ClassOf(child) != L"Edit") return TRUE;
+  *reinterpret_cast<HWND*>(lp) = child;
+  return FALSE;
+}
+
+}  // namespace
+
 void ChooseFile(HWND dialog, const std::wstring& path, int file_type) {
   if (file_type > 0) {
     // The file type list (cmb1): chosen as the user chooses, with the
@@ -603,14 +614,7 @@ void ChooseFile(HWND dialog, const std::wstring& path, int file_type) {
   // combo box (cmb13, itself a combo box or an extended one holding one).
   HWND name = GetDlgItem(dialog, 0x480);
   if (!name) {
-    EnumChildWindows(
-        GetDlgItem(dialog, 0x47C),
-        [](HWND child, LPARAM lp) -> BOOL {
-          if (ClassOf(child) != L"Edit") return TRUE;
-          *reinterpret_cast<HWND*>(lp) = child;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&name));
+    EnumChildWindows(GetDlgItem(dialog, 0x47C), FindEditChild, reinterpret_cast<LPARAM>(&name));
   }
   SetText(name, path);
   PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));

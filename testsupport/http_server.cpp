@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "testsupport/socket_pair.h"
+
 namespace drive {
 
 namespace {
@@ -81,22 +83,6 @@ class BodySource {
   HANDLE file_ = INVALID_HANDLE_VALUE;
   int64_t size_ = 0;
 };
-
-// A socket bound to a free port of 127.0.0.1; Winsock is started for it.
-SOCKET BindLoopback(int* port) {
-  WSADATA wsa;
-  WSAStartup(MAKEWORD(2, 2), &wsa);
-  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
-  bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-  int size = sizeof(address);
-  getsockname(s, reinterpret_cast<sockaddr*>(&address), &size);
-  *port = ntohs(address.sin_port);
-  return s;
-}
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "tools/dib.h"
 
+#include "core/little_endian.h"
+
 namespace {
 
 constexpr uint32_t kFileHeaderSize = 14;
@@ -10,20 +12,6 @@ constexpr uint32_t kBiAlphaBitfields = 6;
 // Header sizes understood. V4 and V5 headers hold their masks themselves;
 // the core header has 16-bit sizes and 3-byte colour table entries.
 const uint32_t kHeaderSizes[] = {kCoreHeaderSize, 40, 108, 124};
-
-// Little-endian fields; the caller has checked the length.
-uint32_t U16(const ui::Bytes& b, size_t at) { return b[at] | static_cast<uint32_t>(b[at + 1]) << 8; }
-uint32_t U32(const ui::Bytes& b, size_t at) { return U16(b, at) | U16(b, at + 2) << 16; }
-
-void PutU16(ui::Bytes* out, uint32_t v) {
-  out->push_back(static_cast<unsigned char>(v));
-  out->push_back(static_cast<unsigned char>(v >> 8));
-}
-
-void PutU32(ui::Bytes* out, uint32_t v) {
-  PutU16(out, v & 0xFFFF);
-  PutU16(out, v >> 16);
-}
 
 bool KnownHeaderSize(uint32_t size) {
   for (uint32_t known : kHeaderSizes) {
@@ -51,18 +39,18 @@ uint64_t PaletteEntries(const DibInfo& info) {
 bool ReadDibInfo(const ui::Bytes& dib, DibInfo* info) {
   if (dib.size() < 4) return false;
   DibInfo d;
-  d.header_size = U32(dib, 0);
+  d.header_size = ReadLe32(&dib[0]);
   if (!KnownHeaderSize(d.header_size) || dib.size() < d.header_size) return false;
   if (d.header_size == kCoreHeaderSize) {
-    d.width = static_cast<int32_t>(U16(dib, 4));
-    d.height = static_cast<int32_t>(U16(dib, 6));
-    d.bit_count = static_cast<uint16_t>(U16(dib, 10));
+    d.width = static_cast<int32_t>(ReadLe16(&dib[4]));
+    d.height = static_cast<int32_t>(ReadLe16(&dib[6]));
+    d.bit_count = static_cast<uint16_t>(ReadLe16(&dib[10]));
   } else {
-    d.width = static_cast<int32_t>(U32(dib, 4));
-    d.height = static_cast<int32_t>(U32(dib, 8));
-    d.bit_count = static_cast<uint16_t>(U16(dib, 14));
-    d.compression = U32(dib, 16);
-    d.colours_used = U32(dib, 32);
+    d.width = static_cast<int32_t>(ReadLe32(&dib[4]));
+    d.height = static_cast<int32_t>(ReadLe32(&dib[8]));
+    d.bit_count = static_cast<uint16_t>(ReadLe16(&dib[14]));
+    d.compression = ReadLe32(&dib[16]);
+    d.colours_used = ReadLe32(&dib[32]);
   }
   d.mask_bytes = MaskBytes(d);
   const uint64_t palette = PaletteEntries(d) * (d.header_size == kCoreHeaderSize ? 3 : 4);
@@ -83,10 +71,10 @@ ui::Bytes BmpFileFromDib(const ui::Bytes& dib) {
   out.reserve(static_cast<size_t>(file_size));
   out.push_back('B');
   out.push_back('M');
-  PutU32(&out, static_cast<uint32_t>(file_size));
-  PutU16(&out, 0);
-  PutU16(&out, 0);
-  PutU32(&out, kFileHeaderSize + info.pixel_offset);
+  AppendLe32(&out, static_cast<uint32_t>(file_size));
+  AppendLe16(&out, 0);
+  AppendLe16(&out, 0);
+  AppendLe32(&out, kFileHeaderSize + info.pixel_offset);
   out.insert(out.end(), dib.begin(), dib.end());
   return out;
 }

@@ -3,6 +3,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/little_endian.h"
+
 namespace {
 
 constexpr size_t kDirSize = 6;          // reserved, type, count
@@ -10,18 +12,6 @@ constexpr size_t kGroupEntrySize = 14;  // ends in a 16-bit resource id
 constexpr size_t kFileEntrySize = 16;   // ends in a 32-bit file offset
 constexpr size_t kSharedFields = 8;     // width, height, colours, reserved, planes, bit count
 constexpr uint32_t kIconType = 1;
-
-uint32_t U16(const ui::Bytes& b, size_t at) { return b[at] | static_cast<uint32_t>(b[at + 1]) << 8; }
-
-void PutU16(ui::Bytes* out, uint32_t v) {
-  out->push_back(static_cast<unsigned char>(v));
-  out->push_back(static_cast<unsigned char>(v >> 8));
-}
-
-void PutU32(ui::Bytes* out, uint32_t v) {
-  PutU16(out, v & 0xFFFF);
-  PutU16(out, v >> 16);
-}
 
 struct Image {
   size_t entry;  // offset of its group entry
@@ -31,14 +21,14 @@ struct Image {
 }  // namespace
 
 ui::Bytes IconFileFromGroup(const ui::Bytes& group, const std::function<ui::Bytes(uint16_t id)>& image_by_id) {
-  if (group.size() < kDirSize || U16(group, 2) != kIconType) return {};
-  const size_t count = U16(group, 4);
+  if (group.size() < kDirSize || ReadLe16(&group[2]) != kIconType) return {};
+  const size_t count = ReadLe16(&group[4]);
   if (group.size() < kDirSize + count * kGroupEntrySize) return {};
 
   std::vector<Image> images;
   for (size_t i = 0; i < count; ++i) {
     const size_t entry = kDirSize + i * kGroupEntrySize;
-    ui::Bytes bytes = image_by_id(static_cast<uint16_t>(U16(group, entry + 12)));
+    ui::Bytes bytes = image_by_id(static_cast<uint16_t>(ReadLe16(&group[entry + 12])));
     if (!bytes.empty()) images.push_back({entry, std::move(bytes)});
   }
   if (images.empty()) return {};
@@ -50,15 +40,15 @@ ui::Bytes IconFileFromGroup(const ui::Bytes& group, const std::function<ui::Byte
 
   ui::Bytes out;
   out.reserve(static_cast<size_t>(total));
-  PutU16(&out, 0);
-  PutU16(&out, kIconType);
-  PutU16(&out, static_cast<uint32_t>(images.size()));
+  AppendLe16(&out, 0);
+  AppendLe16(&out, kIconType);
+  AppendLe16(&out, static_cast<uint32_t>(images.size()));
   for (const Image& image : images) {
     const auto fields = group.begin() + static_cast<std::ptrdiff_t>(image.entry);
     out.insert(out.end(), fields, fields + kSharedFields);
     // The real size: the group's own figure may disagree with the image.
-    PutU32(&out, static_cast<uint32_t>(image.bytes.size()));
-    PutU32(&out, static_cast<uint32_t>(offset));
+    AppendLe32(&out, static_cast<uint32_t>(image.bytes.size()));
+    AppendLe32(&out, static_cast<uint32_t>(offset));
     offset += image.bytes.size();
   }
   for (const Image& image : images) out.insert(out.end(), image.bytes.begin(), image.bytes.end());

@@ -54,7 +54,7 @@ std::vector<std::string> Split(std::string_view text, char sep) {
   std::vector<std::string> pieces;
   size_t start = 0;
   while (start < text.size()) {
-    size_t at = text.find(sep, start);
+    size_t at = GbkFind(text, std::string_view(&sep, 1), start, false);
     if (at == std::string_view::npos) {
       pieces.emplace_back(text.substr(start));
       break;

@@ -32,8 +32,9 @@ std::string_view GbkPrefix(std::string_view text, size_t max_bytes);
 // The text with the ASCII letters of its single-byte characters lowered.
 std::string GbkLowerAscii(std::string_view text);
 
-// Splits at every occurrence of sep; pieces are not trimmed, a trailing
-// separator adds no piece and an empty text gives no pieces.
+// Splits at every occurrence of sep between characters (the second byte of
+// a double-byte character is no separator); pieces are not trimmed, a
+// trailing separator adds no piece and an empty text gives no pieces.
 std::vector<std::string> Split(std::string_view text, char sep);
 
 }  // namespace ui
