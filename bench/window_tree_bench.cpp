@@ -15,7 +15,9 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "spy/window_tree.h"
 #include "spy/window_tree_view.h"
 #include "ui/form.h"
 
@@ -66,6 +68,28 @@ void Run(ui::TreeView& tree, HWND root, const char* label) {
               total, items, longest);
 }
 
+BOOL CALLBACK CollectWindow(HWND hwnd, LPARAM lp) {
+  reinterpret_cast<std::vector<HWND>*>(lp)->push_back(hwnd);
+  return TRUE;
+}
+
+// Where a refresh's time goes: the listing alone (every question the tree
+// asks of the system, no tree control), and one question (a window's style)
+// asked of each of the other program's windows.
+void ShowFloor(HWND root) {
+  double start = Now();
+  const size_t listed = ListWindowTree(root).size();
+  const double listing = Now() - start;
+  std::vector<HWND> windows;
+  EnumChildWindows(root, CollectWindow, reinterpret_cast<LPARAM>(&windows));
+  start = Now();
+  for (HWND w : windows) GetWindowLongPtrW(w, GWL_STYLE);
+  const double question = (Now() - start) * 1000.0 / static_cast<double>(windows.size());
+  std::printf("listing alone, no tree control, %8.1f ms for %zu windows (%.0f us a window); one question to a window of "
+              "another program %.0f us\n",
+              listing, listed, listing * 1000.0 / static_cast<double>(listed), question);
+}
+
 HWND WaitWindow(const wchar_t* title) {
   HWND found = nullptr;
   for (int i = 0; i < 2000 && !(found = FindWindowW(L"Static", title)); ++i) Sleep(10);
@@ -104,6 +128,7 @@ int main() {
   Run(tree, a, "another program's windows, into an empty tree");
   Run(tree, a, "the same tree again");
   Run(tree, b, "another tree replacing it");
+  ShowFloor(a);
 
   // The reference: the same hierarchy on a thread of this process.
   HWND local = nullptr;
