@@ -7,12 +7,15 @@
 # non-zero when the regression test fails or any target crashes, hangs
 # (over 10 s on one input), leaks, runs out of memory or reports a sanitizer
 # error; the input that did it is named, kept under build/fuzz/work/.
-#   scripts/fuzz.sh [seconds]
+# Naming targets runs only those (the regression test always runs).
+#   scripts/fuzz.sh [seconds] [target...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 seconds=${1:-600}
-[[ $seconds =~ ^[0-9]+$ ]] || { echo "usage: scripts/fuzz.sh [seconds]" >&2; exit 2; }
+[[ $seconds =~ ^[0-9]+$ ]] || { echo "usage: scripts/fuzz.sh [seconds] [target...]" >&2; exit 2; }
+shift $(($# > 0 ? 1 : 0))
+chosen=" $* "
 
 bash scripts/setup.sh
 
@@ -41,6 +44,7 @@ findings() { find "$1" -maxdepth 1 -type f \( -name 'crash-*' -o -name 'timeout-
 declare -a rows
 while read -r target max_len; do
   [ -n "$target" ] || continue
+  [ "$chosen" = "  " ] || [[ $chosen == *" $target "* ]] || continue
   work="$build/work/$target"
   mkdir -p "$work/corpus" "$work/artifacts"
   [ -d "fuzz/corpus/$target" ] && cp -r "fuzz/corpus/$target/." "$work/corpus/"
@@ -72,6 +76,9 @@ while read -r target max_len; do
   fi
   rows+=("$(printf '%-22s %10s %8s %8s  %s' "$target" "${rate:--}" "${cov:--}" "${ft:--}" "$found")")
 done <"$build/fuzz_targets.txt"
+for name in $chosen; do
+  grep -q "^$name " "$build/fuzz_targets.txt" || { echo "no fuzz target named $name" >&2; status=1; }
+done
 
 echo "== fuzz summary ($seconds s a target)"
 printf '%-22s %10s %8s %8s  %s\n' target "exec/s" cov ft found
