@@ -129,7 +129,8 @@ TEST_F(UpdateCommandLines, FiveHundredRandomAndMangledLinesEndWithoutACrashOrADo
     std::vector<std::unique_ptr<drive::Program>> running;
     for (size_t i = first; i < std::min(first + kAtOnce, lines.size()); ++i) {
       running.push_back(drive::Program::Start(dir_->path(), L"update.exe", lines[i]));
-      ASSERT_TRUE(running.back()) << "line " << i;
+      ASSERT_TRUE(running.back()) << "line " << i << " did not start (error " << GetLastError()
+                                  << "): " << ui::Gbk(lines[i]);
     }
     for (size_t i = 0; i < running.size(); ++i) {
       const auto& program = running[i];
