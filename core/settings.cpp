@@ -20,17 +20,32 @@ bool WriteIniValue(const std::string& path, std::string_view section, std::strin
   return ui::WriteFileBytes(path, ui::Bytes(text.begin(), text.end()));
 }
 
-std::string ProgramDirectory() {
+namespace {
+
+// The running program's full path; split here, in UTF-16, where a
+// backslash is always a separator.
+std::wstring ModulePath() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
     DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
     if (n < path.size()) {
       path.resize(n);
-      break;
+      return path;
     }
     path.resize(path.size() * 2);
   }
+}
+
+}  // namespace
+
+std::string ProgramDirectory() {
+  const std::wstring path = ModulePath();
   return ui::Gbk(path.substr(0, path.find_last_of(L'\\')));
+}
+
+std::string ProgramFileName() {
+  const std::wstring path = ModulePath();
+  return ui::Gbk(path.substr(path.find_last_of(L'\\') + 1));
 }
 
 std::string StartIniPath(const std::string& program_directory) { return program_directory + "\\Start.ini"; }

@@ -14,5 +14,7 @@ bool WriteIniValue(const std::string& path, std::string_view section, std::strin
 
 // The directory of the running program, without a trailing backslash (GBK).
 std::string ProgramDirectory();
+// The running program's file name (GBK), "Korrin.exe" as shipped.
+std::string ProgramFileName();
 // The program's settings file, Start.ini in that directory (or in the one given).
 std::string StartIniPath(const std::string& program_directory = ProgramDirectory());

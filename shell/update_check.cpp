@@ -12,20 +12,6 @@ namespace {
 
 constexpr DWORD kReadyForInputMs = 1000;
 
-// The running program's own file name, "Korrin.exe" as shipped.
-std::string ProgramFileName() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (n < path.size()) {
-      path.resize(n);
-      break;
-    }
-    path.resize(path.size() * 2);
-  }
-  return ui::Gbk(path.substr(path.find_last_of(L'\\') + 1));
-}
-
 }  // namespace
 
 std::string FeedPageAddress(const std::string& program_directory) {

@@ -164,6 +164,9 @@ TEST(UpdateCommandLine, PathParts) {
   EXPECT_EQ(update::FileNamePart("C:\\Korrin\\Korrin.exe"), "Korrin.exe");
   EXPECT_EQ(update::DirectoryPart("C:\\Korrin\\Korrin.exe"), "C:\\Korrin\\");
   EXPECT_EQ(update::FileNamePart("Korrin.exe"), "Korrin.exe");
+  // 0x81 0x5C is one GBK character whose second byte is a backslash.
+  EXPECT_EQ(update::FileNamePart("C:\\Korrin\\K\x81\x5C.exe"), "K\x81\x5C.exe");
+  EXPECT_EQ(update::DirectoryPart("C:\\Korrin\\K\x81\x5C.exe"), "C:\\Korrin\\");
   std::string root = update::TempFolderRoot();
   ASSERT_FALSE(root.empty());
   EXPECT_EQ(root.back(), '\\');

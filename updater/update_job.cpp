@@ -104,13 +104,27 @@ std::string PackageKind(std::string_view address) {
   return {};
 }
 
+namespace {
+
+// The last backslash that is a character of its own, not the second byte
+// of a double-byte one.
+size_t LastSeparator(std::string_view path) {
+  size_t last = std::string_view::npos;
+  for (size_t at = ui::GbkFind(path, "\\", 0, false); at != std::string_view::npos;
+       at = ui::GbkFind(path, "\\", at + 1, false))
+    last = at;
+  return last;
+}
+
+}  // namespace
+
 std::string FileNamePart(std::string_view path) {
-  size_t slash = path.rfind('\\');
+  size_t slash = LastSeparator(path);
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
 std::string DirectoryPart(std::string_view path) {
-  size_t slash = path.rfind('\\');
+  size_t slash = LastSeparator(path);
   return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
 }
 
