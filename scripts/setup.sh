@@ -9,7 +9,10 @@ packages=(
   googletest
   wine wine64
   xvfb xauth x11-utils imagemagick
-  locales fonts-wqy-microhei fonts-arphic-uming
+  # SimSun's stand-in (AR PL SungtiL GB) and faces for the rest of Chinese
+  locales fonts-arphic-gbsn00lp fonts-wqy-microhei fonts-arphic-uming
+  # Marlett: the glyphs of the caption buttons of every framed window
+  fonts-wine
   unicode-data bzip2
   # the native fuzz build (scripts/fuzz.sh): clang with libFuzzer, zlib
   clang libclang-rt-14-dev zlib1g-dev
@@ -57,3 +60,6 @@ for loc in zh_CN.UTF-8 en_US.UTF-8; do
   fi
 done
 if ((need_gen)); then locale-gen; fi
+
+# Where the kernel refuses 32-bit programs, qemu-i386 runs Wine's i386 half.
+bash "$(dirname "$0")/setup-i386.sh"

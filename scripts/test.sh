@@ -42,7 +42,7 @@ probe_arch() {
   local started
   if ! started=$(LC_ALL=C bash -c '"$0" --version' "$loader" 2>&1); then
     case $started in
-      *"Exec format error"*) echo "this machine's kernel does not run 32-bit programs ($loader: Exec format error)" ;;
+      *"Exec format error"*) echo "this machine's kernel does not run 32-bit programs and no qemu-i386 9 or newer is registered with binfmt_misc for them (scripts/setup-i386.sh said why above; $loader: Exec format error)" ;;
       *) echo "$loader does not start: $(echo "$started" | tail -n 1)" ;;
     esac
     return 1
