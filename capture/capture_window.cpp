@@ -22,17 +22,19 @@ const char kPost[] = "分组框_post";
 const ui::ControlDef kCaptureControls[] = {
     // kind              name                          parent     place      size       text  flags  page
     {Kind::SkinButton,   "超级按钮_抓包导航",           "",        0, 0,      80, 22,    "", ui::kHidden},
-    {Kind::TabControl,   "选择夹1",                    "",        0, 24,     640, 340,  "抓\npost"},
+    // The tab control ends at the bottom of the 340-pixel page it is shown
+    // in; at its designed 340 pixels of height it would run 24 pixels below.
+    {Kind::TabControl,   "选择夹1",                    "",        0, 24,     640, 316,  "抓\npost"},
     // Page 0: capture.
     {Kind::SkinButton,   "超级按钮_抓包按钮",           "选择夹1",  34, 0,     80, 20,    "", ui::kHidden, 0},
     {Kind::GroupBox,     kOptions,                     "选择夹1",  368, 26,   232, 140,  "", 0, 0},
-    // The status bar sits under the data box, which leaves it room: at its
-    // designed place (33,130) it would lie across the record list's last rows
-    // and the options, and under a full-height data box it would fall below
-    // the main window's 340-pixel page.
-    {Kind::StatusBar,    "状态条1",                    "选择夹1",  33, 274,   970, 20,   "", 0, 0},
+    // The status bar sits under the data box, as wide as it, which leaves
+    // it room: at its designed place (33,130) it would lie across the record
+    // list's last rows and the options, and at its designed width (970) or
+    // under a full-height data box it would run off the page.
+    {Kind::StatusBar,    "状态条1",                    "选择夹1",  33, 270,   567, 20,   "", 0, 0},
     {Kind::ListView,     "超级列表框1",                "选择夹1",  32, 26,    320, 140,  "序号:40\n类型:60\n封包类型:60\n封包数据:140", 0, 0},
-    {Kind::Edit,         "编辑框_抓包数据",             "选择夹1",  32, 168,   568, 104,  "", ui::kMultiLine, 0},
+    {Kind::Edit,         "编辑框_抓包数据",             "选择夹1",  32, 168,   568, 100,  "", ui::kMultiLine, 0},
     {Kind::CheckBox,     "选择框_抓取发送数据",         kOptions,  8, 8,      176, 24,   "抓取发送数据", ui::kChecked},
     {Kind::CheckBox,     "选择框_抓取返回数据",         kOptions,  8, 24,     176, 24,   "抓取返回数据"},
     {Kind::Label,        "标签1",                      kOptions,  8, 41,     77, 24,    "浏览器进程ID"},
@@ -41,23 +43,26 @@ const ui::ControlDef kCaptureControls[] = {
     {Kind::RadioButton,  "单选框_拦截到POST自动停止",    kOptions,  8, 82,     168, 24,   "拦截到POST自动停止"},
     {Kind::RadioButton,  "单选框_拦截到n",              kOptions,  8, 103,    208, 24,   "拦截到        条数据后自动停止"},
     {Kind::Edit,         "编辑框_最多多少条",           kOptions,  63, 104,   45, 20,    "30"},
-    // Page 1: the POST tester.
-    {Kind::GroupBox,     kPost,                        "选择夹1",  8, 8,      648, 320,  "", 0, 1},
-    {Kind::Label,        "标签_POST的地址",             kPost,     24, 16,    61, 14,    "POST的地址"},
-    {Kind::Edit,         "编辑框_post地址",             kPost,     96, 16,    424, 22},
-    {Kind::ComboBox,     "组合框_网页提交方式",          kPost,     528, 16,   96, 20,    "POST\nGET"},
-    {Kind::Label,        "标签_PSOT的数据",             kPost,     24, 48,    61, 14,    "PSOT的数据"},
-    {Kind::Edit,         "编辑框_数据",                 kPost,     96, 48,    530, 88,   "", ui::kMultiLine},
-    {Kind::Label,        "标签_代理的地址",             kPost,     24, 152,   61, 22,    "代理的地址"},
-    {Kind::Edit,         "编辑框_代理",                 kPost,     96, 152,   192, 22},
-    {Kind::Label,        "标签_附加协议头",             kPost,     303, 152,  61, 22,    "附加协议头"},
-    {Kind::Edit,         "编辑框_协议",                 kPost,     371, 152,  252, 22},
-    {Kind::Label,        "标签_返回的文本",             kPost,     24, 184,   61, 14,    "返回的文本"},
-    {Kind::Edit,         "编辑框_返回文本",             kPost,     96, 184,   530, 88,   "", ui::kMultiLine},
-    {Kind::SkinButton,   "超级按钮_按钮_post",          kPost,     24, 283,   68, 24,    "post测试"},
-    {Kind::RadioButton,  "单选框_简体中文",             kPost,     97, 288,   128, 16,   "返回类型为简体中文", ui::kGroup | ui::kChecked},
-    {Kind::RadioButton,  "单选框_UTF8",                kPost,     249, 288,  128, 16,   "返回类型为UTF8"},
-    {Kind::RadioButton,  "单选框_BLG5",                kPost,     401, 288,  128, 16,   "返回类型为BIG5"},
+    // Page 1: the POST tester. As designed (648x320 at 8,8) it would need
+    // 336 pixels of a page that shows 291 and run off its right edge: the
+    // group is narrower and lower, the two text boxes a little lower and the
+    // rows closer, so that the button and the response kinds show.
+    {Kind::GroupBox,     kPost,                        "选择夹1",  8, 4,      616, 284,  "", 0, 1},
+    {Kind::Label,        "标签_POST的地址",             kPost,     24, 12,    61, 14,    "POST的地址"},
+    {Kind::Edit,         "编辑框_post地址",             kPost,     96, 12,    408, 22},
+    {Kind::ComboBox,     "组合框_网页提交方式",          kPost,     512, 12,   96, 20,    "POST\nGET"},
+    {Kind::Label,        "标签_PSOT的数据",             kPost,     24, 42,    61, 14,    "PSOT的数据"},
+    {Kind::Edit,         "编辑框_数据",                 kPost,     96, 42,    512, 72,   "", ui::kMultiLine},
+    {Kind::Label,        "标签_代理的地址",             kPost,     24, 122,   61, 22,    "代理的地址"},
+    {Kind::Edit,         "编辑框_代理",                 kPost,     96, 122,   192, 22},
+    {Kind::Label,        "标签_附加协议头",             kPost,     303, 122,  61, 22,    "附加协议头"},
+    {Kind::Edit,         "编辑框_协议",                 kPost,     371, 122,  237, 22},
+    {Kind::Label,        "标签_返回的文本",             kPost,     24, 152,   61, 14,    "返回的文本"},
+    {Kind::Edit,         "编辑框_返回文本",             kPost,     96, 152,   512, 88,   "", ui::kMultiLine},
+    {Kind::SkinButton,   "超级按钮_按钮_post",          kPost,     24, 250,   68, 24,    "post测试"},
+    {Kind::RadioButton,  "单选框_简体中文",             kPost,     97, 254,   128, 16,   "返回类型为简体中文", ui::kGroup | ui::kChecked},
+    {Kind::RadioButton,  "单选框_UTF8",                kPost,     249, 254,  128, 16,   "返回类型为UTF8"},
+    {Kind::RadioButton,  "单选框_BLG5",                kPost,     401, 254,  128, 16,   "返回类型为BIG5"},
 };
 // clang-format on
 

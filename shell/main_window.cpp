@@ -70,15 +70,18 @@ void ApplyLayout(ui::Form& main) {
   const int w = main.width();
   ui::Control& bar = main["窗口_子夹"];
   bar.Move(4, 24, w - 8, bar.height());
+  // The group is as high as its tallest button (17), so none is cut off.
   ui::Control& group = main["分组框_控制开关"];
-  group.Move(w - group.width() - 3, 2, 95, 16);
+  group.Move(w - group.width() - 3, 2, 95, 17);
   ui::Control& settings = main["超级按钮_设置"];
   settings.Move(w - group.width() - settings.width() - 3, 2, 16, 16);
   ui::Control& status = main["标签_状态条"];
   ui::Control& home = main["图片框_首页"];
-  status.Move(status.left(), home.top() + home.height() + 1, status.width(), status.height());
-  int new_width = home.left() + home.width() + 4;
-  int new_height = status.top() + status.height() + 2;
+  const int new_width = home.left() + home.width() + 4;
+  // The status line spans the window with the same margin on both sides;
+  // at its designed 677 pixels it would run 32 pixels past the right edge.
+  status.Move(status.left(), home.top() + home.height() + 1, new_width - 2 * status.left(), status.height());
+  const int new_height = status.top() + status.height() + 2;
   if (new_width != main.width() || new_height != main.height())
     SetWindowPos(main.hwnd(), nullptr, 0, 0, new_width, new_height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

@@ -32,11 +32,14 @@ const ui::ControlDef kSpyControls[] = {
     {Kind::CheckPictureButton,  "图形按钮_选择框",         "",             54, 3,     16, 16},
     {Kind::Label,               "标签12",                 "",             75, 4,     120, 16,  "探测时隐藏窗口"},
     {Kind::SkinButton,          "超级按钮2",               "",             54, 20,    80, 24,   "", ui::kHidden},
-    {Kind::TabControl,          "选择夹1",                "",             3, 48,     640, 312, "\n\n\n\n"},
-    {Kind::GroupBox,            "分组框_句柄_窗口探测",     "选择夹1",       6, 0,      626, 285, "", 0, 0},
-    {Kind::GroupBox,            "分组框_句柄_消息操作",     "选择夹1",       6, 0,      626, 285, "", 0, 1},
-    {Kind::GroupBox,            "分组框_句柄_窗口树",       "选择夹1",       6, 0,      626, 285, "", 0, 2},
-    {Kind::GroupBox,            "分组框_句柄_代码生成",     "选择夹1",       6, 0,      626, 285, "", 0, 3},
+    // The tab control and its pages end at the bottom of the 340-pixel page
+    // the window is shown in; as designed (312 and 285 high) they would run
+    // 20 pixels below it.
+    {Kind::TabControl,          "选择夹1",                "",             3, 48,     637, 292, "\n\n\n\n"},
+    {Kind::GroupBox,            "分组框_句柄_窗口探测",     "选择夹1",       6, 0,      622, 266, "", 0, 0},
+    {Kind::GroupBox,            "分组框_句柄_消息操作",     "选择夹1",       6, 0,      622, 266, "", 0, 1},
+    {Kind::GroupBox,            "分组框_句柄_窗口树",       "选择夹1",       6, 0,      622, 266, "", 0, 2},
+    {Kind::GroupBox,            "分组框_句柄_代码生成",     "选择夹1",       6, 0,      622, 266, "", 0, 3},
     // Details.
     {Kind::Label,  "标签2",  kDetails, 8, 9,     49, 22,  "窗口句柄"},
     {Kind::Edit,   "编辑框_窗口_句柄",     kDetails, 63, 9,   81, 18, "", kNumber},
@@ -56,19 +59,20 @@ const ui::ControlDef kSpyControls[] = {
     {Kind::Edit,   "编辑框_窗口类名",      kDetails, 242, 73, 266, 18},
     {Kind::Label,  "标签5",  kDetails, 8, 99,    49, 22,  "控件内容"},
     {Kind::Edit,   "编辑框_控件内容",      kDetails, 63, 102, 399, 18},
-    {Kind::Label,  "标签10", kDetails, 8, 149,   264, 11, "鼠标位置 居于窗口 横         纵"},
+    // These labels are a line high (12 pixels), not the designed 11.
+    {Kind::Label,  "标签10", kDetails, 8, 149,   264, 12, "鼠标位置 居于窗口 横         纵"},
     {Kind::Edit,   "编辑框_窗口横",        kDetails, 131, 147, 47, 20, "", kNumber},
     {Kind::Edit,   "编辑框_窗口纵",        kDetails, 198, 147, 47, 20, "", kNumber},
-    {Kind::Label,  "标签29", kDetails, 8, 179,   264, 11, "鼠标位置 居于屏幕 横         纵"},
+    {Kind::Label,  "标签29", kDetails, 8, 179,   264, 12, "鼠标位置 居于屏幕 横         纵"},
     {Kind::Edit,   "编辑框_屏幕横",        kDetails, 131, 176, 47, 20, "", kNumber},
     {Kind::Edit,   "编辑框_屏幕纵",        kDetails, 198, 176, 47, 20, "", kNumber},
     {Kind::Label,  "标签30", kDetails, 254, 149, 264, 17, "窗口位置 左边         顶边"},
     {Kind::Edit,   "编辑框_位置左边",      kDetails, 335, 147, 47, 20, "", kNumber},
     {Kind::Edit,   "编辑框_位置顶边",      kDetails, 414, 147, 47, 20, "", kNumber},
-    {Kind::Label,  "标签31", kDetails, 254, 179, 264, 11, "窗口大小 宽度         高度"},
+    {Kind::Label,  "标签31", kDetails, 254, 179, 264, 12, "窗口大小 宽度         高度"},
     {Kind::Edit,   "编辑框_大小宽度",      kDetails, 335, 176, 47, 20, "", kNumber},
     {Kind::Edit,   "编辑框_大小高度",      kDetails, 414, 176, 47, 20, "", kNumber},
-    {Kind::Label,  "标签8",  kDetails, 8, 206,   47, 16,  "程序路径"},
+    {Kind::Label,  "标签8",  kDetails, 8, 206,   48, 16,  "程序路径"},
     {Kind::Edit,   "编辑框_程序路径",      kDetails, 62, 206, 399, 18, "", ui::kReadOnly},
     // Operations.
     {Kind::SkinButton, "超级按钮_标记1",         kDetails, 151, 9,   32, 19},
@@ -101,22 +105,24 @@ const ui::ControlDef kSpyControls[] = {
     {Kind::Edit,       "编辑框_句柄_消息_参1",      kMessages, 80, 112, 159, 18},
     {Kind::Edit,       "编辑框_句柄_消息_参2",      kMessages, 80, 144, 159, 18},
     {Kind::SkinButton, "超级按钮_句柄_消息_发送",   kMessages, 8, 176,  532, 24, "发送消息"},
-    // Window tree.
-    {Kind::Label,      "标签1", kTree, 4, 10, 96, 278,
-     "窗口句柄\r\n\r\n\r\n窗口级别\r\n\r\n\r\n控件  ID\r\n\r\n\r\n控件类型\r\n\r\n\r\n窗口标题\r\n\r\n\r\n窗口类名\r\n\r\n\r\n"
+    // Window tree. The rows are 24 pixels apart (two lines of the label)
+    // instead of the designed 36, so that the buttons below them show on the
+    // 266-pixel page; the designed rows end 20 pixels below it.
+    {Kind::Label,      "标签1", kTree, 4, 10, 96, 184,
+     "窗口句柄\r\n\r\n窗口级别\r\n\r\n控件  ID\r\n\r\n控件类型\r\n\r\n窗口标题\r\n\r\n窗口类名\r\n\r\n"
      "窗口位置\r\n\r\n窗口大小\r\n", 0, -1},
     {Kind::Edit,       "编辑框_树形_句柄",   kTree, 54, 7,    72, 18},
     {Kind::SkinButton, "超级按钮_标记4",     kTree, 128, 7,   32, 19,  "查找"},
-    {Kind::Edit,       "编辑框_树形_级别",   kTree, 54, 43,   106, 18},
-    {Kind::Edit,       "编辑框_树形_控件id", kTree, 54, 79,   106, 18},
-    {Kind::Edit,       "编辑框_树形_类型",   kTree, 54, 115,  106, 18},
-    {Kind::Edit,       "编辑框_树形_标题",   kTree, 54, 151,  106, 18},
-    {Kind::Edit,       "编辑框_树形_类名",   kTree, 54, 187,  106, 18},
-    {Kind::Edit,       "编辑框_树形_xy",     kTree, 54, 223,  106, 18},
-    {Kind::Edit,       "编辑框_树形_wh",     kTree, 54, 247,  106, 18},
-    {Kind::SkinButton, "超级按钮3",          kTree, 50, 263,  48, 20,  "标记位置"},
-    {Kind::SkinButton, "超级按钮4",          kTree, 108, 263, 48, 20,  "刷新列表"},
-    {Kind::TreeView,   "树型框1",            kTree, 164, 9,   452, 277},
+    {Kind::Edit,       "编辑框_树形_级别",   kTree, 54, 31,   106, 18},
+    {Kind::Edit,       "编辑框_树形_控件id", kTree, 54, 55,   106, 18},
+    {Kind::Edit,       "编辑框_树形_类型",   kTree, 54, 79,   106, 18},
+    {Kind::Edit,       "编辑框_树形_标题",   kTree, 54, 103,  106, 18},
+    {Kind::Edit,       "编辑框_树形_类名",   kTree, 54, 127,  106, 18},
+    {Kind::Edit,       "编辑框_树形_xy",     kTree, 54, 151,  106, 18},
+    {Kind::Edit,       "编辑框_树形_wh",     kTree, 54, 175,  106, 18},
+    {Kind::SkinButton, "超级按钮3",          kTree, 50, 200,  48, 20,  "标记位置"},
+    {Kind::SkinButton, "超级按钮4",          kTree, 108, 200, 48, 20,  "刷新列表"},
+    {Kind::TreeView,   "树型框1",            kTree, 164, 9,   452, 252},
     // Code generator: the four radio buttons are one group.
     {Kind::ComboBox,    "组合框_句柄_生成代码_标识", kCode, 12, 19,  104, 20, "易语言\nvisual basic"},
     {Kind::Label,       "标签22",                   kCode, 119, 21, 55, 13,  "API 方式"},
@@ -126,7 +132,7 @@ const ui::ControlDef kSpyControls[] = {
     {Kind::RadioButton, "单选框_句柄_生成_普通2",    kCode, 175, 46, 68, 13,  "普通方式", ui::kChecked},
     {Kind::RadioButton, "单选框_句柄_生成_特色2",    kCode, 255, 46, 68, 13,  "特殊方式"},
     {Kind::SkinButton,  "超级按钮_窗口_代码生成",    kCode, 360, 24, 80, 24,  "", ui::kHidden},
-    {Kind::Edit,        "编辑框_代码生成",           kCode, 8, 68,   608, 209, "", ui::kMultiLine},
+    {Kind::Edit,        "编辑框_代码生成",           kCode, 8, 68,   608, 192, "", ui::kMultiLine},
 };
 // clang-format on
 

@@ -1,6 +1,7 @@
 #include "testsupport/driver.h"
 
 #include <commctrl.h>
+#include <gtest/gtest.h>
 #include <tlhelp32.h>
 
 #include <algorithm>
@@ -97,8 +98,10 @@ void SendKey(WORD key, bool up) {
   SendInput(1, &input, sizeof(input));
 }
 
+// The middle of what shows of the window, in screen coordinates.
 POINT Centre(HWND hwnd) {
-  RECT r = ScreenRect(hwnd);
+  RECT r = VisibleRect(hwnd);
+  if (IsRectEmpty(&r)) r = ScreenRect(hwnd);
   return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
@@ -336,24 +339,59 @@ void ClickAt(HWND hwnd, int x, int y) {
   PressAt(hwnd, x, y, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
 }
 
+RECT VisibleRect(HWND hwnd) {
+  RECT visible = ScreenRect(hwnd);
+  for (HWND child = hwnd; GetWindowLongPtrW(child, GWL_STYLE) & WS_CHILD;) {
+    HWND parent = GetParent(child);
+    if (!parent) break;
+    RECT area{};
+    GetClientRect(parent, &area);
+    if (ClassOf(parent) == WC_TABCONTROLW) {
+      RemoteBuffer remote(parent, sizeof(RECT));
+      remote.Write(&area, sizeof(area));
+      Ask(parent, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(remote.address()));
+      remote.Read(&area, sizeof(area));
+    }
+    MapWindowPoints(parent, HWND_DESKTOP, reinterpret_cast<POINT*>(&area), 2);
+    if (!IntersectRect(&visible, &visible, &area)) return RECT{};
+    child = parent;
+  }
+  return visible;
+}
+
+namespace {
+
+// The middle of what shows of the control, in its client coordinates; false
+// (and a failed test) when nothing of it shows.
+bool VisibleMiddle(HWND hwnd, POINT* middle) {
+  RECT r = VisibleRect(hwnd);
+  if (IsRectEmpty(&r)) {
+    ADD_FAILURE() << "control \"" << ui::Gbk(NameOf(hwnd)) << "\" (" << ui::Gbk(Text(hwnd))
+                  << ") cannot be clicked: none of it lies inside its window";
+    return false;
+  }
+  *middle = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  ScreenToClient(hwnd, middle);
+  return true;
+}
+
+}  // namespace
+
 void Click(HWND hwnd) {
-  RECT r;
-  GetClientRect(hwnd, &r);
-  ClickAt(hwnd, r.right / 2, r.bottom / 2);
+  POINT p;
+  if (VisibleMiddle(hwnd, &p)) ClickAt(hwnd, p.x, p.y);
 }
 
 void RightClick(HWND hwnd) {
-  RECT r;
-  GetClientRect(hwnd, &r);
-  RightClickAt(hwnd, r.right / 2, r.bottom / 2);
+  POINT p;
+  if (VisibleMiddle(hwnd, &p)) RightClickAt(hwnd, p.x, p.y);
 }
 
 void RightClickAt(HWND hwnd, int x, int y) { PressAt(hwnd, x, y, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP); }
 
 void DoubleClick(HWND hwnd) {
-  RECT r{};
-  GetClientRect(hwnd, &r);
-  DoubleClickAt(hwnd, r.right / 2, r.bottom / 2);
+  POINT p;
+  if (VisibleMiddle(hwnd, &p)) DoubleClickAt(hwnd, p.x, p.y);
 }
 
 void DoubleClickAt(HWND hwnd, int x, int y) {

@@ -80,7 +80,14 @@ std::wstring Text(HWND hwnd);
 void SetText(HWND hwnd, const std::wstring& text);
 std::wstring ClassOf(HWND hwnd);
 
-// Real mouse input at the centre of the control, or at a point of its client area.
+// The part of a window the screen can show: its rectangle clipped by the
+// client area of every window it lies in (a tab control's page area for the
+// controls on its pages), in screen coordinates; empty when none of it shows.
+RECT VisibleRect(HWND hwnd);
+
+// Real mouse input at the middle of what the screen shows of the control,
+// as a user clicks it, or at a point of its client area. A control of which
+// nothing shows cannot be clicked: that fails the test, naming the control.
 void Click(HWND hwnd);
 void ClickAt(HWND hwnd, int x, int y);
 void RightClick(HWND hwnd);

@@ -116,6 +116,9 @@ bool Label::OnMessage(UINT msg, WPARAM wp, LPARAM, LRESULT* result) {
     case WM_ENABLE:
       InvalidateRect(hwnd_, nullptr, FALSE);
       return false;
+    case WM_GETFONT:  // the font it draws with, as standard controls answer
+      *result = reinterpret_cast<LRESULT>(large ? LargeFont() : DefaultFont());
+      return true;
     case WM_PAINT:
       BufferedPaint(hwnd_, [this](HDC dc, RECT r) {
         PaintBehind(*this, back_colour, dc, r);
@@ -585,6 +588,9 @@ bool GroupBox::OnMessage(UINT msg, WPARAM wp, LPARAM, LRESULT* result) {
     case WM_SETTEXT:
       InvalidateRect(hwnd_, nullptr, FALSE);
       return false;
+    case WM_GETFONT:
+      *result = reinterpret_cast<LRESULT>(DefaultFont());
+      return true;
     case WM_PAINT:
       BufferedPaint(hwnd_, [this](HDC dc, RECT r) {
         PaintBehind(*this, back_colour, dc, r);
@@ -667,6 +673,9 @@ bool SkinButton::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
     case WM_KILLFOCUS:
       InvalidateRect(hwnd_, nullptr, FALSE);
       return false;
+    case WM_GETFONT:
+      *result = reinterpret_cast<LRESULT>(DefaultFont());
+      return true;
     case WM_GETDLGCODE: {
       auto* m = reinterpret_cast<MSG*>(lp);
       *result = DLGC_BUTTON | ((m && m->message == WM_KEYDOWN && m->wParam == VK_RETURN) ? DLGC_WANTMESSAGE : 0);

@@ -1,0 +1,251 @@
+// What a user sees of the real programs, page by page: every visible
+// control lies wholly inside its window and inside the client area of every
+// window it lies in, and every caption fits its control in the font the
+// control draws with. Korrin is walked with real clicks (so a page a user
+// cannot reach fails too), then sievo's window and the updater's.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <set>
+#include <sstream>
+
+#include "testsupport/driver.h"
+#include "testsupport/http_server.h"
+#include "testsupport/tour.h"
+#include "ui/text.h"
+#include "updater/update_job.h"
+
+namespace {
+
+// The programs' fonts: SimSun (宋体) of 12 and 16 pixels in the GB2312
+// character set, asked for as the programs ask for them, so that this
+// process gets the face the programs get.
+HFONT SongFont(int pixels) {
+  return CreateFontW(-pixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
+                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"宋体");
+}
+
+class Measure {
+ public:
+  Measure() : dc_(CreateCompatibleDC(nullptr)), normal_(SongFont(12)), large_(SongFont(16)) {}
+  ~Measure() {
+    DeleteDC(dc_);
+    DeleteObject(normal_);
+    DeleteObject(large_);
+  }
+  Measure(const Measure&) = delete;
+  Measure& operator=(const Measure&) = delete;
+
+  void Use(bool large) { SelectObject(dc_, large ? large_ : normal_); }
+  SIZE Extent(const std::wstring& text) const {
+    SIZE size{};
+    GetTextExtentPoint32W(dc_, text.c_str(), static_cast<int>(text.size()), &size);
+    return size;
+  }
+  // The rectangle a text wraps into at that width, as the labels draw it.
+  RECT Wrapped(const std::wstring& text, int width) const {
+    RECT r{0, 0, width, 0};
+    DrawTextW(dc_, text.c_str(), static_cast<int>(text.size()), &r, DT_NOPREFIX | DT_WORDBREAK | DT_CALCRECT);
+    return r;
+  }
+  std::wstring Face() const {
+    wchar_t face[LF_FACESIZE] = {};
+    GetTextFaceW(dc_, LF_FACESIZE, face);
+    return face;
+  }
+
+ private:
+  HDC dc_;
+  HFONT normal_, large_;
+};
+
+std::wstring Describe(HWND hwnd) {
+  std::wstring text = drive::Text(hwnd);
+  if (text.size() > 12) text = text.substr(0, 12) + L"…";
+  return drive::NameOf(hwnd) + (text.empty() ? L"" : L" \"" + text + L"\"");
+}
+
+std::string Rect(const RECT& r) {
+  std::ostringstream out;
+  out << r.left << "," << r.top << " " << r.right - r.left << "x" << r.bottom - r.top;
+  return out.str();
+}
+
+struct Collect {
+  std::vector<HWND> controls;
+};
+
+BOOL CALLBACK CollectNamed(HWND hwnd, LPARAM lp) {
+  if (IsWindowVisible(hwnd) && !drive::NameOf(hwnd).empty()) reinterpret_cast<Collect*>(lp)->controls.push_back(hwnd);
+  return TRUE;
+}
+
+// The caption of a control that draws one, when it does not fit; empty when it does.
+std::string CaptionFault(HWND hwnd, Measure& measure, LRESULT default_font) {
+  const std::wstring cls = drive::ClassOf(hwnd);
+  const std::wstring text = drive::Text(hwnd);
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  const int w = client.right, h = client.bottom;
+  std::ostringstream fault;
+  if (cls == WC_TABCONTROLW) {
+    for (int i = 0, n = drive::TabCount(hwnd); i < n; ++i) {
+      RECT tab = drive::TabRect(hwnd, i);
+      if (tab.right > w || tab.bottom > h) fault << "tab " << i << " at " << Rect(tab) << " lies outside the control";
+    }
+    return fault.str();
+  }
+  if (text.empty()) return {};
+  const bool large = default_font && drive::Ask(hwnd, WM_GETFONT, 0, 0) != default_font;
+  measure.Use(large);
+  const SIZE size = measure.Extent(text);
+  if (cls == L"KorrinSkinButton") {
+    if (size.cx > w || size.cy > h) fault << "caption " << size.cx << "x" << size.cy << " px";
+  } else if (cls == L"KorrinGroupBox") {
+    if (10 + size.cx + 4 > w) fault << "caption " << size.cx << " px";
+  } else if (cls == WC_BUTTONW) {
+    const LONG type = GetWindowLongW(hwnd, GWL_STYLE) & BS_TYPEMASK;
+    const bool box = type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_RADIOBUTTON ||
+                     type == BS_AUTORADIOBUTTON || type == BS_3STATE || type == BS_AUTO3STATE;
+    // The box or circle and the gap after it come before the caption.
+    const int before = box ? GetSystemMetrics(SM_CXMENUCHECK) + 4 : 8;
+    if (type != BS_GROUPBOX && (before + size.cx > w || size.cy > h))
+      fault << "caption " << size.cx << "x" << size.cy << " px after " << before << " px";
+  } else if (cls == L"KorrinLabel") {
+    // Lines of their own are drawn an em apart; one line wraps at the width.
+    const int pitch = large ? 16 : 12;
+    if (text.find(L'\n') != std::wstring::npos) {
+      int line = 0, last = 0, widest = 0;
+      std::wistringstream lines(text);
+      for (std::wstring piece; std::getline(lines, piece); ++line) {
+        if (!piece.empty() && piece.back() == L'\r') piece.pop_back();
+        if (piece.empty()) continue;
+        last = line;
+        widest = std::max<int>(widest, measure.Extent(piece).cx);
+      }
+      if (widest > w || last * pitch + size.cy > h) fault << "lines " << widest << "x" << last * pitch + size.cy << " px";
+    } else {
+      RECT wrapped = measure.Wrapped(text, w);
+      if (wrapped.right > w || wrapped.bottom > h) fault << "caption " << Rect(wrapped) << " px";
+    }
+  }
+  if (fault.tellp() > 0) fault << " in a control of " << w << "x" << h;
+  return fault.str();
+}
+
+// Every fault of the controls that show in the window now, one line each.
+std::set<std::string> LayoutFaults(HWND top) {
+  std::set<std::string> faults;
+  Collect all;
+  EnumChildWindows(top, CollectNamed, reinterpret_cast<LPARAM>(&all));
+  LRESULT default_font = 0;
+  for (HWND c : all.controls)
+    if (drive::ClassOf(c) == WC_EDITW && (default_font = drive::Ask(c, WM_GETFONT, 0, 0)) != 0) break;
+  Measure measure;
+  for (HWND c : all.controls) {
+    const std::string name = ui::Gbk(Describe(c));
+    const RECT whole = drive::ScreenRect(c);
+    const RECT shown = drive::VisibleRect(c);
+    if (!EqualRect(&whole, &shown)) {
+      RECT in_parent = drive::RectInParent(c);
+      faults.insert(name + ": at " + Rect(in_parent) + ", only " + Rect(shown) + " of " + Rect(whole) +
+                    " (screen) shows");
+    }
+    std::string caption = CaptionFault(c, measure, default_font);
+    if (!caption.empty()) faults.insert(name + ": " + caption);
+  }
+  return faults;
+}
+
+std::string Lines(const std::set<std::string>& faults) {
+  std::string all;
+  for (const auto& f : faults) all += "  " + f + "\n";
+  return all;
+}
+
+TEST(LayoutFonts, SimSunsStandInHasItsWidths) {
+  // What this prefix gives for SimSun: the forms are laid out for its widths,
+  // 12 pixels a Chinese character and 6 a Latin letter at 12 pixels (AR PL
+  // UMing, the obvious stand-in, is a pixel or two off in Latin words).
+  const struct {
+    bool large;
+    const wchar_t* text;
+    int width;
+  } cases[] = {{false, L"程序", 24}, {false, L"POST", 24}, {false, L"abcdefghijklmnopqrstuvwxyz", 156},
+               {false, L"0123456789", 60}, {false, L"WWWW", 24}, {false, L"iiii", 24},
+               {true, L"窗口句柄", 64}, {true, L"SendMessage", 88}};
+  Measure measure;
+  for (const auto& c : cases) {
+    measure.Use(c.large);
+    EXPECT_EQ(measure.Extent(c.text).cx, c.width) << ui::Gbk(c.text) << (c.large ? " at 16 pixels" : " at 12 pixels");
+  }
+}
+
+class LayoutTest : public ::testing::Test {
+ protected:
+  drive::LoopbackServer server_;
+};
+
+TEST_F(LayoutTest, EveryPageOfKorrinShowsWhole) {
+  // A feed with a logo wall, so the about page shows its cells.
+  drive::Resource logo;
+  logo.body = std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;", 35);
+  server_.Serve("/logo.gif", logo);
+  drive::Resource feed;
+  feed.body = "文章开始最新版本[1.08]最新版本公告[欢迎]公告广告LOGO[" + server_.Url("/logo.gif") +
+              "]广告LOGO广告LOGO地址[http://example.com/]广告LOGO地址期待LOGO[" + server_.Url("/logo.gif") +
+              "]期待LOGO期待地址[http://example.com/wait]期待地址文章结束";
+  server_.Serve("/feed", feed);
+  const std::string ini = "[皮肤]\r\n目录=\\set\\skin.ini\r\n[更新]\r\n地址=" + server_.Url("/feed") + "\r\n";
+  drive::ProgramDir dir(&ini);
+  auto korrin = drive::Program::Start(dir.path(), L"Korrin.exe");
+  ASSERT_TRUE(korrin);
+  HWND main = korrin->WaitWindow();
+  ASSERT_TRUE(main);
+  ASSERT_TRUE(drive::WaitUntil([&] { return drive::FindAll(main, L"图片框_logo1").size() == 13; }, 30000));
+
+  // Each fault once, with the first stop that showed it.
+  std::set<std::string> seen, faults;
+  int stops = 0;
+  drive::WalkKorrin(main, [&](const drive::TourStop& stop) {
+    ++stops;
+    drive::Screenshot(stop.window, drive::ShotPath(L"layout-korrin-" + stop.name + L".png"));
+    for (const auto& f : LayoutFaults(stop.window))
+      if (seen.insert(f).second) faults.insert(ui::Gbk(stop.name) + ": " + f);
+  });
+  EXPECT_EQ(stops, 12);
+  EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << Lines(faults);
+}
+
+TEST_F(LayoutTest, SievoShowsWhole) {
+  drive::ProgramDir dir;
+  auto sievo = drive::Program::Start(dir.path() + L"\\tool", L"sievo.exe");
+  ASSERT_TRUE(sievo);
+  HWND window = sievo->WaitWindow(L"mzqrsievo");
+  ASSERT_TRUE(window);
+  drive::Settle(window);
+  drive::Screenshot(window, drive::ShotPath(L"layout-sievo.png"));
+  auto faults = LayoutFaults(window);
+  EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << Lines(faults);
+}
+
+TEST_F(LayoutTest, TheUpdaterShowsWhole) {
+  // A package server that never answers keeps the window at its download.
+  server_.SetSilent(true);
+  drive::ProgramDir dir;
+  const std::vector<std::string> fields = {"Korrin自动更新程序", "如果更新不了,请直接到官方下载,点击进入",
+                                           "http://127.0.0.1:1/home", ui::Gbk(dir.path()) + "\\absent.exe",
+                                           server_.Url("/new.zip"), "更新完成", "假"};
+  auto update = drive::Program::Start(dir.path(), L"update.exe", ui::Wide(update::EncodeUpdateFields(fields)));
+  ASSERT_TRUE(update);
+  HWND window = update->WaitWindow();
+  ASSERT_TRUE(window);
+  drive::Settle(window);
+  drive::Screenshot(window, drive::ShotPath(L"layout-update.png"));
+  auto faults = LayoutFaults(window);
+  EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << Lines(faults);
+}
+
+}  // namespace
