@@ -26,17 +26,44 @@ korrin_ensure_display
 virtual=${KORRIN_XVFB_PID:-}
 
 stage="$root/build/$arch/stage"
-(cd "$stage" && exec "$root/build/$arch/wine-run.sh" "$stage/Korrin.exe") &
+wine_run="$root/build/$arch/wine-run.sh"
+export WINEPREFIX="$root/build/$arch/wineprefix"
+# The Wine prefix is made (or brought up to date) before Korrin starts, so
+# that Wine's "updating the configuration" box is gone by then.
+echo "preparing the Wine prefix $WINEPREFIX"
+"$wine_run" cmd /c exit 0 >/dev/null 2>&1 || true
+
+(cd "$stage" && exec "$wine_run" "$stage/Korrin.exe") &
 korrin=$!
-sleep "${KORRIN_SHOT_DELAY:-8}"
-mkdir -p build/$arch/screenshots
+
+# Korrin's main window: a mapped top-level window named "Korrin".
+main_window_shown() {
+  xwininfo -name Korrin 2>/dev/null | grep -q 'Map State: IsViewable'
+}
+deadline=$((SECONDS + ${KORRIN_START_TIMEOUT:-120}))
+until main_window_shown; do
+  if ! kill -0 "$korrin" 2>/dev/null; then
+    echo "Korrin ended before its main window showed" >&2
+    exit 1
+  fi
+  if ((SECONDS >= deadline)); then
+    echo "Korrin's main window did not show within ${KORRIN_START_TIMEOUT:-120} s" >&2
+    break
+  fi
+  sleep 0.2
+done
+# Its first activation opens the home page and the logo wall: let it paint.
+sleep 1
+
+mkdir -p "build/$arch/screenshots"
 shot="$root/build/$arch/screenshots/run.png"
 import -window root "$shot"
 echo "screenshot: $shot"
 
 if [ -n "$virtual" ]; then
-  WINEPREFIX="$root/build/$arch/wineprefix" /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
+  /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
   kill "$virtual" 2>/dev/null || true
+  echo "there is no display here, so Korrin ran on a virtual one and has been ended; the screenshot shows it"
 else
   echo "Korrin is running on $DISPLAY; close it to end this script."
   wait "$korrin" || true
