@@ -148,7 +148,7 @@ std::set<std::string> LayoutFaults(HWND top) {
     const std::string name = ui::Gbk(Describe(c));
     const RECT whole = drive::ScreenRect(c);
     const RECT shown = drive::VisibleRect(c);
-    if (!EqualRect(&whole, &shown)) {
+    if (!IsRectEmpty(&whole) && !EqualRect(&whole, &shown)) {  // an empty one shows nothing to cut
       RECT in_parent = drive::RectInParent(c);
       faults.insert(name + ": at " + Rect(in_parent) + ", only " + Rect(shown) + " of " + Rect(whole) +
                     " (screen) shows");
@@ -216,6 +216,21 @@ TEST_F(LayoutTest, EveryPageOfKorrinShowsWhole) {
       if (seen.insert(f).second) faults.insert(ui::Gbk(stop.name) + ": " + f);
   });
   EXPECT_EQ(stops, 12);
+
+  // The screen-capture page lays its picture frame out anew after a capture
+  // (here one cancelled with Esc twice).
+  drive::Click(drive::Find(main, L"顶部导航3"));
+  drive::Click(drive::Find(main, L"超级按钮_常用工具", L"截图"));
+  drive::Click(drive::Find(main, L"超级按钮_截图", L"开始截图"));
+  HWND overlay = nullptr;
+  ASSERT_TRUE(drive::WaitUntil(
+      [&] { return (overlay = FindWindowW(L"KorrinCaptureOverlay", nullptr)) && IsWindowVisible(overlay); }));
+  drive::Settle(overlay);
+  drive::PressKey(VK_ESCAPE);
+  drive::PressKey(VK_ESCAPE);
+  ASSERT_TRUE(drive::WaitUntil([&] { return !IsWindow(overlay); }));
+  drive::Settle(main);
+  for (const auto& f : LayoutFaults(main)) faults.insert("tools-screen after a capture: " + f);
   EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << Lines(faults);
 }
 

@@ -254,9 +254,11 @@ class ScreenCapturePage {
     // Whatever bitmap the clipboard holds now, also after a cancel.
     canvas.SetPicture(ui::Picture(BmpFileFromDib(ui::ClipboardDib(tools_.hwnd()))));
     canvas.Move(4, 10, canvas.picture.width(), canvas.picture.height());
+    // The frame fills the page below the bar, with the margins of its left
+    // edge; measured from the bar's bottom instead, it would end 6 pixels
+    // below the page.
     const ui::Control& page = tools_["分组框_截图"];
-    const ui::Control& bar = tools_["超级按钮_截图"];
-    tools_["分组框_展示图片"].Move(4, 38, page.width() - 10, page.height() - bar.height() - bar.top());
+    tools_["分组框_展示图片"].Move(4, 38, page.width() - 10, page.height() - 38 - 4);
   }
 
   void SavePicture() {
