@@ -125,12 +125,15 @@ TEST_F(CaptureTest, StartAsksToRunTheBrowserAndRecordsWhatItSends) {
   EXPECT_EQ(drive::MessageBoxText(box), L"浏览器未运行!是否立即运行?");
   drive::AnswerMessageBox(box, IDYES);
   HWND browser = nullptr;
-  ASSERT_TRUE(drive::WaitUntil([&] { return (browser = FindWindowW(L"mzqrsievo", nullptr)) != nullptr; }, 15000));
+  // Shown, and so built: its window exists before its controls do.
+  ASSERT_TRUE(drive::WaitUntil(
+      [&] { return (browser = FindWindowW(L"mzqrsievo", nullptr)) != nullptr && IsWindowVisible(browser); }, 15000));
   EXPECT_TRUE(drive::WaitUntil([&] { return StartCaption() == L"暂停"; }));
   EXPECT_EQ(drive::Text(Control(L"编辑框_浏览器进程id")), std::to_wstring(ProcessOf(browser)));
 
   // An address typed into sievo: the request as the server received it.
   HWND address = drive::Find(browser, L"组合框1");
+  ASSERT_TRUE(address);
   drive::FocusWindow(FindWindowExW(address, nullptr, L"Edit", nullptr));
   drive::SetText(address, drive::ToWide(server.Url("/page")));
   drive::PressKey(VK_RETURN);

@@ -130,7 +130,8 @@ class Tour : public ::testing::Test {
     drive::Click(drive::Find(capture, L"超级按钮_抓包按钮", L"开始"));
     if (HWND box = drive::WaitMessageBox(*korrin)) drive::AnswerMessageBox(box, IDYES);
     HWND browser = nullptr;
-    ASSERT_TRUE(drive::WaitUntil([&] { return (browser = FindWindowW(L"mzqrsievo", nullptr)) != nullptr; }, 15000));
+    ASSERT_TRUE(drive::WaitUntil(
+        [&] { return (browser = FindWindowW(L"mzqrsievo", nullptr)) != nullptr && IsWindowVisible(browser); }, 15000));
     SetWindowPos(browser, nullptr, 20, 490, 820, 500, SWP_NOZORDER | SWP_NOACTIVATE);
     HWND address = drive::Find(browser, L"组合框1");
     for (const char* path : {"/index.html", "/login?user=korrin"}) {

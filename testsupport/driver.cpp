@@ -300,15 +300,40 @@ std::wstring ClassOf(HWND hwnd) {
   return std::wstring(name, static_cast<size_t>(n > 0 ? n : 0));
 }
 
+namespace {
+
+// The window that has the keyboard focus on the thread of hwnd.
+HWND FocusOfThreadOf(HWND hwnd) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof(info);
+  return GetGUIThreadInfo(GetWindowThreadProcessId(hwnd, nullptr), &info) ? info.hwndFocus : nullptr;
+}
+
+}  // namespace
+
 void FocusWindow(HWND hwnd) {
-  HWND root = GetAncestor(hwnd, GA_ROOT);
-  SetForegroundWindow(root);
-  WaitUntil([&] { return GetForegroundWindow() == root; }, 300);
-  DWORD thread = GetWindowThreadProcessId(hwnd, nullptr);
-  if (AttachThreadInput(GetCurrentThreadId(), thread, TRUE)) {
-    SetFocus(hwnd);
-    AttachThreadInput(GetCurrentThreadId(), thread, FALSE);
+  // Until its top-level window is in front and it has the focus there: a
+  // window that comes up meanwhile (or one that just went) can take the
+  // front back, and keys pressed then would go to it.
+  if (!IsWindow(hwnd)) {
+    ADD_FAILURE() << "no window to give the keyboard focus to";
+    return;
   }
+  // A top-level window has it when any window of it has it.
+  HWND root = GetAncestor(hwnd, GA_ROOT);
+  const DWORD thread = GetWindowThreadProcessId(hwnd, nullptr);
+  const auto focused = [&] {
+    HWND focus = FocusOfThreadOf(hwnd);
+    return focus == hwnd || (hwnd == root && focus && IsChild(root, focus));
+  };
+  WaitUntil([&] {
+    if (GetForegroundWindow() != root) SetForegroundWindow(root);
+    if (GetForegroundWindow() == root && !focused() && AttachThreadInput(GetCurrentThreadId(), thread, TRUE)) {
+      SetFocus(hwnd);
+      AttachThreadInput(GetCurrentThreadId(), thread, FALSE);
+    }
+    return GetForegroundWindow() == root && focused();
+  });
   Settle(hwnd);
 }
 
