@@ -81,10 +81,12 @@ std::string StageDirectory() {
   return ui::Gbk(dir + L"\\stage");
 }
 
+// This program's own message loop, for that long.
 void Pump(DWORD ms) {
   const ULONGLONG end = GetTickCount64() + ms;
   while (GetTickCount64() < end) {
-    ui::ProcessMessages();
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
   }
 }

@@ -1,5 +1,4 @@
-// Prints the speed of the character-set conversions and of URL escaping with
-// and without the window's message processing between bytes.
+// Prints the speed of the character-set conversions and of URL escaping.
 // Usage: encoding_bench.exe <GBK text file>   (see encoding_bench.sh)
 #include <windows.h>
 
@@ -8,7 +7,6 @@
 #include <string>
 
 #include "core/encoding.h"
-#include "ui/form.h"
 
 namespace {
 
@@ -41,24 +39,11 @@ int main(int argc, char** argv) {
   std::printf("variant mapping by the %s\n", ChineseVariantSource() == VariantSource::Platform ? "platform" : "table");
   Report("ToTraditional", text.size(), Seconds([&] { ToTraditional(text); }));
 
-  // Escaping runs on the GUI thread and lets a window process its messages.
-  ui::Init();
-  const ui::FormDef form_def{"窗口_测速", "测速", 200, 100, false, RGB(255, 255, 255)};
-  auto* form = new ui::Form(form_def, nullptr, 0);
-  form->ShowCentred();
+  // A megabyte escaped and back, as the tools page does on its window's
+  // thread: it has to be quick enough to need no slices.
   const std::string mb = text.substr(0, 1000000);
   std::string escaped;
-  const double plain = Seconds([&] { escaped = UrlEscapeAll(mb); });
-  const double pumped = Seconds([&] { escaped = UrlEscapeAll(mb, ui::KeepResponsive); });
-  const double every = Seconds([&] { UrlEscapeAll(mb.substr(0, 10000), ui::ProcessMessages); }) * 100;
-  Report("UrlEscapeAll, no messages", mb.size(), plain);
-  Report("UrlEscapeAll, messages when due", mb.size(), pumped);
-  Report("UrlEscapeAll, queue read every byte", mb.size(), every);
-  const double unplain = Seconds([&] { UrlUnescape(escaped); });
-  const double unpumped = Seconds([&] { UrlUnescape(escaped, ui::KeepResponsive); });
-  Report("UrlUnescape, no messages", mb.size(), unplain);
-  Report("UrlUnescape, messages when due", mb.size(), unpumped);
-  std::printf("message processing costs x%.1f (escape), x%.1f (unescape)\n", pumped / plain, unpumped / unplain);
-  DestroyWindow(form->hwnd());
+  Report("UrlEscapeAll", mb.size(), Seconds([&] { escaped = UrlEscapeAll(mb); }));
+  Report("UrlUnescape", mb.size(), Seconds([&] { UrlUnescape(escaped); }));
   return 0;
 }

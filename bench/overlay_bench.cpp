@@ -55,7 +55,16 @@ int main() {
     SendMessageW(overlay, WM_RBUTTONUP, 0, 0);  // clears the selection
     SendMessageW(overlay, WM_RBUTTONUP, 0, 0);  // closes
   });
-  RunCaptureOverlay(nullptr, &state);
+  bool closed = false;
+  OpenCaptureOverlay(nullptr, &state, [&closed] {
+    closed = true;
+    PostThreadMessageW(GetCurrentThreadId(), WM_NULL, 0, 0);  // the close came as a sent message
+  });
+  MSG msg;
+  while (!closed && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
   driver.join();
   std::sort(moves.begin(), moves.end());
   std::printf("screen %dx%d\n", width, height);

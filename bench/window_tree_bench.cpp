@@ -1,7 +1,8 @@
 // Prints what a window tree refresh costs on a hierarchy of 2000 windows
 // (40 windows with 49 children each below one top-level window), shown in a
 // visible tree control: the time, the item count and the longest step
-// between two chances to process messages. The windows belong to another
+// between two chances to process messages (the listing runs on a worker,
+// the tree is filled in slices). The windows belong to another
 // process, as the spy sees other programs' windows: into an empty tree, the
 // same tree again, and a tree of another shape (50 windows with 39 children)
 // replacing it. For reference, the first refresh again with the windows on
@@ -54,15 +55,22 @@ HWND MakeHierarchy(const wchar_t* title, int branches, int leaves, int x) {
   return root;
 }
 
-void Run(ui::TreeView& tree, HWND root, const char* label) {
-  double last = Now(), longest = 0;
-  const double start = last;
-  const int items = RefreshTreeView(tree, root, [&] {
-    ui::KeepResponsive();
-    const double now = Now();
-    longest = std::max(longest, now - last);
-    last = now;
-  });
+// A refresh as the spy page makes it: listed on a worker, the tree brought
+// up to date in slices on this thread, whose message loop runs meanwhile.
+// The longest step is the longest time a message took to handle.
+void Run(ui::Form& form, ui::TreeView& tree, HWND root, const char* label) {
+  int items = -1;
+  WindowTreeRefresh refresh(form, tree, [&](int count) { items = count; });
+  const double start = Now();
+  double longest = 0;
+  refresh.Start(root);
+  MSG msg;
+  while (items < 0 && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    const double before = Now();
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+    longest = std::max(longest, Now() - before);
+  }
   const double total = Now() - start;
   std::printf("refresh %-44s %8.1f ms  %5d items  longest step %6.2f ms  (goals: <= 500 ms, steps <= 50 ms)\n", label,
               total, items, longest);
@@ -125,9 +133,9 @@ int main() {
   ui::Form form(kBenchForm, kBenchControls);
   form.ShowCentred();
   auto& tree = form.get<ui::TreeView>("树型框1");
-  Run(tree, a, "another program's windows, into an empty tree");
-  Run(tree, a, "the same tree again");
-  Run(tree, b, "another tree replacing it");
+  Run(form, tree, a, "another program's windows, into an empty tree");
+  Run(form, tree, a, "the same tree again");
+  Run(form, tree, b, "another tree replacing it");
   ShowFloor(a);
 
   // The reference: the same hierarchy on a thread of this process.
@@ -143,7 +151,7 @@ int main() {
     DestroyWindow(local);
   });
   WaitForSingleObject(ready, INFINITE);
-  Run(tree, local, "a thread of this process (a message per title)");
+  Run(form, tree, local, "a thread of this process (a message per title)");
   PostThreadMessageW(thread_id, WM_QUIT, 0, 0);
   owner.join();
 

@@ -71,8 +71,6 @@ const char kStatusClosed[] = "抓包状态【关闭】";
 const char kStatusPaused[] = "抓包状态【暂停】";
 const char kBrowserClass[] = "mzqrsievo";
 const char kBrowserExe[] = "sievo.exe";
-// A batch arrived: the capture window works through the queue.
-constexpr UINT kCallsArrived = WM_APP + 0x70;
 
 // The record menu "web抓包"; never shown as a menu bar.
 enum RecordMenuItem { kPostTest = 1, kCopy, kDelete };
@@ -144,38 +142,39 @@ class CapturePage {
   // ---- Intercepted calls
 
   // WM_COPYDATA from a provider: taken in at once so the browser's sender
-  // goes on, worked through afterwards in order.
+  // goes on, worked through afterwards in order, a slice at a time.
   bool OnCopyData(const COPYDATASTRUCT& message) {
     capture::CaptureBatch batch;
     if (!component_.Accept(message, &batch)) return false;
     for (capture::CapturedCall& call : batch.calls)
       arrived_.push_back({static_cast<int32_t>(batch.process_id), std::move(call)});
     ShowDropped();
-    PostMessageW(form_->hwnd(), kCallsArrived, 0, 0);
+    if (!working_through_) {
+      working_through_ = true;
+      form_->RunInSlices([this] { return WorkThroughNext(); });
+    }
     return true;
   }
 
-  void WorkThroughArrived() {
-    if (working_) return;  // the loop below takes what arrives meanwhile
-    working_ = true;
-    for (;;) {
-      // Pending messages first, then the options and state as they are now.
-      ui::KeepResponsive();
-      if (arrived_.empty()) break;
-      Arrived next = std::move(arrived_.front());
-      arrived_.pop_front();
-      const CaptureOptions options = Options();
-      const CaptureDecision d =
-          next.call.kind == capture::CallKind::kSend
-              ? OnCaptureSend(&state_, options, next.process_id, next.call.data)
-              : OnCaptureReceive(&state_, options, next.process_id, next.call.data);
-      if (d.add) AddCaptureRecord(d.direction, d.prefix, d.text);
-      if (d.paused) {
-        status_ = kStatusPaused;
-        ShowDropped();
-      }
+  // One call of those that arrived, with the options and state as they are
+  // now; true while more wait.
+  bool WorkThroughNext() {
+    if (arrived_.empty()) {
+      working_through_ = false;
+      return false;
     }
-    working_ = false;
+    Arrived next = std::move(arrived_.front());
+    arrived_.pop_front();
+    const CaptureOptions options = Options();
+    const CaptureDecision d = next.call.kind == capture::CallKind::kSend
+                                  ? OnCaptureSend(&state_, options, next.process_id, next.call.data)
+                                  : OnCaptureReceive(&state_, options, next.process_id, next.call.data);
+    if (d.add) AddCaptureRecord(d.direction, d.prefix, d.text);
+    if (d.paused) {
+      status_ = kStatusPaused;
+      ShowDropped();
+    }
+    return true;
   }
 
   CaptureOptions Options() const {
@@ -238,17 +237,28 @@ class CapturePage {
     form_->get<ui::TabControl>("选择夹1").Select(1);
   }
 
+  // The request goes on a worker; its button stays disabled until the
+  // answer is shown, so a second click starts nothing meanwhile.
   void SendPostTest() {
+    if (posting_) return;
     const char* const kinds[] = {"单选框_简体中文", "单选框_UTF8", "单选框_BLG5"};
     int kind = 0;
     for (int i = 0; i < 3; ++i)
       if (form_->get<ui::Button>(kinds[i]).checked()) kind = i;
     auto& method = form_->get<ui::ComboBox>("组合框_网页提交方式");
-    const ui::Bytes body =
-        FetchPage((*form_)["编辑框_post地址"].text(), method.item(method.selection()), (*form_)["编辑框_代理"].text(),
-                  (*form_)["编辑框_协议"].text(), (*form_)["编辑框_数据"].text(), kind);
-    std::string text(body.begin(), body.end());
-    (*form_)["编辑框_返回文本"].set_text(text.substr(0, text.find('\0')));
+    const std::string address = (*form_)["编辑框_post地址"].text(), verb = method.item(method.selection()),
+                      proxy = (*form_)["编辑框_代理"].text(), headers = (*form_)["编辑框_协议"].text(),
+                      data = (*form_)["编辑框_数据"].text();
+    posting_ = true;
+    ui::Control& button = (*form_)["超级按钮_按钮_post"];
+    button.Enable(false);
+    form_->RunInBackground([=] { return FetchPage(address, verb, proxy, headers, data, kind); },
+                           [this, &button](const ui::Bytes& body) {
+                             posting_ = false;
+                             button.Enable(true);
+                             std::string text(body.begin(), body.end());
+                             (*form_)["编辑框_返回文本"].set_text(text.substr(0, text.find('\0')));
+                           });
   }
 
  private:
@@ -265,7 +275,8 @@ class CapturePage {
   CaptureState state_;
   std::string status_ = kStatusClosed;
   std::deque<Arrived> arrived_;
-  bool working_ = false;
+  bool posting_ = false;          // a POST test is on its way
+  bool working_through_ = false;  // the arrived calls are being worked through
 };
 
 void BuildBars(ui::Form& form, const PageContext& context) {
@@ -303,11 +314,6 @@ void Bind(CapturePage& page) {
   form.on_message = [&page](UINT msg, WPARAM, LPARAM lp, LRESULT* result) {
     if (msg == WM_COPYDATA) {
       *result = page.OnCopyData(*reinterpret_cast<const COPYDATASTRUCT*>(lp)) ? TRUE : FALSE;
-      return true;
-    }
-    if (msg == kCallsArrived) {
-      page.WorkThroughArrived();
-      *result = 0;
       return true;
     }
     return false;

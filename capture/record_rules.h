@@ -57,8 +57,9 @@ double ReadRecordLimit(const std::string& text);
 // room for the limit being a fraction).
 bool WithinRecordLimit(double limit, int32_t counter);
 
-// A send of process_id with the given data; updates the state. The window has
-// already let pending messages run, so it calls this with current options.
+// A send of process_id with the given data; updates the state. The window
+// works through its calls a slice at a time, with the options as they are
+// when each call's turn comes.
 CaptureDecision OnCaptureSend(CaptureState* state, const CaptureOptions& options, int32_t process_id,
                               const ui::Bytes& data);
 // A receive of process_id with the given data; updates the state.

@@ -161,18 +161,17 @@ std::string UnicodeBytesToAnsi(const ui::Bytes& bytes) {
   return UpToZero(out.data(), out.size());
 }
 
-std::string UrlEscapeAll(const std::string& text, const std::function<void()>& between) {
+std::string UrlEscapeAll(const std::string& text) {
   std::string out;
   for (unsigned char byte : text) {
     out += '%';
     if (byte >= 0x10) out += kHexDigits[byte >> 4];
     out += kHexDigits[byte & 0x0F];
-    if (between) between();
   }
   return out;
 }
 
-std::string UrlUnescape(const std::string& text, const std::function<void()>& between) {
+std::string UrlUnescape(const std::string& text) {
   // Everything before the first "%" is dropped; a trailing "%" adds no piece.
   std::string out;
   size_t at = text.find('%');
@@ -181,7 +180,6 @@ std::string UrlUnescape(const std::string& text, const std::function<void()>& be
     if (next == std::string::npos && at + 1 == text.size()) break;
     size_t end = next == std::string::npos ? text.size() : next;
     out += static_cast<char>(ParseHex(text.substr(at + 1, end - at - 1)) & 0xFF);
-    if (between) between();
     at = next;
   }
   return UpToZero(out.data(), out.size());

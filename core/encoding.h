@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "ui/text.h"
@@ -30,10 +29,9 @@ ui::Bytes AnsiToUnicodeBytes(const std::string& text);
 std::string UnicodeBytesToAnsi(const ui::Bytes& bytes);
 
 // Every byte as "%" and upper-case hexadecimal without leading zeros.
-// `between` runs after each byte (the window processes its messages there).
-std::string UrlEscapeAll(const std::string& text, const std::function<void()>& between = {});
+std::string UrlEscapeAll(const std::string& text);
 // Each piece after a "%" gives one byte, the low 8 bits of ParseHex of it.
-std::string UrlUnescape(const std::string& text, const std::function<void()>& between = {});
+std::string UrlUnescape(const std::string& text);
 int32_t ParseHex(const std::string& text);
 ui::Bytes GbkToUtf8Bytes(const std::string& text);
 std::string PercentEncodeUtf8(const std::string& text);

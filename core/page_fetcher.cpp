@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "core/encoding.h"
-#include "ui/form.h"
 #include "ui/handle.h"
 
 namespace {
@@ -142,9 +141,8 @@ ui::Bytes FetchPage(const std::string& address_given, const std::string& method,
   if (net->HttpSendRequest(request.get(), headers.c_str(), static_cast<DWORD>(headers.size()),
                            with_body ? const_cast<char*>(body.data()) : nullptr,
                            with_body ? static_cast<DWORD>(body.size()) : 0)) {
-    // Straight into the result, a piece at a time, the window's messages between pieces.
+    // Straight into the result, a piece at a time.
     for (DWORD got = 1; got;) {
-      ui::ProcessMessages();
       const size_t had = result.size();
       result.resize(had + kReadPiece);
       got = 0;

@@ -1,7 +1,7 @@
-// The page fetcher: one synchronous HTTP request through WinINet (bound by
-// name at run time), the whole body read while the window keeps processing
-// its messages, cookies kept in the system cookie store, the body optionally
-// converted to GBK. Address operations and the marker cutting of fetched
+// The page fetcher: one blocking HTTP request through WinINet (bound by name
+// at run time), the whole body read, cookies kept in the system cookie
+// store, the body optionally converted to GBK. A window calls it from a
+// worker (ui::Form::RunInBackground), never from its own thread. Address operations and the marker cutting of fetched
 // text are in core/fetch_text.h. All texts are GBK; lengths and positions
 // count bytes.
 #pragma once
@@ -26,8 +26,8 @@ enum ResponseKind : int {
 // default Accept, Referer and Accept-Language lines are added for those it
 // lacks. A proxy text that is not blank sends the request through
 // "http=" + proxy. An "https://" address is fetched over TLS with the
-// certificate checked. Window messages are processed while the body
-// arrives; an unreachable or silent server gives up within about ten seconds.
+// certificate checked. An unreachable or silent server gives up within
+// about ten seconds. Safe to call from several threads at once.
 ui::Bytes FetchPage(const std::string& address, const std::string& method, const std::string& proxy,
                     const std::string& header_lines, const std::string& body, int kind);
 // The body of a GET of the address as text (up to its first zero byte); an

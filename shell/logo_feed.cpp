@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr DWORD kReadyForInputMs = 1000;
-
 // An image of the feed, as received; empty when the download fails. An
 // empty address asks no server: it reads as a failed download.
 ui::Bytes Download(const std::string& address) {
@@ -43,19 +41,20 @@ LogoCacheState ReadCacheState(const std::string& folder, size_t ad_count) {
   return cache;
 }
 
-// Brings the cache up to date as planned; the placeholder image is kept
-// process-wide.
-void UpdateCache(const std::string& folder, const LogoCachePlan& plan) {
-  AppState& app = App();
+// Brings the cache up to date as planned, on a worker: the downloads, the
+// files and the lists. Returns the placeholder image.
+ui::Bytes UpdateCache(const std::string& folder, const LogoCachePlan& plan) {
+  ui::Bytes placeholder;
   if (plan.placeholder_from_cache) {
-    app.placeholder_image = ui::ReadFileBytes(folder + kPlaceholderFile);
+    placeholder = ui::ReadFileBytes(folder + kPlaceholderFile);
   } else {
-    app.placeholder_image = Download(plan.placeholder.address);
-    if (!plan.placeholder.file.empty()) ui::WriteFileBytes(folder + plan.placeholder.file, app.placeholder_image);
+    placeholder = Download(plan.placeholder.address);
+    if (!plan.placeholder.file.empty()) ui::WriteFileBytes(folder + plan.placeholder.file, placeholder);
   }
   WriteText(folder + kPlaceholderListFile, plan.placeholder_list);
   for (const LogoDownload& ad : plan.ad_downloads) ui::WriteFileBytes(folder + ad.file, Download(ad.address));
   WriteText(folder + kAdListFile, plan.ad_list);
+  return placeholder;
 }
 
 // A failed download leaves an empty file, and a server may send anything:
@@ -108,8 +107,12 @@ void RunLogoFeed(ui::Form& main) {
   const LogoFeed feed = ReadLogoFeed(App().feed_article);
   const LogoCachePlan plan = PlanLogoCache(feed, ReadCacheState(folder, feed.ad_logos.size()));
   App().placeholder_address = feed.placeholder_address;
-  UpdateCache(folder, plan);
-  BuildLogoWall(main, folder, plan.cell_files, feed.ad_addresses);
+  // The pictures arrive on a worker; the wall is built when all are there.
+  main.RunInBackground([folder, plan] { return UpdateCache(folder, plan); },
+                       [&main, folder, cells = plan.cell_files, ads = feed.ad_addresses](ui::Bytes placeholder) {
+                         App().placeholder_image = std::move(placeholder);
+                         BuildLogoWall(main, folder, cells, ads);
+                       });
 }
 
 void OpenAddress(const std::string& address) {
@@ -119,13 +122,9 @@ void OpenAddress(const std::string& address) {
   const std::wstring file = ui::Wide(address);
   SHELLEXECUTEINFOW info{};
   info.cbSize = sizeof(info);
-  info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+  info.fMask = SEE_MASK_FLAG_NO_UI;
   info.lpVerb = L"open";
   info.lpFile = file.c_str();
   info.nShow = SW_SHOWNORMAL;
-  if (!ShellExecuteExW(&info)) return;
-  if (info.hProcess) {
-    WaitForInputIdle(info.hProcess, kReadyForInputMs);
-    CloseHandle(info.hProcess);
-  }
+  ShellExecuteExW(&info);
 }

@@ -1,7 +1,7 @@
-// The about page's wall of logos: at first activation the logo feed reads
-// the feed article the update check kept, brings the cache in "\set\logo"
-// up to date and lays out 2 x 6 cells copied from 图片框_logo1; a press on a
-// cell opens its address.
+// The about page's wall of logos: once the window has been activated and
+// the update check has the feed article, the logo feed reads it, brings the
+// cache in "\set\logo" up to date on a worker and then lays out 2 x 6 cells
+// copied from 图片框_logo1; a press on a cell opens its address.
 #pragma once
 
 #include <string>

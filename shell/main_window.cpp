@@ -53,6 +53,10 @@ const wchar_t* const kNavPictures[][2] = {{L"NAV_HOME", L"NAV_HOME_HOT"},
                                           {L"NAV_SPY", L"NAV_SPY_HOT"},
                                           {L"NAV_ABOUT", L"NAV_ABOUT_HOT"}};
 
+// The main window waits this long for the feed page before it shows.
+constexpr DWORD kFeedWaitMs = 1000;
+constexpr UINT_PTR kShowTimer = 1;
+
 ui::Picture Stored(const wchar_t* name) { return ui::Picture(ui::ResourceBytes(name)); }
 
 void SelectNavButton(const ui::Control& chosen) {
@@ -110,19 +114,48 @@ void SetTitleBarPictures(ui::Form& main) {
         .SetPictures(Stored(kNavPictures[i][0]), {}, {}, Stored(kNavPictures[i][1]));
 }
 
+// The logo wall needs the window activated once and the feed page: it is
+// built when the second of the two comes.
+void RunLogoFeedWhenDue(ui::Form& main) {
+  StartUp& start = App().start;
+  if (!start.activated || !start.feed_known || start.logo_feed_run) return;
+  start.logo_feed_run = true;
+  RunLogoFeed(main);
+}
+
 void OnFirstActivated(ui::Form& main) {
   auto& browser = main.get<ui::WebBrowser>("超文本浏览框1");
   browser.Move(0, 0, 640, 340);
   browser.Show(true);
   browser.Navigate(HomePageAddress(ProgramDirectory()));
-  RunLogoFeed(main);
+  App().start.activated = true;
+  RunLogoFeedWhenDue(main);
+}
+
+// Shows the main window once it is built; the first call does it.
+void ShowMainWindow(ui::Form& main) {
+  StartUp& start = App().start;
+  if (!start.built || start.shown) return;
+  start.shown = true;
+  KillTimer(main.hwnd(), kShowTimer);
+  main.ShowCentred();
+}
+
+// The feed page arrived: its question comes before the window when it came
+// soon enough, over the shown window when it came later.
+void OnFeedPage(ui::Form& main, const std::string& page) {
+  KillTimer(main.hwnd(), kShowTimer);  // a question it asks comes first
+  ApplyFeedPage(main, page);
+  App().start.feed_known = true;
+  ShowMainWindow(main);
+  RunLogoFeedWhenDue(main);
 }
 
 void OnCreated(ui::Form& main) {
-  ui::ProcessMessages();
-  // Before anything else is set up: the question shows before the window.
-  CheckForUpdate(main);
-  ui::ProcessMessages();
+  // Before anything else is set up: the feed is on its way while the
+  // window is built, and its question may still come before the window.
+  const DWORD started = GetTickCount();
+  FetchFeedPage(main, [&main](const std::string& page) { OnFeedPage(main, page); });
 
   const std::string dir = ProgramDirectory();
   App().skin = LoadSkin(dir);
@@ -168,6 +201,12 @@ void OnCreated(ui::Form& main) {
 
   ApplyLayout(main);
   main.Redraw();
+
+  // Shown when the feed page is there, or at the latest a second after the
+  // start, whichever comes first.
+  App().start.built = true;
+  const DWORD waited = GetTickCount() - started;
+  SetTimer(main.hwnd(), kShowTimer, waited < kFeedWaitMs ? kFeedWaitMs - waited : USER_TIMER_MINIMUM, nullptr);
 }
 
 }  // namespace
@@ -200,7 +239,9 @@ ui::Form* LoadMainWindow() {
     if (e.button == 1) OpenAddress(cell.tag);
   };
 
+  form.on_timer = [main](UINT_PTR id) {
+    if (id == kShowTimer) ShowMainWindow(*main);
+  };
   OnCreated(form);
-  form.ShowCentred();
   return main;
 }

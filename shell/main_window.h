@@ -6,8 +6,10 @@
 
 #include "ui/form.h"
 
-// Loads the main window: creates it hidden, runs its created handler (which
-// loads the skin and the hosted windows) and shows it.
+// Loads the main window: creates it hidden and runs its created handler,
+// which starts the update check and loads the skin and the hosted windows.
+// The window shows once the feed page is there or a second after the start,
+// whichever is first, from the message loop.
 ui::Form* LoadMainWindow();
 
 // The home page address: Start.ini [首页] 地址, else the welcome page shipped

@@ -8,19 +8,18 @@
 #include "shell/app_state.h"
 #include "ui/text.h"
 
-namespace {
-
-constexpr DWORD kReadyForInputMs = 1000;
-
-}  // namespace
-
 std::string FeedPageAddress(const std::string& program_directory) {
   return ReadIniValue(StartIniPath(program_directory), "更新", "地址");
 }
 
-void CheckForUpdate(ui::Form& main) {
+void FetchFeedPage(ui::Form& main, std::function<void(const std::string& page)> arrived) {
   const std::string address = FeedPageAddress(ProgramDirectory());
-  const std::string page = address.find_first_not_of(" \t") == std::string::npos ? "" : FetchPageText(address);
+  main.RunInBackground(
+      [address] { return address.find_first_not_of(" \t") == std::string::npos ? "" : FetchPageText(address); },
+      [arrived = std::move(arrived)](const std::string& page) { arrived(page); });
+}
+
+void ApplyFeedPage(ui::Form& main, const std::string& page) {
   AppState& app = App();
   app.feed_article = FeedArticle(page);
   const UpdateFeed feed = ReadUpdateFeed(app.feed_article);
@@ -48,7 +47,6 @@ void StartUpdater(const std::string& download_address, const std::string& offici
   if (!CreateProcessW(updater.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                       &process))
     return;
-  WaitForInputIdle(process.hProcess, kReadyForInputMs);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
 }

@@ -3,6 +3,7 @@
 // into the status line, and on the user's yes starts the updater.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "ui/form.h"
@@ -10,9 +11,15 @@
 // Start.ini [更新] 地址: the feed page. Empty (as shipped) sends no request.
 std::string FeedPageAddress(const std::string& program_directory);
 
-// Runs once from the main window's created handler, while the window is
-// still hidden, so the question shows before the window does.
-void CheckForUpdate(ui::Form& main);
+// Fetches the feed page that Start.ini names on a thread of its own; on the
+// main window's thread, arrived(page) follows, with an empty page when the
+// address is blank or the fetch fails.
+void FetchFeedPage(ui::Form& main, std::function<void(const std::string& page)> arrived);
+
+// What the feed page says: keeps its article for the logo feed, asks whether
+// to update when it offers another version (and starts the updater on yes),
+// and writes the versions and the notice into the status line.
+void ApplyFeedPage(ui::Form& main, const std::string& page);
 
 // Starts update.exe from the program directory with the seven fields; does
 // not wait for it. A start that fails is not told.

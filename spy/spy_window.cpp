@@ -148,6 +148,7 @@ const char* const kSkinnedButtons[] = {"超级按钮_标记1",        "超级按
 const char* const kCheckButtons[] = {"图形按钮_选择框", "图形按钮_选择框置顶", "图形按钮_选择框隐藏",
                                      "图形按钮_选择框禁止"};
 const UINT_PTR kFrameTimer = 777;
+const UINT_PTR kMarkTimer = 778;
 
 HCURSOR PickerCursor() {
   static HCURSOR cursor = LoadCursorW(GetModuleHandleW(nullptr), L"PICKER");
@@ -180,20 +181,36 @@ void FillDetails(ui::Form& spy, POINT cursor) {
   for (const auto& [box, value] : rows) spy[box].set_text(*value);
 }
 
-// Blinks a frame twice around the window whose handle the box holds (an
-// empty box: the target); the box is read again before each toggle.
-void Mark(ui::Form& spy, const char* box, unsigned pause_ms = 200) {
-  for (int i = 0; i < 4; ++i) {
-    ToggleFrame(BoxHandle(spy, box));
-    if (i < 3) ui::PauseProcessing(pause_ms);
+// Blinks a frame twice around the window whose handle a box holds (an
+// empty box: the target): four toggles, the first at once, the others a
+// tick of its timer apart; the box is read again before each toggle. A mark
+// asked for while one blinks is not started: frames go in pairs.
+class Marker {
+ public:
+  explicit Marker(ui::Form& spy) : spy_(spy) {}
+
+  void Start(const char* box, unsigned pause_ms = 200) {
+    if (toggles_left_ > 0) return;
+    box_ = box;
+    toggles_left_ = 4;
+    Tick();
+    SetTimer(spy_.hwnd(), kMarkTimer, pause_ms, nullptr);
   }
-}
+
+  void Tick() {
+    if (toggles_left_ <= 0) return;
+    ToggleFrame(BoxHandle(spy_, box_));
+    if (--toggles_left_ == 0) KillTimer(spy_.hwnd(), kMarkTimer);
+  }
+
+ private:
+  ui::Form& spy_;
+  const char* box_ = "";
+  int toggles_left_ = 0;
+};
 
 // ---- Window tree
 
-void RefreshTree(ui::Form& spy) {
-  RefreshTreeView(spy.get<ui::TreeView>("树型框1"), BoxHandle(spy, "编辑框_窗口_顶级句柄"));
-}
 
 // The boxes beside the tree describe the current item, from its text.
 void OnTreeItemChanged(ui::Form& spy) {
@@ -288,11 +305,11 @@ void OnCodeAction(ui::Form& spy, const ui::Control& raised) {
   }
 }
 
-void BindPages(ui::Form& spy, const std::string& settings_file) {
+void BindPages(ui::Form& spy, Marker& marker, WindowTreeRefresh& tree, const std::string& settings_file) {
   spy["树型框1"].events.changed = [&spy](ui::Control&) { OnTreeItemChanged(spy); };
   spy["超级按钮_标记4"].events.clicked = [&spy](ui::Control&) { OnFindInTree(spy); };
-  spy["超级按钮3"].events.clicked = [&spy](ui::Control&) { Mark(spy, "编辑框_树形_句柄", 300); };
-  spy["超级按钮4"].events.clicked = [&spy](ui::Control&) { RefreshTree(spy); };
+  spy["超级按钮3"].events.clicked = [&marker](ui::Control&) { marker.Start("编辑框_树形_句柄", 300); };
+  spy["超级按钮4"].events.clicked = [&spy, &tree](ui::Control&) { tree.Start(BoxHandle(spy, "编辑框_窗口_顶级句柄")); };
 
   auto& presets = spy.get<ui::ComboBox>("组合框_句柄_消息_消息");
   for (const MessagePreset& preset : kMessagePresets) presets.AddItem(preset.name);
@@ -331,7 +348,7 @@ void OnPickerPressed(ui::Form& spy) {
   SetCursor(PickerCursor());
   picker.icon = nullptr;
   picker.Redraw();
-  ui::ProcessMessages();
+  UpdateWindow(picker.hwnd());  // the empty picker shows while the cursor carries the cross-hair
   SetCapture(picker.hwnd());
   SetTimer(spy.hwnd(), kFrameTimer, 400, nullptr);
   if (HideWhileDetecting(spy)) MoveMainWindowBy(spy, GetSystemMetrics(SM_CXSCREEN));
@@ -350,7 +367,7 @@ void OnPickerMoved(ui::Form& spy) {
   Spy().target = candidate;
 }
 
-void OnPickerReleased(ui::Form& spy) {
+void OnPickerReleased(ui::Form& spy, WindowTreeRefresh& tree) {
   auto& picker = spy.get<ui::PictureBox>("图片框_窗口探测");
   Spy().detecting = false;
   picker.icon = PickerCursor();
@@ -360,7 +377,7 @@ void OnPickerReleased(ui::Form& spy) {
   if (Spy().frame_shown) ToggleFrame(Spy().target);
   if (HideWhileDetecting(spy)) MoveMainWindowBy(spy, -GetSystemMetrics(SM_CXSCREEN));
   ReleaseCapture();
-  RefreshTree(spy);
+  tree.Start(BoxHandle(spy, "编辑框_窗口_顶级句柄"));
 }
 
 void OnPauseResume(ui::Form& spy, ui::Control& button) {
@@ -374,13 +391,13 @@ void OnPauseResume(ui::Form& spy, ui::Control& button) {
   }
 }
 
-void BindOperations(ui::Form& spy) {
+void BindOperations(ui::Form& spy, Marker& marker) {
   auto on = [&spy](const char* name, std::function<void(ui::Form&)> action) {
     spy[name].events.clicked = [&spy, action](ui::Control&) { action(spy); };
   };
-  on("超级按钮_标记1", [](ui::Form& s) { Mark(s, "编辑框_窗口_句柄"); });
-  on("超级按钮_标记2", [](ui::Form& s) { Mark(s, "编辑框_窗口_父句柄"); });
-  on("超级按钮_标记3", [](ui::Form& s) { Mark(s, "编辑框_窗口_顶级句柄"); });
+  on("超级按钮_标记1", [&marker](ui::Form&) { marker.Start("编辑框_窗口_句柄"); });
+  on("超级按钮_标记2", [&marker](ui::Form&) { marker.Start("编辑框_窗口_父句柄"); });
+  on("超级按钮_标记3", [&marker](ui::Form&) { marker.Start("编辑框_窗口_顶级句柄"); });
   on("超级按钮_进程结束", [](ui::Form& s) { EndProcessById(static_cast<DWORD>(BoxNumber(s, "编辑框_窗口_进程ID"))); });
   spy["超级按钮_线程恢复"].events.clicked = [&spy](ui::Control& c) { OnPauseResume(spy, c); };
   on("超级按钮_窗口_标题", [](ui::Form& s) {
@@ -455,14 +472,21 @@ ui::Form* LoadSpyWindow(const PageContext& context) {
     if (e.button == 1) OnPickerPressed(*spy);
   };
   picker.events.mouse_move = [spy](ui::Control&, const ui::MouseEvent&) { OnPickerMoved(*spy); };
-  picker.events.mouse_up = [spy](ui::Control&, const ui::MouseEvent& e) {
-    if (e.button == 1 && Spy().detecting) OnPickerReleased(*spy);
+  auto* tree = new WindowTreeRefresh(s, s.get<ui::TreeView>("树型框1"));
+  picker.events.mouse_up = [spy, tree](ui::Control&, const ui::MouseEvent& e) {
+    if (e.button == 1 && Spy().detecting) OnPickerReleased(*spy, *tree);
   };
-  s.on_timer = [](UINT_PTR id) {
+  auto* marker = new Marker(s);
+  s.on_destroy = [marker, tree] {
+    delete marker;
+    delete tree;
+  };
+  s.on_timer = [marker](UINT_PTR id) {
     if (id == kFrameTimer) ToggleFrame(nullptr);
+    if (id == kMarkTimer) marker->Tick();
   };
-  BindOperations(s);
-  BindPages(s, StartIniPath(context.program_directory));
+  BindOperations(s, *marker);
+  BindPages(s, *marker, *tree, StartIniPath(context.program_directory));
   OnCreated(s, context);
   return spy;
 }

@@ -31,8 +31,7 @@ const KindRow kKinds[] = {
 // the system per question.
 class Lister {
  public:
-  Lister(const std::function<void()>& between_children, std::vector<TreeEntry>* entries)
-      : between_children_(between_children), entries_(entries) {}
+  explicit Lister(std::vector<TreeEntry>* entries) : entries_(entries) {}
 
   // Lists hwnd at depth and what is below it. `visible` is whether hwnd is
   // visible on screen (it and every window above it has WS_VISIBLE);
@@ -42,7 +41,6 @@ class Lister {
     for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
       const bool child_visible = visible && (GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE);
       if (!visible_only || child_visible) Add(child, depth + 1, child_visible, true);
-      if (between_children_) between_children_();
     }
   }
 
@@ -61,7 +59,6 @@ class Lister {
     return JoinTreeItemText({HandleText(hwnd), class_name, WindowTitle(hwnd), NumberText(GetDlgCtrlID(hwnd))});
   }
 
-  const std::function<void()>& between_children_;
   std::vector<TreeEntry>* entries_;
   std::map<ATOM, std::string> classes_;
 };
@@ -102,8 +99,8 @@ std::string WindowItemText(HWND hwnd) {
   return JoinTreeItemText({HandleText(hwnd), WindowClass(hwnd), WindowTitle(hwnd), NumberText(GetDlgCtrlID(hwnd))});
 }
 
-std::vector<TreeEntry> ListWindowTree(HWND root, const std::function<void()>& between_children) {
+std::vector<TreeEntry> ListWindowTree(HWND root) {
   std::vector<TreeEntry> entries;
-  if (root) Lister(between_children, &entries).Add(root, 1, IsWindowVisible(root) != FALSE, false);
+  if (root) Lister(&entries).Add(root, 1, IsWindowVisible(root) != FALSE, false);
   return entries;
 }

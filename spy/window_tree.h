@@ -6,7 +6,6 @@
 
 #include <windows.h>
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +47,6 @@ std::string WindowItemText(HWND hwnd);
 // children, children in Z order. Root's children are listed visible or not;
 // deeper, a window that is not visible is left out with everything below
 // it. Nothing for a null root; a root that is no window gives its one entry.
-// between_children runs after each child of each listed window, so the
-// caller can keep its window responsive; windows may come and go meanwhile.
-std::vector<TreeEntry> ListWindowTree(HWND root, const std::function<void()>& between_children = {});
+// It only asks the system about the windows, so a worker may run it;
+// windows may come and go meanwhile.
+std::vector<TreeEntry> ListWindowTree(HWND root);

@@ -2,37 +2,62 @@
 
 #include <commctrl.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/text.h"
 
 namespace {
 
-// Counts refreshes, so that one started from inside another (its handlers
-// run between children) makes the earlier one stop.
-unsigned g_refreshes = 0;
-
-}  // namespace
-
-namespace {
-
-// Brings the tree's items to the listed entries in place: an item already at
-// an entry's place keeps its handle and gets the entry's text when it
-// differs, a missing one is added, and what is left over is deleted an item
-// at a time. Adding and deleting are what cost in a tree control; a refresh
-// of the same top-level window changes few items.
+// Brings the tree's items to the listed entries in place, a step at a time:
+// an item already at an entry's place keeps its handle and gets the entry's
+// text when it differs, a missing one is added, and what is left over is
+// deleted an item at a time. Adding and deleting are what cost in a tree
+// control; a refresh of the same top-level window changes few items.
 class TreeSync {
  public:
-  TreeSync(ui::TreeView& tree, const std::function<bool()>& current, const std::function<void()>& keep_responsive)
-      : tree_(tree), view_(tree.hwnd()), current_(current), keep_responsive_(keep_responsive) {}
+  TreeSync(ui::TreeView& tree, std::vector<TreeEntry> entries)
+      : tree_(tree), view_(tree.hwnd()), entries_(std::move(entries)) {}
 
-  // False when a newer refresh took over meanwhile.
+  // A refreshed tree has no current item, as a new one would not; items
+  // added under a closed item cost the control far less than under an open
+  // one: the root opens again at the end.
+  void Begin() {
+    TreeView_SelectItem(view_, nullptr);
+    if (HTREEITEM first = TreeView_GetRoot(view_)) TreeView_Expand(view_, first, TVE_COLLAPSE);
+  }
+
+  // Places the next entry or deletes an item left over; false once the
+  // tree shows the entries (or an item could not be added).
+  bool Step() {
+    // Deeper levels than the next entry's are complete (all of them after
+    // the last entry): what remains of them goes.
+    const size_t keep = next_ < entries_.size() ? static_cast<size_t>(entries_[next_].depth) : 0;
+    while (placed_.size() > keep) {
+      const size_t k = placed_.size();
+      HTREEITEM parent = k == 1 ? TVI_ROOT : placed_[k - 2];
+      HTREEITEM last = placed_[k - 1];
+      if (HTREEITEM extra = last ? TreeView_GetNextSibling(view_, last) : TreeView_GetChild(view_, parent)) {
+        TreeView_DeleteItem(view_, extra);
+        return true;
+      }
+      placed_.resize(k - 1);
+    }
+    if (next_ == entries_.size()) return false;
+    return Place(entries_[next_++]);
+  }
+
+  void End() {
+    if (HTREEITEM first = TreeView_GetRoot(view_)) tree_.Expand(first);
+  }
+
+  int count() const { return count_; }
+
+ private:
   bool Place(const TreeEntry& entry) {
     const size_t depth = static_cast<size_t>(entry.depth);
-    // Deeper levels are complete: what remains of them goes.
-    for (size_t k = placed_.size(); k > depth; --k)
-      if (!Finish(k)) return false;
     HTREEITEM parent = depth == 1 ? TVI_ROOT : placed_[depth - 2];
     HTREEITEM& last = placed_[depth - 1];
     HTREEITEM item = last ? TreeView_GetNextSibling(view_, last) : TreeView_GetChild(view_, parent);
@@ -51,33 +76,6 @@ class TreeSync {
     placed_.resize(depth + 1);
     placed_[depth] = nullptr;
     ++count_;
-    keep_responsive_();
-    return current_();
-  }
-
-  // The levels left open, deepest first.
-  bool FinishAll() {
-    for (size_t k = placed_.size(); k >= 1; --k)
-      if (!Finish(k)) return false;
-    return true;
-  }
-
-  int count() const { return count_; }
-
- private:
-  // Deletes what follows the last item placed at depth k under its parent
-  // (every child of the parent when none was placed), then closes the level.
-  bool Finish(size_t k) {
-    HTREEITEM parent = k == 1 ? TVI_ROOT : placed_[k - 2];
-    HTREEITEM last = placed_[k - 1];
-    for (;;) {
-      HTREEITEM extra = last ? TreeView_GetNextSibling(view_, last) : TreeView_GetChild(view_, parent);
-      if (!extra) break;
-      TreeView_DeleteItem(view_, extra);
-      keep_responsive_();
-      if (!current_()) return false;
-    }
-    placed_.resize(k - 1);
     return true;
   }
 
@@ -92,8 +90,8 @@ class TreeSync {
 
   ui::TreeView& tree_;
   HWND view_;
-  const std::function<bool()>& current_;
-  const std::function<void()>& keep_responsive_;
+  std::vector<TreeEntry> entries_;
+  size_t next_ = 0;
   // [d - 1]: the last item placed at depth d under its parent, null before
   // the first; one level more than placed: the children of the last item.
   std::vector<HTREEITEM> placed_{nullptr};
@@ -102,25 +100,30 @@ class TreeSync {
 
 }  // namespace
 
-int RefreshTreeView(ui::TreeView& tree, HWND root, const std::function<void()>& keep_responsive) {
-  const unsigned mine = ++g_refreshes;
-  const HWND view = tree.hwnd();
-  const std::function<bool()> current = [&] { return g_refreshes == mine && IsWindow(view); };
-  // A refreshed tree has no current item, as a new one would not.
-  TreeView_SelectItem(view, nullptr);
-  std::vector<TreeEntry> entries = ListWindowTree(root, [&] {
-    if (current()) keep_responsive();
-  });
-  if (!current()) return 0;
-  // Items added under a closed item cost the control far less than under
-  // an open one: the root opens again at the end.
-  if (HTREEITEM first = TreeView_GetRoot(view)) TreeView_Expand(view, first, TVE_COLLAPSE);
-  TreeSync sync(tree, current, keep_responsive);
-  for (const TreeEntry& entry : entries)
-    if (!sync.Place(entry)) return sync.count();
-  if (!sync.FinishAll()) return sync.count();
-  if (HTREEITEM first = TreeView_GetRoot(view)) tree.Expand(first);
+int RefreshTreeView(ui::TreeView& tree, HWND root) {
+  TreeSync sync(tree, ListWindowTree(root));
+  sync.Begin();
+  while (sync.Step()) {
+  }
+  sync.End();
   return sync.count();
+}
+
+void WindowTreeRefresh::Start(HWND root) {
+  const unsigned mine = ++generation_;
+  form_.RunInBackground([root] { return ListWindowTree(root); },
+                        [this, mine](std::vector<TreeEntry> entries) {
+                          if (mine != generation_) return;
+                          auto sync = std::make_shared<TreeSync>(tree_, std::move(entries));
+                          sync->Begin();
+                          form_.RunInSlices([this, mine, sync] {
+                            if (mine != generation_) return false;
+                            if (sync->Step()) return true;
+                            sync->End();
+                            if (done_) done_(sync->count());
+                            return false;
+                          });
+                        });
 }
 
 HTREEITEM NextTreeItem(const ui::TreeView& tree, HTREEITEM item) {

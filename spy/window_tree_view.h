@@ -7,18 +7,34 @@
 
 #include <functional>
 #include <string_view>
+#include <utility>
 
 #include "spy/window_tree.h"
 #include "ui/form.h"
 
 // Lists the windows below root (ListWindowTree) in the tree, the root
 // expanded, every other item collapsed, no item current: the same tree as
-// one made anew, reached by changing only the items that differ.
-// keep_responsive runs after each child window and each item added, renamed
-// or deleted, so the window stays usable on large hierarchies; a refresh
-// started meanwhile supersedes this one, which then stops. Returns the
-// number of items listed.
-int RefreshTreeView(ui::TreeView& tree, HWND root, const std::function<void()>& keep_responsive = ui::KeepResponsive);
+// one made anew, reached by changing only the items that differ. All at
+// once; returns the number of items listed.
+int RefreshTreeView(ui::TreeView& tree, HWND root);
+
+// The same for a tree on a window, without holding the window: the windows
+// are listed on a worker, then the tree is brought to them a slice at a
+// time (ui::Form::RunInSlices). A refresh started meanwhile supersedes the
+// one under way, which then stops. on_done(count) follows each refresh that
+// was not superseded.
+class WindowTreeRefresh {
+ public:
+  WindowTreeRefresh(ui::Form& form, ui::TreeView& tree, std::function<void(int)> on_done = {})
+      : form_(form), tree_(tree), done_(std::move(on_done)) {}
+  void Start(HWND root);
+
+ private:
+  ui::Form& form_;
+  ui::TreeView& tree_;
+  std::function<void(int)> done_;
+  unsigned generation_ = 0;
+};
 
 // The item after this one in tree order (each item before its children),
 // null after the last; null gives item 0.

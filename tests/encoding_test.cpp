@@ -10,9 +10,6 @@ TEST(Url, EscapeAllEscapesEveryByteWithoutLeadingZeros) {
     std::string text, escaped;
   } cases[] = {{"A中", "%41%D6%D0"}, {"\r\n", "%D%A"}, {"a b+", "%61%20%62%2B"}, {"\t", "%9"}, {"", ""}};
   for (const auto& c : cases) EXPECT_EQ(UrlEscapeAll(c.text), c.escaped) << c.text;
-  int calls = 0;
-  UrlEscapeAll("abc", [&] { ++calls; });
-  EXPECT_EQ(calls, 3) << "the window gets its messages after every byte";
 }
 
 TEST(Url, UnescapeTakesEachPieceWhole) {

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/page_fetcher.h"
@@ -402,32 +403,19 @@ TEST_F(Fetcher, CutOffBodyGivesWhatArrived) {
   EXPECT_TRUE(Text(got) == Pattern(200000).substr(0, got.size()));
 }
 
-bool g_fetching = false;
-int g_handled_during_fetch = 0;
-
-LRESULT CALLBACK CountingProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_APP && g_fetching) ++g_handled_during_fetch;
-  return DefWindowProcW(hwnd, msg, wp, lp);
-}
-
-TEST_F(Fetcher, WindowMessagesAreHandledWhileTheBodyArrives) {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = CountingProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = L"KorrinFetchCounter";
-  RegisterClassW(&wc);
-  HWND window = CreateWindowW(wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
-  ASSERT_TRUE(window);
-  drive::Resource slow = Page(Pattern(64 * 1024));
-  slow.delay_ms = 100;
-  server_.Serve("/slow", slow);
-  PostMessageW(window, WM_APP, 0, 0);
-  g_fetching = true;
-  ui::Bytes got = FetchPage(server_.Url("/slow"), "", "", "", "", 0);
-  g_fetching = false;
-  EXPECT_EQ(got.size(), 64u * 1024);
-  EXPECT_EQ(g_handled_during_fetch, 1);
-  DestroyWindow(window);
+TEST_F(Fetcher, SeveralThreadsFetchAtOnceEachItsOwnBody) {
+  // The windows fetch from workers, several at a time (logos, a POST test).
+  for (int i = 0; i < 4; ++i) {
+    drive::Resource page = Page(Pattern(100000 + i));
+    page.delay_ms = 20;
+    server_.Serve("/page" + std::to_string(i), page);
+  }
+  std::vector<ui::Bytes> got(4);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 4; ++i)
+    threads.emplace_back([&, i] { got[i] = FetchPage(server_.Url("/page" + std::to_string(i)), "", "", "", "", 0); });
+  for (auto& t : threads) t.join();
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(Text(got[i]) == Pattern(100000 + i)) << i;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -298,13 +299,92 @@ TEST(Menus, AreRealWin32MenusWithTheirTexts) {
 
 namespace {
 
-TEST_F(ToolkitTest, LongLoopsThatKeepResponsiveLetTheWindowWork) {
-  int handled = 0;
-  form->on_timer = [&](UINT_PTR) { ++handled; };
-  PostMessageW(form->hwnd(), WM_TIMER, 1, 0);
+// Runs the window's messages until the condition holds or a second passes.
+bool PumpUntil(const std::function<bool()>& done) {
   const ULONGLONG start = GetTickCount64();
-  while (GetTickCount64() - start < 100 && handled == 0) ui::KeepResponsive();
-  EXPECT_EQ(handled, 1) << "the posted message was handled inside the loop";
+  while (!done() && GetTickCount64() - start < 1000) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+  return done();
+}
+
+TEST_F(ToolkitTest, BackgroundWorkHandsItsResultsToTheWindowsThreadInTheOrderTheyEnd) {
+  const DWORD window_thread = GetCurrentThreadId();
+  HANDLE release_first = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::vector<std::string> applied;
+  bool on_window_thread = true;
+  DWORD worker_thread = 0;
+  form->RunInBackground(
+      [release_first, &worker_thread] {
+        worker_thread = GetCurrentThreadId();
+        WaitForSingleObject(release_first, 5000);
+        return std::string("slow");
+      },
+      [&](const std::string& r) {
+        on_window_thread = on_window_thread && GetCurrentThreadId() == window_thread;
+        applied.push_back(r);
+      });
+  form->RunInBackground([] { return std::string("quick"); },
+                        [&](const std::string& r) {
+                          on_window_thread = on_window_thread && GetCurrentThreadId() == window_thread;
+                          applied.push_back(r);
+                          SetEvent(release_first);
+                        });
+  ASSERT_TRUE(PumpUntil([&] { return applied.size() == 2; }));
+  EXPECT_EQ(applied, (std::vector<std::string>{"quick", "slow"}));
+  EXPECT_TRUE(on_window_thread);
+  EXPECT_NE(worker_thread, window_thread);
+  CloseHandle(release_first);
+}
+
+TEST_F(ToolkitTest, ResultsArrivingAfterTheWindowIsGoneAreDropped) {
+  HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE finished = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  bool applied = false;
+  {
+    ShownForm doomed{kTestForm, kControls};
+    doomed->RunInBackground(
+        [release, finished] {
+          WaitForSingleObject(release, 5000);
+          SetEvent(finished);
+          return 1;
+        },
+        [&applied](int) { applied = true; });
+  }  // the window goes here
+  SetEvent(release);
+  ASSERT_EQ(WaitForSingleObject(finished, 5000), WAIT_OBJECT_0);
+  PumpUntil([] { return false; });
+  EXPECT_FALSE(applied);
+  CloseHandle(release);
+  CloseHandle(finished);
+}
+
+TEST_F(ToolkitTest, WorkInSlicesRunsInOrderAndLetsInputAndTimersThrough) {
+  // Two pieces of work of many steps each; a timer set meanwhile fires
+  // before they are done, though each step queues the next at once.
+  std::vector<int> order;
+  int a = 0, b = 0;
+  form->RunInSlices([&] {
+    Sleep(1);
+    order.push_back(1);
+    return ++a < 100;
+  });
+  form->RunInSlices([&] {
+    order.push_back(2);
+    return ++b < 3;
+  });
+  int ticks_before_done = 0;
+  form->on_timer = [&](UINT_PTR) {
+    if (b < 3) ++ticks_before_done;
+  };
+  SetTimer(form->hwnd(), 1, 10, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return b == 3; }));
+  KillTimer(form->hwnd(), 1);
+  ASSERT_EQ(order.size(), 103u);
+  for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(order[i], i < 100 ? 1 : 2) << i;
+  EXPECT_GT(ticks_before_done, 0) << "the window's timer ran while the slices went on";
 }
 
 }  // namespace

@@ -127,16 +127,13 @@ class WindowTreeTest : public ::testing::Test {
 };
 
 TEST_F(WindowTreeTest, RootChildrenAreListedHiddenOrNotDeeperOnlyVisibleOnes) {
-  int pauses = 0;
-  const std::vector<TreeEntry> entries = ListWindowTree(root, [&] { ++pauses; });
+  const std::vector<TreeEntry> entries = ListWindowTree(root);
   const std::vector<TreeEntry> expected = Expected();
   ASSERT_EQ(entries.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(entries[i].depth, expected[i].depth) << i;
     EXPECT_EQ(entries[i].text, expected[i].text) << i;
   }
-  // After every child of every listed window, left out or not: root 3, a 2, b 1.
-  EXPECT_EQ(pauses, 6);
 }
 
 TEST_F(WindowTreeTest, NoRootListsNothingAndAHandleThatIsNoWindowListsItself) {
@@ -199,19 +196,25 @@ TEST_F(WindowTreeTest, TheTreeControlShowsTheEntriesWithTheRootOpen) {
   EXPECT_EQ(TreeView_GetCount(tree.hwnd()), 0u);
 }
 
-TEST_F(WindowTreeTest, ARefreshStartedDuringAnotherOneReplacesIt) {
+TEST_F(WindowTreeTest, TheWindowsRefreshGoesOnWhileItsWindowWorksAndALaterOneReplacesIt) {
   ui::Form form(kTreeForm, kTreeControls);
   auto& tree = form.get<ui::TreeView>("树型框1");
-  bool nested = false;
-  int inner = -1;
-  RefreshTreeView(tree, root, [&] {
-    if (nested) return;
-    nested = true;
-    inner = RefreshTreeView(tree, a, [] {});  // as if the user pressed 刷新列表 meanwhile
-  });
-  EXPECT_EQ(inner, 3);
-  ASSERT_EQ(TreeView_GetCount(tree.hwnd()), 3u) << "the earlier refresh adds nothing after the later one";
+  std::vector<int> done;
+  WindowTreeRefresh refresh(form, tree, [&](int count) { done.push_back(count); });
+  refresh.Start(root);
+  refresh.Start(a);  // as if the user pressed 刷新列表 meanwhile
+  const ULONGLONG start = GetTickCount64();
+  while (done.empty() && GetTickCount64() - start < 5000) {
+    MSG msg;
+    if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+      DispatchMessageW(&msg);
+    else
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+  ASSERT_EQ(done, std::vector<int>{3}) << "only the later refresh ends, with a's three windows";
+  ASSERT_EQ(TreeView_GetCount(tree.hwnd()), 3u) << "the earlier refresh adds nothing";
   EXPECT_EQ(tree.item_text(NextTreeItem(tree, nullptr)), HandleText(a) + "|Button|甲|1");
+  EXPECT_TRUE(TreeView_GetItemState(tree.hwnd(), NextTreeItem(tree, nullptr), TVIS_EXPANDED) & TVIS_EXPANDED);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <windowsx.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "ui/handle.h"
 #include "ui/text.h"
@@ -30,7 +32,8 @@ RECT Rect(const OverlayRect& r) { return {r.x1, r.y1, r.x2, r.y2}; }
 // The overlay's window and what it draws with.
 class Overlay {
  public:
-  Overlay(OverlayState* state, int width, int height) : state_(state), width_(width), height_(height) {}
+  Overlay(OverlayState* state, int width, int height, HWND owner, std::function<void()> on_closed)
+      : state_(state), width_(width), height_(height), owner_(owner), on_closed_(std::move(on_closed)) {}
 
   // ScreenCopy: the whole screen as it is now, and a buffer of its size
   // that every redraw is composed in before one copy to the window.
@@ -100,10 +103,27 @@ class Overlay {
       ShowScreenCopy(dc.get());
     }
     if (r.cursor) SetCursor(CursorOf(*r.cursor));
-    if (r.close) DestroyWindow(hwnd_);
+    if (r.close) Close();
   }
 
-  LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp) {
+  // Closed by the user: the owner gets back what it gave up, then hears of
+  // it. The window goes first, and with it this object.
+  void Close() {
+    const HWND owner = owner_;
+    const bool reenable = owner_disabled_;
+    std::function<void()> closed = std::move(on_closed_);
+    DestroyWindow(hwnd_);
+    if (reenable) EnableWindow(owner, TRUE);
+    if (owner) SetForegroundWindow(owner);
+    if (closed) closed();
+  }
+
+  void DisableOwner() {
+    owner_disabled_ = owner_ && IsWindowEnabled(owner_);
+    if (owner_disabled_) EnableWindow(owner_, FALSE);
+  }
+
+  LRESULT Handle(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     const int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp);
     switch (msg) {
       case WM_LBUTTONDOWN:
@@ -148,16 +168,15 @@ class Overlay {
         EndPaint(hwnd_, &ps);
         return 0;
       }
-      case WM_DESTROY:
-        closed_ = true;
-        // The modal loop may be waiting for a message (a close that came as
-        // a sent message): this one lets it see the overlay has gone.
-        PostThreadMessageW(GetCurrentThreadId(), WM_NULL, 0, 0);
-        break;
+      case WM_NCDESTROY:
+        // Closed by the user, or gone with its owner (then nobody is told).
+        SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+        delete this;
+        return DefWindowProcW(hwnd, msg, wp, lp);
       default:
         break;
     }
-    return DefWindowProcW(hwnd_, msg, wp, lp);
+    return DefWindowProcW(hwnd, msg, wp, lp);
   }
 
   static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -167,11 +186,9 @@ class Overlay {
       SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     }
     auto* self = reinterpret_cast<Overlay*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    return self ? self->Handle(msg, wp, lp) : DefWindowProcW(hwnd, msg, wp, lp);
+    return self ? self->Handle(hwnd, msg, wp, lp) : DefWindowProcW(hwnd, msg, wp, lp);
   }
 
-  HWND hwnd() const { return hwnd_; }
-  bool closed() const { return closed_; }
 
  private:
   void DrawInfoPanel(HDC dc, const OverlayRect& sel, POINT cursor) {
@@ -192,7 +209,9 @@ class Overlay {
   OverlayState* state_;
   int width_, height_;
   HWND hwnd_ = nullptr;
-  bool closed_ = false;
+  HWND owner_;
+  bool owner_disabled_ = false;
+  std::function<void()> on_closed_;
   ui::Bitmap screen_copy_, buffer_;
   ui::DeviceContext copy_dc_, buffer_dc_;
   HGDIOBJ copy_old_ = nullptr, buffer_old_ = nullptr;
@@ -212,32 +231,19 @@ void RegisterOverlayClass() {
 
 }  // namespace
 
-void RunCaptureOverlay(HWND owner, OverlayState* state) {
+void OpenCaptureOverlay(HWND owner, OverlayState* state, std::function<void()> on_closed) {
   RegisterOverlayClass();
   const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
   state->Reopen(width, height);
-  Overlay overlay(state, width, height);
-  if (!overlay.Freeze()) return;
+  auto overlay = std::make_unique<Overlay>(state, width, height, owner, std::move(on_closed));
+  if (!overlay->Freeze()) return;
   HWND hwnd = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kOverlayClass, L"", WS_POPUP, 0, 0, width, height, owner,
-                              nullptr, GetModuleHandleW(nullptr), &overlay);
+                              nullptr, GetModuleHandleW(nullptr), overlay.get());
   if (!hwnd) return;
+  Overlay* open = overlay.release();  // the window's now: deleted when it goes
   SetCursor(ArrowCursor());
-  const bool owner_enabled = owner && IsWindowEnabled(owner);
-  if (owner_enabled) EnableWindow(owner, FALSE);
+  open->DisableOwner();
   ShowWindow(hwnd, SW_SHOW);
   SetForegroundWindow(hwnd);
   SetFocus(hwnd);
-  MSG msg{};
-  while (!overlay.closed()) {
-    if (GetMessageW(&msg, nullptr, 0, 0) <= 0) {
-      // The program is ending: the loop that waits for it gets the message.
-      PostQuitMessage(static_cast<int>(msg.wParam));
-      DestroyWindow(hwnd);
-      break;
-    }
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-  if (owner_enabled) EnableWindow(owner, TRUE);
-  if (owner) SetForegroundWindow(owner);
 }

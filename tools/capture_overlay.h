@@ -6,12 +6,16 @@
 
 #include <windows.h>
 
+#include <functional>
+
 #include "tools/overlay_state.h"
 
-// Opens the overlay and runs its modal loop until it closes; the owner is
-// disabled meanwhile. `state` outlives the overlay (the selection of the
-// last overlay of a run is where the next one starts).
-void RunCaptureOverlay(HWND owner, OverlayState* state);
+// Opens the overlay and returns; the owner is disabled while it is open.
+// When the user closes it, the owner is enabled and in front again and
+// on_closed runs; when the owner goes first, the overlay goes with it and
+// on_closed does not run. `state` outlives the overlay (the selection of
+// the last overlay of a run is where the next one starts).
+void OpenCaptureOverlay(HWND owner, OverlayState* state, std::function<void()> on_closed);
 
 // The window class of the overlay, for tests and benchmarks that look for it.
 constexpr wchar_t kOverlayClass[] = L"KorrinCaptureOverlay";

@@ -1,6 +1,8 @@
 #include "tools/tools_window.h"
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 #include "core/encoding.h"
 #include "core/settings.h"
@@ -104,10 +106,9 @@ const std::vector<ui::MenuItem>& TranslationMenu() {
 
 // The conversion of a menu item; null for items served elsewhere.
 std::function<std::string(const std::string&)> EncodingOperation(int item) {
-  const auto keep_window_alive = [] { ui::KeepResponsive(); };
   switch (item) {
-    case kUrlEscape: return [=](const std::string& s) { return UrlEscapeAll(s, keep_window_alive); };
-    case kUrlUnescape: return [=](const std::string& s) { return UrlUnescape(s, keep_window_alive); };
+    case kUrlEscape: return [](const std::string& s) { return UrlEscapeAll(s); };
+    case kUrlUnescape: return [](const std::string& s) { return UrlUnescape(s); };
     case kToTraditional: return ToTraditional;
     case kToSimplified: return ToSimplified;
     case kBig5ToSimplified: return Big5ToSimplified;
@@ -120,61 +121,98 @@ std::function<std::string(const std::string&)> EncodingOperation(int item) {
   }
 }
 
-// The translation settings are read at every use, so a changed settings
-// file takes effect at once.
-void AppendPinyin(ui::Form& tools, const std::string& text, ui::Control& result, const std::string& settings_file) {
-  result.set_text("");
-  if (auto pinyin = FetchPinyin(text, ReadTranslationSettings(settings_file)))
-    tools.get<ui::Edit>("编辑框_翻译结果").Append(*pinyin + "\r\n");
-  else
-    ui::ShowMessage(tools.hwnd(), "翻译发生错误，请检查您的网络");
-}
-
 void OnTabBarClicked(ui::Form& tools, ui::Control& raised) {
   int n = atoi(raised.tag.c_str());
   if (n >= 1) tools.get<ui::TabControl>("选择夹1").Select(n - 1);
 }
 
-void OnToolbarClicked(ui::Form& tools, ui::Control& raised, const std::string& settings_file) {
-  ui::Control& source = tools["编辑框_欲翻译"];
-  ui::Control& result = tools["编辑框_翻译结果"];
-  switch (atoi(raised.tag.c_str())) {
-    case 1: {
-      const int item = ui::ShowPopupMenuAtMouse(tools.hwnd(), EncodingMenu());
-      if (item == kPinyin)
-        AppendPinyin(tools, source.text(), result, settings_file);
-      else if (auto operation = EncodingOperation(item))
-        result.set_text(operation(source.text()));
-      break;
+// The page "编码-翻译": its toolbar converts, translates and fetches pinyin.
+// The translation settings are read at every use, so a changed settings
+// file takes effect at once.
+class TranslationPage {
+ public:
+  TranslationPage(ui::Form& tools, std::string settings_file)
+      : tools_(tools), settings_file_(std::move(settings_file)) {}
+
+  void OnToolbar(ui::Control& raised) {
+    ui::Control& source = tools_["编辑框_欲翻译"];
+    ui::Control& result = tools_["编辑框_翻译结果"];
+    switch (atoi(raised.tag.c_str())) {
+      case 1: {
+        const int item = ui::ShowPopupMenuAtMouse(tools_.hwnd(), EncodingMenu());
+        if (item == kPinyin)
+          AppendPinyin(raised, source.text());
+        else if (auto operation = EncodingOperation(item))
+          result.set_text(operation(source.text()));
+        break;
+      }
+      case 2: {
+        // "自动" detects the language; the other two translate the named way.
+        const int pairs[] = {-1, 0, 2, 1};
+        const int item = ui::ShowPopupMenuAtMouse(tools_.hwnd(), TranslationMenu());
+        if (item >= 1 && item <= 3)
+          Request(
+              raised,
+              [text = source.text(), pair = pairs[item], settings = ReadTranslationSettings(settings_file_)] {
+                return TranslationClient(settings).TranslateYoudao(text, pair);
+              },
+              [&result](const std::string& translated) { result.set_text(translated); });
+        break;
+      }
+      case 3: {
+        std::string upper = source.text();
+        source.set_text(result.text());
+        result.set_text(upper);
+        break;
+      }
+      case 4:
+        source.set_text(ui::ClipboardText());
+        break;
+      case 5:
+        ui::SetClipboardText(tools_.hwnd(), result.text());
+        break;
+      case 6:
+        source.set_text("");
+        result.set_text("");
+        break;
+      default:
+        break;
     }
-    case 2: {
-      // "自动" detects the language; the other two translate the named way.
-      const int pairs[] = {-1, 0, 2, 1};
-      const int item = ui::ShowPopupMenuAtMouse(tools.hwnd(), TranslationMenu());
-      if (item >= 1 && item <= 3)
-        result.set_text(TranslationClient(ReadTranslationSettings(settings_file)).TranslateYoudao(source.text(), pairs[item]));
-      break;
-    }
-    case 3: {
-      std::string upper = source.text();
-      source.set_text(result.text());
-      result.set_text(upper);
-      break;
-    }
-    case 4:
-      source.set_text(ui::ClipboardText());
-      break;
-    case 5:
-      ui::SetClipboardText(tools.hwnd(), result.text());
-      break;
-    case 6:
-      source.set_text("");
-      result.set_text("");
-      break;
-    default:
-      break;
   }
-}
+
+ private:
+  void AppendPinyin(ui::Control& button, const std::string& text) {
+    if (busy_) return;
+    tools_["编辑框_翻译结果"].set_text("");
+    Request(
+        button, [text, settings = ReadTranslationSettings(settings_file_)] { return FetchPinyin(text, settings); },
+        [this](const std::optional<std::string>& pinyin) {
+          if (pinyin)
+            tools_.get<ui::Edit>("编辑框_翻译结果").Append(*pinyin + "\r\n");
+          else
+            ui::ShowMessage(tools_.hwnd(), "翻译发生错误，请检查您的网络");
+        });
+  }
+
+  // A request of the network goes to a worker; the button that asked for it
+  // stays disabled until the answer is shown, and no other request starts
+  // meanwhile.
+  template <typename Work, typename Then>
+  void Request(ui::Control& button, Work work, Then then) {
+    if (busy_) return;
+    busy_ = true;
+    button.Enable(false);
+    tools_.RunInBackground(std::move(work), [this, &button, then = std::move(then)](const auto& answer) {
+      busy_ = false;
+      button.Enable(true);
+      then(answer);
+    });
+  }
+
+  ui::Form& tools_;
+  std::string settings_file_;
+  bool busy_ = false;  // a translation or pinyin request is on its way
+};
 
 // The converter's radio buttons, in the order a text change runs them.
 const struct {
@@ -248,10 +286,13 @@ class ScreenCapturePage {
   }
 
   void StartCapture() {
-    RunCaptureOverlay(GetAncestor(tools_.hwnd(), GA_ROOT), &state_);
+    OpenCaptureOverlay(GetAncestor(tools_.hwnd(), GA_ROOT), &state_, [this] { ShowCapturedPicture(); });
+  }
+
+  // Whatever bitmap the clipboard holds once the overlay closed, also after a cancel.
+  void ShowCapturedPicture() {
     auto& canvas = tools_.get<ui::PictureBox>("画板1");
     canvas.SetPicture({});
-    // Whatever bitmap the clipboard holds now, also after a cancel.
     canvas.SetPicture(ui::Picture(BmpFileFromDib(ui::ClipboardDib(tools_.hwnd()))));
     canvas.Move(4, 10, canvas.picture.width(), canvas.picture.height());
     // The frame fills the page below the bar, with the margins of its left
@@ -392,12 +433,13 @@ ui::Form* LoadToolsWindow(const PageContext& context) {
   tools->get<ui::Edit>("编辑框_翻译结果").text_colour = RGB(50, 112, 35);
   tools->get<ui::Edit>("编辑框_欲翻译").text_colour = RGB(0, 0, 0);
   (*tools)["超级按钮_常用工具"].events.clicked = [tools](ui::Control& c) { OnTabBarClicked(*tools, c); };
-  (*tools)["超级按钮_常用_翻译"].events.clicked = [tools, settings_file = StartIniPath(context.program_directory)](
-                                                    ui::Control& c) { OnToolbarClicked(*tools, c, settings_file); };
+  auto* translation = new TranslationPage(*tools, StartIniPath(context.program_directory));
+  (*tools)["超级按钮_常用_翻译"].events.clicked = [translation](ui::Control& c) { translation->OnToolbar(c); };
   BindNumberPage(*tools);
   auto* capture = new ScreenCapturePage(*tools);
   auto* icons = new IconPage(*tools, context.program_directory);
-  tools->on_destroy = [capture, icons] {
+  tools->on_destroy = [translation, capture, icons] {
+    delete translation;
     delete capture;
     delete icons;
   };

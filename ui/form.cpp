@@ -21,6 +21,12 @@ const wchar_t kGroupBoxClass[] = L"KorrinGroupBox";
 const wchar_t kSkinButtonClass[] = L"KorrinSkinButton";
 const wchar_t kPictureButtonClass[] = L"KorrinPictureButton";
 const UINT kFirstActivated = WM_APP + 1;
+const UINT kRunSlice = WM_APP + 2;
+// The timer of the slices that wait for input and painting; an id the
+// forms' own timers do not use.
+const UINT_PTR kSliceTimer = 0x4B53;
+// A slice works this long before the window takes its messages again.
+const DWORD kSliceMs = 12;
 
 void RegisterClass(const wchar_t* name, UINT style) {
   WNDCLASSEXW wc{};
@@ -207,6 +213,7 @@ Form::Form(const FormDef& def, const ControlDef* controls, size_t count, HWND pa
   HWND hwnd = CreateWindowExW(ex_style, window_class, Wide(def.caption ? def.caption : "").c_str(), style, CW_USEDEFAULT,
                               CW_USEDEFAULT, def.width, def.height, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
   Attach(hwnd, def.name ? def.name : "");
+  background_ = std::make_unique<Background>(hwnd);
   for (size_t i = 0; i < count; ++i) Add(controls[i]);
 }
 
@@ -274,6 +281,34 @@ void Form::EmbedIn(HWND parent) {
 
 void Form::Close() { PostMessageW(hwnd_, WM_CLOSE, 0, 0); }
 
+void Form::RunInSlices(std::function<bool()> step) {
+  slices_.push_back(std::move(step));
+  ScheduleSlice();
+}
+
+void Form::ScheduleSlice() {
+  if (slice_scheduled_ || slices_.empty()) return;
+  slice_scheduled_ = true;
+  // A posted message is taken before input, painting and timers: when some
+  // wait, the next slice comes after them, by a timer of its own.
+  if (HIWORD(GetQueueStatus(QS_INPUT | QS_PAINT | QS_TIMER)))
+    SetTimer(hwnd_, kSliceTimer, USER_TIMER_MINIMUM, nullptr);
+  else
+    PostMessageW(hwnd_, kRunSlice, 0, 0);
+}
+
+void Form::RunSlice() {
+  KillTimer(hwnd_, kSliceTimer);
+  slice_scheduled_ = false;
+  const DWORD start = GetTickCount();
+  while (!slices_.empty() && GetTickCount() - start < kSliceMs) {
+    // A step may queue more work: a deque keeps this reference valid.
+    std::function<bool()>& step = slices_.front();
+    if (!step()) slices_.pop_front();
+  }
+  ScheduleSlice();
+}
+
 bool Form::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
   if (on_message && on_message(msg, wp, lp, result)) return true;
   switch (msg) {
@@ -340,6 +375,11 @@ bool Form::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
       }
       return false;
     case WM_TIMER:
+      if (wp == kSliceTimer) {
+        RunSlice();
+        *result = 0;
+        return true;
+      }
       if (on_timer) {
         on_timer(static_cast<UINT_PTR>(wp));
         *result = 0;
@@ -352,7 +392,16 @@ bool Form::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
         return true;
       }
       return false;
+    case kBackgroundDone:
+      background_->ApplyArrived();
+      *result = 0;
+      return true;
+    case kRunSlice:
+      RunSlice();
+      *result = 0;
+      return true;
     case WM_DESTROY:
+      background_->Close();
       if (on_destroy) on_destroy();
       return false;
     default:
@@ -401,8 +450,11 @@ HFONT LargeFont() {
 namespace {
 
 void Dispatch(MSG& msg) {
+  // Tab and the arrow keys move between the controls of a form; other
+  // windows (the capture overlay) get their keys as they are.
   HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
-  if (root && IsDialogMessageW(root, &msg)) return;
+  const Control* form = root ? Control::FromHandle(root) : nullptr;
+  if (form && form->kind() == Kind::Form && IsDialogMessageW(root, &msg)) return;
   TranslateMessage(&msg);
   DispatchMessageW(&msg);
 }
@@ -413,34 +465,6 @@ int RunMessageLoop() {
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) Dispatch(msg);
   return static_cast<int>(msg.wParam);
-}
-
-void ProcessMessages() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) {
-      PostQuitMessage(static_cast<int>(msg.wParam));
-      return;
-    }
-    Dispatch(msg);
-  }
-}
-
-void KeepResponsive() {
-  static ULONGLONG last = 0;
-  const ULONGLONG now = GetTickCount64();
-  if (now - last < 10) return;
-  last = now;
-  ProcessMessages();
-}
-
-void PauseProcessing(unsigned milliseconds) {
-  const ULONGLONG end = GetTickCount64() + milliseconds;
-  for (ULONGLONG now = GetTickCount64(); now < end; now = GetTickCount64()) {
-    ProcessMessages();
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
-  }
-  ProcessMessages();
 }
 
 int ShowMessage(HWND owner, std::string_view text, std::string_view caption, UINT flags) {

@@ -2,10 +2,12 @@
 // like the program's form descriptions.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 
+#include "ui/background.h"
 #include "ui/controls.h"
 
 namespace ui {
@@ -76,6 +78,21 @@ class Form : public Control {
   // true, with the result set, when it handled the message itself.
   std::function<bool(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result)> on_message;
 
+  // Runs work() on a thread of its own and then(result) on this window's
+  // thread when it is done; nothing, when the window is gone by then (see
+  // ui/background.h: the work may touch nothing the window owns).
+  template <typename Work, typename Then>
+  void RunInBackground(Work work, Then then) {
+    background_->Run(std::move(work), std::move(then));
+  }
+
+  // Long work on this window's thread, cut into steps: step() runs again
+  // and again while it returns true, some milliseconds of steps at a time,
+  // with the window's messages (input and painting first) taken between.
+  // Work queued so is done in order, one piece of work after the other;
+  // nothing more runs once the window is gone.
+  void RunInSlices(std::function<bool()> step);
+
   void ShowCentred();
   // Makes this top-level window a child window of parent.
   void EmbedIn(HWND parent);
@@ -90,6 +107,11 @@ class Form : public Control {
   std::map<std::string, Control*, std::less<>> by_name_;
   std::map<HWND, HWND> last_control_;  // per parent window, the last control made that is not a label
   bool activated_ = false;
+  std::unique_ptr<Background> background_;
+  void ScheduleSlice();
+  void RunSlice();
+  std::deque<std::function<bool()>> slices_;
+  bool slice_scheduled_ = false;
 };
 
 // Starts common controls and GDI+ and registers the window classes.
@@ -100,15 +122,8 @@ HFONT DefaultFont();
 HFONT LargeFont();
 // Runs the message loop until WM_QUIT; returns its exit code.
 int RunMessageLoop();
-// Processes the pending window messages once and returns.
-void ProcessMessages();
-// For loops that run long on the GUI thread, called after every step:
-// processes the pending messages when some time has passed since it last
-// did, so the window stays responsive and the loop stays fast (looking at
-// the queue costs far more than a step).
-void KeepResponsive();
-// Waits that long while processing window messages.
-void PauseProcessing(unsigned milliseconds);
+// There is no other: slow work goes to Form::RunInBackground, long work
+// to Form::RunInSlices, so no handler runs a message loop of its own.
 
 // A message box with GBK texts; the caption defaults to "信息：".
 int ShowMessage(HWND owner, std::string_view text, std::string_view caption = {}, UINT flags = MB_OK);

@@ -49,11 +49,6 @@ DownloadTask UpdaterTask() {
   return task;
 }
 
-void Wait1ms() {
-  ui::ProcessMessages();
-  Sleep(1);
-}
-
 }  // namespace
 
 std::string PublicKeyPath() {
@@ -107,17 +102,13 @@ int Updater::Run() {
     return 0;
   }
   window_->ShowCentred();
-  Wait1ms();
   TerminateProcessByName(FileNamePart(job_.program_path));
-  Wait1ms();
-  if (window_) StartDownload(job_.download_address);
+  StartDownload(job_.download_address);
   return ui::RunMessageLoop();
 }
 
 bool Updater::ParseUpdateCommandLine() {
-  Wait1ms();
   std::vector<std::string> arguments = SplitArguments(ui::Gbk(GetCommandLineW()));
-  Wait1ms();
   ParsedJob parsed = ParseUpdateArguments(arguments);
   if (parsed.verdict == JobVerdict::WrongFieldCount) return false;
   job_ = parsed.job;

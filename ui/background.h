@@ -1,0 +1,57 @@
+// Slow work (the network, big files) done off a window's thread: each job
+// runs on a thread of its own and its result is handed back to the window's
+// thread, with a message posted to the window, where `then` applies it.
+// The window never waits for a job: when the window is gone before a job
+// ends, the result is dropped, and the thread, never waited for, ends
+// alone (or with the process). So a job may not touch window state or
+// anything the window owns; it works on what it was given by value.
+#pragma once
+
+#include <windows.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+namespace ui {
+
+// The message a window's results arrive with.
+constexpr UINT kBackgroundDone = WM_APP + 0x51;
+
+class Background {
+ public:
+  explicit Background(HWND window) : mailbox_(std::make_shared<Mailbox>(window)) {}
+  ~Background() { Close(); }
+  Background(const Background&) = delete;
+  Background& operator=(const Background&) = delete;
+
+  // Runs work() on a new thread; then(result) runs on the window's thread.
+  template <typename Work, typename Then>
+  void Run(Work work, Then then) {
+    std::thread([mailbox = mailbox_, work = std::move(work), then = std::move(then)]() mutable {
+      auto result = std::make_shared<decltype(work())>(work());
+      mailbox->Deliver([then = std::move(then), result]() mutable { then(std::move(*result)); });
+    }).detach();
+  }
+
+  // The window's thread, on kBackgroundDone: applies the results that have
+  // arrived, in the order their jobs ended.
+  void ApplyArrived();
+  // The window is going: later results are dropped.
+  void Close();
+
+ private:
+  struct Mailbox {
+    explicit Mailbox(HWND w) : window(w) {}
+    void Deliver(std::function<void()> apply);
+    std::mutex mutex;
+    HWND window;  // null once closed
+    std::deque<std::function<void()>> arrived;
+  };
+  std::shared_ptr<Mailbox> mailbox_;
+};
+
+}  // namespace ui
