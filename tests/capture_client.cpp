@@ -3,25 +3,47 @@
 // class it passes for sievo, started under another name it is some other
 // program. Its command line is the server's address; a posted message makes
 // it send one request there.
+#include <winsock2.h>
 #include <windows.h>
 
 #include <string>
+#include <thread>
 
 #include "core/page_fetcher.h"
+#include "testsupport/socket_pair.h"
 #include "ui/text.h"
 
 namespace {
 
-// wParam: 1 a POST of a form body to /form, 2 a GET of /page.
+// wParam: 1 a POST of a form body to /form, 2 a GET of /page, 3 a burst of
+// 20,000 small sends on a loopback connection of its own.
 constexpr UINT kRequest = WM_APP + 1;
+constexpr int kBurstSends = 20000;
 const char kFormBody[] = "name=%E4%B8%AD&x=1";
 
 std::string g_server;
+
+// Sends kBurstSends requests' first lines; the far end drops what comes
+// with a plain read, which no hook sees.
+void SendBurst() {
+  drive::LoopbackSocketPair pair;
+  std::thread reader([&pair] {
+    char buffer[65536];
+    DWORD got = 0;
+    while (ReadFile(reinterpret_cast<HANDLE>(pair.server), buffer, sizeof(buffer), &got, nullptr) && got) {
+    }
+  });
+  const char line[] = "GET /x HTTP/1.1\n";
+  for (int i = 0; i < kBurstSends; ++i) send(pair.client, line, 16, 0);
+  shutdown(pair.client, SD_SEND);
+  reader.join();
+}
 
 LRESULT CALLBACK ClientProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == kRequest) {
     if (wp == 1) FetchPage(g_server + "/form", "POST", "", "", kFormBody, 0);
     if (wp == 2) FetchPage(g_server + "/page", "GET", "", "", "", 0);
+    if (wp == 3) SendBurst();
     return 0;
   }
   if (msg == WM_DESTROY) PostQuitMessage(0);
