@@ -69,16 +69,16 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-std::string StageDirectory() {
+std::wstring StageDirectory() {
   wchar_t value[MAX_PATH];
   DWORD n = GetEnvironmentVariableW(L"KORRIN_STAGE", value, MAX_PATH);
-  if (n && n < MAX_PATH) return ui::Gbk(value);
+  if (n && n < MAX_PATH) return value;
   wchar_t path[MAX_PATH];
   n = GetModuleFileNameW(nullptr, path, MAX_PATH);
   std::wstring dir(path, n);
   dir = dir.substr(0, dir.find_last_of(L'\\'));  // bench
   dir = dir.substr(0, dir.find_last_of(L'\\'));  // the build tree
-  return ui::Gbk(dir + L"\\stage");
+  return dir + L"\\stage";
 }
 
 // This program's own message loop, for that long.
@@ -98,7 +98,7 @@ int main() {
   Sink sink;
   capture::CaptureComponent component(StageDirectory());
   if (!component.ProviderInstalled()) {
-    std::printf("no provider in %s\n", StageDirectory().c_str());
+    std::printf("no provider in %s\n", ui::Gbk(StageDirectory()).c_str());
     return 1;
   }
   const ui::FormDef def{"窗口_接收", "", 100, 100, false, RGB(255, 255, 255)};

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "core/encoding.h"
+#include "ui/files.h"
+#include "ui/text.h"
 
 namespace {
 
@@ -31,7 +33,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: encoding_bench <GBK text file>\n");
     return 2;
   }
-  ui::Bytes data = ui::ReadFileBytes(argv[1]);
+  ui::Bytes data = ui::ReadFileBytes(ui::Wide(argv[1]));
   const std::string text(data.begin(), data.end());
   std::string utf8;
   Report("GbkToUtf8", text.size(), Seconds([&] { utf8 = GbkToUtf8(text); }));

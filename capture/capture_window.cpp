@@ -127,7 +127,7 @@ class CapturePage {
 
   // sievo from the program's own tool folder; a start that fails is not told.
   void StartBrowser() {
-    std::wstring path = ui::Wide(program_directory_ + "\\tool\\sievo.exe");
+    std::wstring path = program_directory_ + L"\\tool\\sievo.exe";
     std::wstring command = L"\"" + path + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
@@ -270,7 +270,7 @@ class CapturePage {
   HWND Owner() const { return GetAncestor(form_->hwnd(), GA_ROOT); }
 
   ui::Form* form_;
-  std::string program_directory_;
+  std::wstring program_directory_;
   capture::CaptureComponent component_;
   CaptureState state_;
   std::string status_ = kStatusClosed;

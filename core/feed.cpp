@@ -3,29 +3,15 @@
 #include <iterator>
 
 #include "core/fetch_text.h"
+#include "core/update_command.h"
 #include "ui/gbk.h"
 
 namespace {
 
 constexpr char kArticleStart[] = "文章开始";
 constexpr char kArticleEnd[] = "文章结束";
-constexpr char kFieldSeparator[] = "<#>";
-constexpr char kSpaceMark[] = "<?>";
-
-// The updater's fixed fields: window caption, hyperlink text, the message
-// when done and the restart flag.
-constexpr char kUpdaterCaption[] = "Korrin自动更新程序";
-constexpr char kUpdaterLinkText[] = "如果更新不了,请直接到官方下载,点击进入";
-constexpr char kUpdaterDoneMessage[] = "更新完成";
-constexpr char kUpdaterRestart[] = "真";
 
 const std::string_view kOpenableSchemes[] = {"http://", "https://"};
-
-std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
-}
 
 }  // namespace
 
@@ -50,17 +36,14 @@ std::string UpdateQuestionText(const std::string& version) {
   return std::string("当前版本:") + kOwnVersion + "\r\n最新版本:" + version + "\r\n是否更新";
 }
 
-std::string UpdaterArgument(const std::string& program_path, const std::string& official_address,
-                            const std::string& download_address) {
-  const std::string fields[] = {kUpdaterCaption, kUpdaterLinkText,    official_address,  program_path,
-                                download_address, kUpdaterDoneMessage, kUpdaterRestart};
-  std::string joined = fields[0];
-  for (size_t i = 1; i < std::size(fields); ++i) joined += kFieldSeparator + fields[i];
-  return ReplaceAll(joined, " ", kSpaceMark);
+std::wstring UpdaterArgument(const std::wstring& program_path, const std::wstring& official_address,
+                             const std::wstring& download_address) {
+  return EncodeUpdateFields({kUpdaterCaption, kUpdaterLinkText, official_address, program_path, download_address,
+                             kUpdaterDoneMessage, kUpdaterRestart});
 }
 
-std::string UpdaterCommandLine(const std::string& updater_path, const std::string& argument) {
-  return "\"" + updater_path + "\" " + argument;
+std::wstring UpdaterCommandLine(const std::wstring& updater_path, const std::wstring& argument) {
+  return L"\"" + updater_path + L"\" " + argument;
 }
 
 bool IsOpenableAddress(std::string_view address) {

@@ -38,14 +38,21 @@ bool OffersUpdate(const std::string& version);
 std::string UpdateQuestionText(const std::string& version);
 constexpr char kUpdateQuestionCaption[] = "Tavel提示";
 
-// The text after the updater's path: its seven fields joined with "<#>",
-// every space then written "<?>". program_path is the running program's
-// full path, to be ended and started again.
-std::string UpdaterArgument(const std::string& program_path, const std::string& official_address,
-                            const std::string& download_address);
+// The text after the updater's path: its seven fields in the update
+// command line's encoding (core/update_command.h). program_path is the
+// running program's full path, to be ended and started again; the
+// addresses are the feed's. UTF-16, as the command line is.
+std::wstring UpdaterArgument(const std::wstring& program_path, const std::wstring& official_address,
+                             const std::wstring& download_address);
 // The updater's path in double quotes, so a folder with a space cannot be
 // read as a shorter program, then one space and the argument unchanged.
-std::string UpdaterCommandLine(const std::string& updater_path, const std::string& argument);
+std::wstring UpdaterCommandLine(const std::wstring& updater_path, const std::wstring& argument);
+// The updater's fixed fields: window caption, hyperlink text, the message
+// when done and the restart flag.
+constexpr wchar_t kUpdaterCaption[] = L"Korrin自动更新程序";
+constexpr wchar_t kUpdaterLinkText[] = L"如果更新不了,请直接到官方下载,点击进入";
+constexpr wchar_t kUpdaterDoneMessage[] = L"更新完成";
+constexpr wchar_t kUpdaterRestart[] = L"真";
 
 // ---- Opening addresses
 

@@ -2,32 +2,30 @@
 
 #include <windows.h>
 
-#include "ui/text.h"
+#include "ui/files.h"
 
 namespace {
 
-bool MakeFolder(const std::string& path) { return CreateDirectoryW(ui::Wide(path).c_str(), nullptr) != FALSE; }
+bool MakeFolder(const std::wstring& path) { return CreateDirectoryW(path.c_str(), nullptr) != FALSE; }
 
 }  // namespace
 
-std::vector<std::string> FolderLevels(const std::string& path) {
-  std::string folder = path;
-  if (!folder.empty() && folder.back() == '\\' && ui::GbkPrefix(folder, folder.size() - 1).size() == folder.size() - 1)
-    folder.pop_back();
-  std::vector<std::string> levels;
-  for (size_t i = 0; i < folder.size(); i += ui::GbkCharLength(folder, i)) {
-    if (folder[i] == '\\' && i > 0 && folder[i - 1] != '\\') levels.push_back(folder.substr(0, i));
-  }
+std::vector<std::wstring> FolderLevels(const std::wstring& path) {
+  std::wstring folder = path;
+  if (!folder.empty() && folder.back() == L'\\') folder.pop_back();
+  std::vector<std::wstring> levels;
+  for (size_t i = 1; i < folder.size(); ++i)
+    if (folder[i] == L'\\' && folder[i - 1] != L'\\') levels.push_back(folder.substr(0, i));
   if (!folder.empty()) levels.push_back(folder);
   return levels;
 }
 
-int EnsureFolder(const std::string& path) {
-  const std::vector<std::string> levels = FolderLevels(path);
+int EnsureFolder(const std::wstring& path) {
+  const std::vector<std::wstring> levels = FolderLevels(path);
   if (levels.empty()) return 255;
   if (ui::FolderExists(levels.back())) return 0;
   bool an_existing_level_below_drive = false;
-  std::string first_created;
+  std::wstring first_created;
   for (size_t i = 1; i < levels.size(); ++i) {  // levels[0] is the drive, such as C:
     if (ui::FolderExists(levels[i])) {
       an_existing_level_below_drive = true;
@@ -42,10 +40,10 @@ int EnsureFolder(const std::string& path) {
   return 1;
 }
 
-bool CreateFolderTree(const std::string& path) {
-  const std::vector<std::string> levels = FolderLevels(path);
+bool CreateFolderTree(const std::wstring& path) {
+  const std::vector<std::wstring> levels = FolderLevels(path);
   if (levels.empty()) return false;
-  for (const std::string& level : levels)
+  for (const std::wstring& level : levels)
     if (!ui::FolderExists(level)) MakeFolder(level);
   return ui::FolderExists(levels.back());
 }

@@ -10,7 +10,7 @@
 #include "ui/button_bar.h"
 
 struct PageContext {
-  std::string program_directory;
+  std::wstring program_directory;
   const SkinImages* skin = nullptr;
   ui::ButtonBarBuilder* button_bars = nullptr;
 };

@@ -2,18 +2,18 @@
 
 #include <windows.h>
 
-#include "ui/text.h"
+#include "ui/files.h"
 
-std::string ReadIniText(const std::string& path) {
+std::string ReadIniText(const std::wstring& path) {
   const ui::Bytes bytes = ui::ReadFileBytes(path);
   return std::string(bytes.begin(), bytes.end());
 }
 
-std::string ReadIniValue(const std::string& path, std::string_view section, std::string_view key) {
+std::string ReadIniValue(const std::wstring& path, std::string_view section, std::string_view key) {
   return IniValue(ReadIniText(path), section, key);
 }
 
-bool WriteIniValue(const std::string& path, std::string_view section, std::string_view key, std::string_view value) {
+bool WriteIniValue(const std::wstring& path, std::string_view section, std::string_view key, std::string_view value) {
   ui::Bytes bytes = ui::ReadFileBytes(path);
   std::string text = IniWithValue(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
                                   section, key, value);
@@ -38,14 +38,14 @@ std::wstring ModulePath() {
 
 }  // namespace
 
-std::string ProgramDirectory() {
+std::wstring ProgramDirectory() {
   const std::wstring path = ModulePath();
-  return ui::Gbk(path.substr(0, path.find_last_of(L'\\')));
+  return path.substr(0, path.find_last_of(L'\\'));
 }
 
-std::string ProgramFileName() {
+std::wstring ProgramFileName() {
   const std::wstring path = ModulePath();
-  return ui::Gbk(path.substr(path.find_last_of(L'\\') + 1));
+  return path.substr(path.find_last_of(L'\\') + 1);
 }
 
-std::string StartIniPath(const std::string& program_directory) { return program_directory + "\\Start.ini"; }
+std::wstring StartIniPath(const std::wstring& program_directory) { return program_directory + L"\\Start.ini"; }

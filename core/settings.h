@@ -1,4 +1,5 @@
-// Settings files on disk and the program's own paths. Paths are GBK.
+// Settings files on disk and the program's own paths. Paths are UTF-16, as
+// Windows gives them; what the files hold is GBK.
 #pragma once
 
 #include <string>
@@ -8,13 +9,13 @@
 
 // INI files. ReadIniText is the whole file, for reading several keys with
 // IniValue from one read; a missing file reads as the empty text.
-std::string ReadIniText(const std::string& path);
-std::string ReadIniValue(const std::string& path, std::string_view section, std::string_view key);
-bool WriteIniValue(const std::string& path, std::string_view section, std::string_view key, std::string_view value);
+std::string ReadIniText(const std::wstring& path);
+std::string ReadIniValue(const std::wstring& path, std::string_view section, std::string_view key);
+bool WriteIniValue(const std::wstring& path, std::string_view section, std::string_view key, std::string_view value);
 
-// The directory of the running program, without a trailing backslash (GBK).
-std::string ProgramDirectory();
-// The running program's file name (GBK), "Korrin.exe" as shipped.
-std::string ProgramFileName();
+// The directory of the running program, without a trailing backslash.
+std::wstring ProgramDirectory();
+// The running program's file name, "Korrin.exe" as shipped.
+std::wstring ProgramFileName();
 // The program's settings file, Start.ini in that directory (or in the one given).
-std::string StartIniPath(const std::string& program_directory = ProgramDirectory());
+std::wstring StartIniPath(const std::wstring& program_directory = ProgramDirectory());

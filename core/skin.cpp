@@ -1,16 +1,18 @@
 #include "core/skin.h"
 
 #include "core/settings.h"
+#include "ui/files.h"
 #include "ui/text.h"
 
-SkinPaths SkinPathsFor(const std::string& program_directory) {
+// The settings' values are GBK; they join the folder's UTF-16 path as they stand.
+SkinPaths SkinPathsFor(const std::wstring& program_directory) {
   SkinPaths paths;
-  paths.skin_file = program_directory + ReadIniValue(StartIniPath(program_directory), "皮肤", "目录");
-  paths.skin_folder = program_directory + ReadIniValue(paths.skin_file, "皮肤目录", "目录");
+  paths.skin_file = program_directory + ui::Wide(ReadIniValue(StartIniPath(program_directory), "皮肤", "目录"));
+  paths.skin_folder = program_directory + ui::Wide(ReadIniValue(paths.skin_file, "皮肤目录", "目录"));
   return paths;
 }
 
-SkinImages LoadSkin(const std::string& program_directory) {
+SkinImages LoadSkin(const std::wstring& program_directory) {
   SkinPaths paths = SkinPathsFor(program_directory);
   struct Entry {
     const char* section;
@@ -26,6 +28,6 @@ SkinImages LoadSkin(const std::string& program_directory) {
   const std::string skin_file = ReadIniText(paths.skin_file);
   SkinImages skin;
   for (const Entry& e : kEntries)
-    skin.*e.image = ui::ReadFileBytes(paths.skin_folder + IniValue(skin_file, e.section, e.key));
+    skin.*e.image = ui::ReadFileBytes(paths.skin_folder + ui::Wide(IniValue(skin_file, e.section, e.key)));
   return skin;
 }

@@ -1,7 +1,7 @@
 // Reading the skin: Start.ini names the skin file, the skin file names the
 // skin folder and the image of each skin key. Paths are glued exactly as
 // written: program directory + value, skin folder + file name, with no
-// separator inserted.
+// separator inserted. The folders' paths are UTF-16; the values are GBK.
 #pragma once
 
 #include <string>
@@ -20,9 +20,9 @@ struct SkinImages {
 };
 
 struct SkinPaths {
-  std::string skin_file;
-  std::string skin_folder;
+  std::wstring skin_file;
+  std::wstring skin_folder;
 };
 
-SkinPaths SkinPathsFor(const std::string& program_directory);
-SkinImages LoadSkin(const std::string& program_directory);
+SkinPaths SkinPathsFor(const std::wstring& program_directory);
+SkinImages LoadSkin(const std::wstring& program_directory);

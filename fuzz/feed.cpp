@@ -51,9 +51,10 @@ void FuzzFeed(const uint8_t* data, size_t size) {
   FUZZ_CHECK(Contains(UpdateStatusText(feed), feed.notice));
   FUZZ_CHECK(OffersUpdate(feed.version) == (!feed.version.empty() && feed.version != kOwnVersion));
   FUZZ_CHECK(Contains(UpdateQuestionText(feed.version), feed.version));
-  const std::string argument = UpdaterArgument("C:\\Program Files\\Korrin\\Korrin.exe", feed.official_address,
-                                               feed.download_address);
-  FUZZ_CHECK(!Contains(argument, " "));
+  const std::wstring argument = UpdaterArgument(L"C:\\Program Files\\Korrin\\Korrin.exe",
+                                                fuzz::WideText(feed.official_address),
+                                                fuzz::WideText(feed.download_address));
+  FUZZ_CHECK(argument.find(L' ') == std::wstring::npos);
   CheckOpenable(feed.official_address);
   CheckOpenable(feed.download_address);
 

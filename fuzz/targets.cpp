@@ -48,6 +48,15 @@ uint64_t FuzzInput::U64() {
   return low | static_cast<uint64_t>(U32()) << 32;
 }
 
+std::wstring WideText(const std::vector<uint8_t>& bytes) {
+  std::wstring text;
+  for (size_t i = 0; i < bytes.size(); i += 2)
+    text += static_cast<wchar_t>(bytes[i] | (i + 1 < bytes.size() ? bytes[i + 1] << 8 : 0));
+  return text;
+}
+
+std::wstring WideText(const std::string& bytes) { return WideText(std::vector<uint8_t>(bytes.begin(), bytes.end())); }
+
 std::string FuzzInput::Text() {
   const size_t start = at_;
   while (at_ < size_ && data_[at_] != 0) ++at_;

@@ -29,6 +29,12 @@ const std::vector<FuzzTarget>& FuzzTargets();
 // Adds a target; returns true so that a namespace-scope constant can call it.
 bool RegisterFuzzTarget(const char* name, FuzzFunction run);
 
+// Bytes as UTF-16 text, two a character (little-endian; an odd last byte
+// alone), so a text can hold any character, the ones of the ASCII marks
+// and separators included.
+std::wstring WideText(const std::vector<uint8_t>& bytes);
+std::wstring WideText(const std::string& bytes);
+
 // A condition that must hold failed: prints where and what, then aborts, so
 // libFuzzer keeps the input as a crash and a regression run stops on it.
 [[noreturn]] void FuzzFailure(const char* file, int line, const char* condition);

@@ -7,6 +7,7 @@
 #include "core/page_fetcher.h"
 #include "core/settings.h"
 #include "shell/app_state.h"
+#include "ui/files.h"
 #include "ui/text.h"
 
 namespace {
@@ -18,55 +19,53 @@ ui::Bytes Download(const std::string& address) {
   return FetchPage(address, "", "", "", "", kResponseAsReceived);
 }
 
-std::string ReadText(const std::string& path) {
+// A file of the cache folder; the cache's own names are plain ASCII.
+std::wstring CacheFile(const std::wstring& folder, const std::string& name) { return folder + ui::Wide(name); }
+
+std::string ReadText(const std::wstring& path) {
   const ui::Bytes bytes = ui::ReadFileBytes(path);
   return std::string(bytes.begin(), bytes.end());
 }
 
-void WriteText(const std::string& path, const std::string& text) {
+void WriteText(const std::wstring& path, const std::string& text) {
   ui::WriteFileBytes(path, ui::Bytes(text.begin(), text.end()));
 }
 
-bool FileExists(const std::string& path) {
-  const DWORD attributes = GetFileAttributesW(ui::Wide(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-LogoCacheState ReadCacheState(const std::string& folder, size_t ad_count) {
+LogoCacheState ReadCacheState(const std::wstring& folder, size_t ad_count) {
   LogoCacheState cache;
-  cache.ad_list = ReadText(folder + kAdListFile);
-  cache.placeholder_list = ReadText(folder + kPlaceholderListFile);
-  cache.placeholder_cached = FileExists(folder + kPlaceholderFile);
-  for (size_t n = 1; n <= ad_count; ++n) cache.ad_cached.push_back(FileExists(folder + AdLogoFile(n)));
+  cache.ad_list = ReadText(CacheFile(folder, kAdListFile));
+  cache.placeholder_list = ReadText(CacheFile(folder, kPlaceholderListFile));
+  cache.placeholder_cached = ui::FileExists(CacheFile(folder, kPlaceholderFile));
+  for (size_t n = 1; n <= ad_count; ++n) cache.ad_cached.push_back(ui::FileExists(CacheFile(folder, AdLogoFile(n))));
   return cache;
 }
 
 // Brings the cache up to date as planned, on a worker: the downloads, the
 // files and the lists. Returns the placeholder image.
-ui::Bytes UpdateCache(const std::string& folder, const LogoCachePlan& plan) {
+ui::Bytes UpdateCache(const std::wstring& folder, const LogoCachePlan& plan) {
   ui::Bytes placeholder;
   if (plan.placeholder_from_cache) {
-    placeholder = ui::ReadFileBytes(folder + kPlaceholderFile);
+    placeholder = ui::ReadFileBytes(CacheFile(folder, kPlaceholderFile));
   } else {
     placeholder = Download(plan.placeholder.address);
-    if (!plan.placeholder.file.empty()) ui::WriteFileBytes(folder + plan.placeholder.file, placeholder);
+    if (!plan.placeholder.file.empty()) ui::WriteFileBytes(CacheFile(folder, plan.placeholder.file), placeholder);
   }
-  WriteText(folder + kPlaceholderListFile, plan.placeholder_list);
-  for (const LogoDownload& ad : plan.ad_downloads) ui::WriteFileBytes(folder + ad.file, Download(ad.address));
-  WriteText(folder + kAdListFile, plan.ad_list);
+  WriteText(CacheFile(folder, kPlaceholderListFile), plan.placeholder_list);
+  for (const LogoDownload& ad : plan.ad_downloads) ui::WriteFileBytes(CacheFile(folder, ad.file), Download(ad.address));
+  WriteText(CacheFile(folder, kAdListFile), plan.ad_list);
   return placeholder;
 }
 
 // A failed download leaves an empty file, and a server may send anything:
 // what is no picture shows the placeholder instead (or nothing, when that
 // is no picture either), never a broken one.
-ui::Picture CellPicture(const std::string& file, const ui::Picture& placeholder) {
+ui::Picture CellPicture(const std::wstring& file, const ui::Picture& placeholder) {
   if (file.empty()) return placeholder;
   ui::Picture picture(ui::ReadFileBytes(file));
   return picture.empty() ? placeholder : picture;
 }
 
-void BuildLogoWall(ui::Form& main, const std::string& folder, const std::vector<std::string>& cell_files,
+void BuildLogoWall(ui::Form& main, const std::wstring& folder, const std::vector<std::string>& cell_files,
                    const std::vector<std::string>& ad_addresses) {
   const auto& cell_template = main.get<ui::PictureBox>("图片框_logo1");
   const ui::Picture placeholder(App().placeholder_image);
@@ -76,7 +75,7 @@ void BuildLogoWall(ui::Form& main, const std::string& folder, const std::vector<
     if (!copy) continue;
     copy->Move(cell.left, cell.top, cell_template.width(), cell_template.height());
     copy->tag = cell.address;
-    const std::string file = cell.picture >= 0 ? folder + cell_files[static_cast<size_t>(cell.picture)] : "";
+    const std::wstring file = cell.picture >= 0 ? CacheFile(folder, cell_files[static_cast<size_t>(cell.picture)]) : L"";
     copy->SetPicture(CellPicture(file, placeholder));
     copy->Show(true);
   }
@@ -103,7 +102,7 @@ bool RecordedInsteadOfOpened(const std::string& address) {
 }  // namespace
 
 void RunLogoFeed(ui::Form& main) {
-  const std::string folder = ProgramDirectory() + "\\set\\logo\\";
+  const std::wstring folder = ProgramDirectory() + L"\\set\\logo\\";
   const LogoFeed feed = ReadLogoFeed(App().feed_article);
   const LogoCachePlan plan = PlanLogoCache(feed, ReadCacheState(folder, feed.ad_logos.size()));
   App().placeholder_address = feed.placeholder_address;

@@ -127,7 +127,7 @@ void OnFirstActivated(ui::Form& main) {
   auto& browser = main.get<ui::WebBrowser>("超文本浏览框1");
   browser.Move(0, 0, 640, 340);
   browser.Show(true);
-  browser.Navigate(HomePageAddress(ProgramDirectory()));
+  browser.Navigate(std::wstring_view(HomePageAddress(ProgramDirectory())));
   App().start.activated = true;
   RunLogoFeedWhenDue(main);
 }
@@ -157,7 +157,7 @@ void OnCreated(ui::Form& main) {
   const DWORD started = GetTickCount();
   FetchFeedPage(main, [&main](const std::string& page) { OnFeedPage(main, page); });
 
-  const std::string dir = ProgramDirectory();
+  const std::wstring dir = ProgramDirectory();
   App().skin = LoadSkin(dir);
 
   main.background_picture = Stored(L"TITLE");
@@ -197,7 +197,7 @@ void OnCreated(ui::Form& main) {
     window->Show(true);
   }
 
-  for (const char* folder : {"\\set\\images", "\\set\\logo", "\\set\\t_lg"}) EnsureFolder(dir + folder);
+  for (const wchar_t* folder : {L"\\set\\images", L"\\set\\logo", L"\\set\\t_lg"}) EnsureFolder(dir + folder);
 
   ApplyLayout(main);
   main.Redraw();
@@ -211,9 +211,9 @@ void OnCreated(ui::Form& main) {
 
 }  // namespace
 
-std::string HomePageAddress(const std::string& program_directory) {
-  std::string address = ReadIniValue(StartIniPath(program_directory), "首页", "地址");
-  return address.empty() ? program_directory + "\\home\\index.html" : address;
+std::wstring HomePageAddress(const std::wstring& program_directory) {
+  const std::string address = ReadIniValue(StartIniPath(program_directory), "首页", "地址");
+  return address.empty() ? program_directory + L"\\home\\index.html" : ui::Wide(address);
 }
 
 ui::Form* LoadMainWindow() {

@@ -14,4 +14,4 @@ ui::Form* LoadMainWindow();
 
 // The home page address: Start.ini [首页] 地址, else the welcome page shipped
 // in the program directory.
-std::string HomePageAddress(const std::string& program_directory);
+std::wstring HomePageAddress(const std::wstring& program_directory);

@@ -8,7 +8,7 @@
 #include "shell/app_state.h"
 #include "ui/text.h"
 
-std::string FeedPageAddress(const std::string& program_directory) {
+std::string FeedPageAddress(const std::wstring& program_directory) {
   return ReadIniValue(StartIniPath(program_directory), "更新", "地址");
 }
 
@@ -35,10 +35,11 @@ void ApplyFeedPage(ui::Form& main, const std::string& page) {
 }
 
 void StartUpdater(const std::string& download_address, const std::string& official_address) {
-  const std::string dir = ProgramDirectory();
-  const std::wstring updater = ui::Wide(dir + "\\update.exe");
-  const std::string argument = UpdaterArgument(dir + "\\" + ProgramFileName(), official_address, download_address);
-  std::wstring command = ui::Wide(UpdaterCommandLine(dir + "\\update.exe", argument));
+  const std::wstring dir = ProgramDirectory();
+  const std::wstring updater = dir + L"\\update.exe";
+  const std::wstring argument =
+      UpdaterArgument(dir + L"\\" + ProgramFileName(), ui::Wide(official_address), ui::Wide(download_address));
+  std::wstring command = UpdaterCommandLine(updater, argument);
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   startup.dwFlags = STARTF_USESHOWWINDOW;

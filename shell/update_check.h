@@ -9,7 +9,7 @@
 #include "ui/form.h"
 
 // Start.ini [更新] 地址: the feed page. Empty (as shipped) sends no request.
-std::string FeedPageAddress(const std::string& program_directory);
+std::string FeedPageAddress(const std::wstring& program_directory);
 
 // Fetches the feed page that Start.ini names on a thread of its own; on the
 // main window's thread, arrived(page) follows, with an empty page when the

@@ -274,7 +274,7 @@ void OnSendMessage(ui::Form& spy) {
 
 // ---- Code generator
 
-void RestoreCodeLanguage(ui::Form& spy, const std::string& settings_file) {
+void RestoreCodeLanguage(ui::Form& spy, const std::wstring& settings_file) {
   auto& languages = spy.get<ui::ComboBox>("组合框_句柄_生成代码_标识");
   const int chosen = ReadInt(ReadIniValue(settings_file, "窗口探测", "类型"));  // a missing key reads as 0
   languages.Select(chosen >= 0 && chosen < languages.count() ? chosen : -1);
@@ -305,7 +305,7 @@ void OnCodeAction(ui::Form& spy, const ui::Control& raised) {
   }
 }
 
-void BindPages(ui::Form& spy, Marker& marker, WindowTreeRefresh& tree, const std::string& settings_file) {
+void BindPages(ui::Form& spy, Marker& marker, WindowTreeRefresh& tree, const std::wstring& settings_file) {
   spy["树型框1"].events.changed = [&spy](ui::Control&) { OnTreeItemChanged(spy); };
   spy["超级按钮_标记4"].events.clicked = [&spy](ui::Control&) { OnFindInTree(spy); };
   spy["超级按钮3"].events.clicked = [&marker](ui::Control&) { marker.Start("编辑框_树形_句柄", 300); };

@@ -6,35 +6,35 @@
 #include "core/folders.h"
 #include "core/settings.h"
 #include "core/skin.h"
+#include "ui/files.h"
 #include "ui/text.h"
 
 namespace {
 
-bool FolderExists(const std::string& path) {
-  DWORD a = GetFileAttributesW(ui::Wide(path).c_str());
-  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
-}
+bool FolderExists(const std::wstring& path) { return ui::FolderExists(path); }
 
-void WriteText(const std::string& path, const std::string& text) {
-  ASSERT_TRUE(ui::WriteFileBytes(path, ui::Bytes(text.begin(), text.end()))) << path;
+void WriteText(const std::wstring& path, const std::string& text) {
+  ASSERT_TRUE(ui::WriteFileBytes(path, ui::Bytes(text.begin(), text.end()))) << ui::Utf8(path);
 }
 
 // A fresh folder in the temporary folder, removed with everything in it.
+// Its name holds characters that GBK has not (ö, 한글): the programs' paths
+// may hold any character.
 class TempFolder {
  public:
   TempFolder() {
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
-    path_ = ui::Gbk(temp) + "korrin-shell-" + std::to_string(GetCurrentProcessId()) + "-" +
-            std::to_string(counter_++);
-    CreateDirectoryW(ui::Wide(path_).c_str(), nullptr);
+    path_ = std::wstring(temp) + L"korrin-shell-J\u00f6rg-\ud55c\uae00-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+            std::to_wstring(counter_++);
+    CreateDirectoryW(path_.c_str(), nullptr);
   }
   ~TempFolder() { ui::RemoveFolderTree(path_); }
-  const std::string& path() const { return path_; }
+  const std::wstring& path() const { return path_; }
 
  private:
   static inline int counter_ = 0;
-  std::string path_;
+  std::wstring path_;
 };
 
 TEST(Ini, ValuesAreFoundBySectionAndKey) {
@@ -67,74 +67,71 @@ TEST(Ini, WritingReplacesAddsToTheSectionOrAppendsIt) {
 
 TEST(Ini, FilesMissingReadAsEmptyAndWrittenFilesReadBack) {
   TempFolder dir;
-  EXPECT_EQ(ReadIniValue(dir.path() + "\\没有.ini", "皮肤", "目录"), "");
-  ASSERT_TRUE(WriteIniValue(dir.path() + "\\Start.ini", "窗口探测", "类型", "visual basic"));
-  EXPECT_EQ(ReadIniValue(dir.path() + "\\Start.ini", "窗口探测", "类型"), "visual basic");
+  EXPECT_EQ(ReadIniValue(dir.path() + L"\\没有.ini", "皮肤", "目录"), "");
+  ASSERT_TRUE(WriteIniValue(dir.path() + L"\\Start.ini", "窗口探测", "类型", "visual basic"));
+  EXPECT_EQ(ReadIniValue(dir.path() + L"\\Start.ini", "窗口探测", "类型"), "visual basic");
 }
 
 TEST(EnsureFolder, ReturnsWhetherTheFolderExistedWasMadeOrFailed) {
   TempFolder dir;
-  const std::string base = dir.path();
+  const std::wstring base = dir.path();
   EXPECT_EQ(EnsureFolder(base), 0) << "existing";
-  EXPECT_EQ(EnsureFolder(base + "\\"), 0) << "existing, trailing backslash";
-  EXPECT_EQ(EnsureFolder(base + "\\a\\b\\c"), 1) << "nested new";
-  EXPECT_TRUE(FolderExists(base + "\\a\\b\\c"));
-  EXPECT_EQ(EnsureFolder(base + "\\d\\中文\\"), 1) << "new, trailing backslash";
-  EXPECT_TRUE(FolderExists(base + "\\d\\中文"));
-  EXPECT_EQ(EnsureFolder(""), 255) << "empty path";
+  EXPECT_EQ(EnsureFolder(base + L"\\"), 0) << "existing, trailing backslash";
+  EXPECT_EQ(EnsureFolder(base + L"\\a\\b\\c"), 1) << "nested new";
+  EXPECT_TRUE(FolderExists(base + L"\\a\\b\\c"));
+  EXPECT_EQ(EnsureFolder(base + L"\\d\\中文\\"), 1) << "new, trailing backslash";
+  EXPECT_TRUE(FolderExists(base + L"\\d\\中文"));
+  EXPECT_EQ(EnsureFolder(L""), 255) << "empty path";
 }
 
 TEST(EnsureFolder, AFailedLevelRemovesWhatTheCallMade) {
   TempFolder dir;
   // "bad|name" cannot be a folder name: the call makes "new1" first, then fails.
-  EXPECT_EQ(EnsureFolder(dir.path() + "\\new1\\new2\\bad|name"), 255);
-  EXPECT_FALSE(FolderExists(dir.path() + "\\new1"));
+  EXPECT_EQ(EnsureFolder(dir.path() + L"\\new1\\new2\\bad|name"), 255);
+  EXPECT_FALSE(FolderExists(dir.path() + L"\\new1"));
   // A file in the way fails the same.
-  WriteText(dir.path() + "\\file", "x");
-  EXPECT_EQ(EnsureFolder(dir.path() + "\\file\\sub"), 255);
+  WriteText(dir.path() + L"\\file", "x");
+  EXPECT_EQ(EnsureFolder(dir.path() + L"\\file\\sub"), 255);
 }
 
-// "乗" is 81 5C in GBK: its second byte is the backslash's, and a path walked
-// byte by byte would split the character into two folder names.
-TEST(Folders, ASecondByteThatLooksLikeABackslashSplitsNothing) {
+// "乗" is 81 5C in GBK, its second byte the backslash's: in a path of UTF-16
+// it is one character like any other, and splits nothing.
+TEST(Folders, LevelsAreSplitAtBackslashesOnly) {
   TempFolder dir;
-  const std::string odd = "a\x81\x5c" "b";
-  EXPECT_EQ(FolderLevels("C:\\x\\" + odd + "\\y\\"),
-            (std::vector<std::string>{"C:", "C:\\x", "C:\\x\\" + odd, "C:\\x\\" + odd + "\\y"}));
-  EXPECT_EQ(FolderLevels("C:\\a\x81\x5c"),
-            (std::vector<std::string>{"C:", "C:\\a\x81\x5c"}))
-      << "a closing 5C that is a second byte is no closing backslash";
-  EXPECT_EQ(EnsureFolder(dir.path() + "\\" + odd + "\\sub"), 1);
-  EXPECT_TRUE(FolderExists(dir.path() + "\\" + odd + "\\sub"));
-  EXPECT_FALSE(FolderExists(dir.path() + "\\a\x81")) << "no folder named after the first byte alone";
-  EXPECT_TRUE(CreateFolderTree(dir.path() + "\\c\\" + odd + "\\"));
-  EXPECT_TRUE(FolderExists(dir.path() + "\\c\\" + odd));
-  EXPECT_TRUE(CreateFolderTree(dir.path() + "\\c\\" + odd)) << "an existing folder is fine";
-  EXPECT_FALSE(CreateFolderTree(""));
+  const std::wstring odd = L"a乗b";
+  EXPECT_EQ(FolderLevels(L"C:\\x\\" + odd + L"\\y\\"),
+            (std::vector<std::wstring>{L"C:", L"C:\\x", L"C:\\x\\" + odd, L"C:\\x\\" + odd + L"\\y"}));
+  EXPECT_EQ(FolderLevels(L"C:\\a乗"), (std::vector<std::wstring>{L"C:", L"C:\\a乗"}));
+  EXPECT_EQ(EnsureFolder(dir.path() + L"\\" + odd + L"\\sub"), 1);
+  EXPECT_TRUE(FolderExists(dir.path() + L"\\" + odd + L"\\sub"));
+  EXPECT_TRUE(CreateFolderTree(dir.path() + L"\\c\\" + odd + L"\\"));
+  EXPECT_TRUE(FolderExists(dir.path() + L"\\c\\" + odd));
+  EXPECT_TRUE(CreateFolderTree(dir.path() + L"\\c\\" + odd)) << "an existing folder is fine";
+  EXPECT_FALSE(CreateFolderTree(L""));
 }
 
 TEST(Skin, PathsAreGluedToTheProgramDirectoryUnchanged) {
   TempFolder dir;
   // With a leading backslash the skin file lies inside the program directory...
-  WriteText(dir.path() + "\\Start.ini", "[皮肤]\r\n目录=\\set\\skin.ini\r\n");
-  EXPECT_EQ(SkinPathsFor(dir.path()).skin_file, dir.path() + "\\set\\skin.ini");
+  WriteText(dir.path() + L"\\Start.ini", "[皮肤]\r\n目录=\\set\\skin.ini\r\n");
+  EXPECT_EQ(SkinPathsFor(dir.path()).skin_file, dir.path() + L"\\set\\skin.ini");
   // ...without one it is glued on as it stands: C:\Tools + set.ini = C:\Toolsset.ini.
-  WriteText(dir.path() + "\\Start.ini", "[皮肤]\r\n目录=set.ini\r\n");
-  EXPECT_EQ(SkinPathsFor(dir.path()).skin_file, dir.path() + "set.ini");
+  WriteText(dir.path() + L"\\Start.ini", "[皮肤]\r\n目录=set.ini\r\n");
+  EXPECT_EQ(SkinPathsFor(dir.path()).skin_file, dir.path() + L"set.ini");
   // No Start.ini: the skin file path is the program directory itself.
-  DeleteFileW(ui::Wide(dir.path() + "\\Start.ini").c_str());
+  DeleteFileW((dir.path() + L"\\Start.ini").c_str());
   EXPECT_EQ(SkinPathsFor(dir.path()).skin_file, dir.path());
 }
 
 TEST(Skin, ImagesAreTheFolderTextFollowedByTheFileName) {
   TempFolder dir;
-  CreateDirectoryW(ui::Wide(dir.path() + "\\set").c_str(), nullptr);
-  CreateDirectoryW(ui::Wide(dir.path() + "\\set\\images").c_str(), nullptr);
-  WriteText(dir.path() + "\\Start.ini", "[皮肤]\r\n目录=\\set\\skin.ini\r\n");
-  WriteText(dir.path() + "\\set\\skin.ini",
+  CreateDirectoryW((dir.path() + L"\\set").c_str(), nullptr);
+  CreateDirectoryW((dir.path() + L"\\set\\images").c_str(), nullptr);
+  WriteText(dir.path() + L"\\Start.ini", "[皮肤]\r\n目录=\\set\\skin.ini\r\n");
+  WriteText(dir.path() + L"\\set\\skin.ini",
             "[皮肤目录]\r\n目录=\\set\\images\\b_\r\n[按钮]\r\n正常=normal.bmp\r\n点燃=hot.bmp\r\n[窗口]\r\n状态条=status.bmp\r\n");
-  WriteText(dir.path() + "\\set\\images\\b_normal.bmp", "N");
-  WriteText(dir.path() + "\\set\\images\\b_hot.bmp", "HH");
+  WriteText(dir.path() + L"\\set\\images\\b_normal.bmp", "N");
+  WriteText(dir.path() + L"\\set\\images\\b_hot.bmp", "HH");
   SkinImages skin = LoadSkin(dir.path());
   EXPECT_EQ(skin.button_normal, ui::Bytes{'N'});
   EXPECT_EQ(skin.button_hot, (ui::Bytes{'H', 'H'}));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/feed.h"
+#include "core/update_command.h"
 #include "updater/update_job.h"
 
 namespace {
@@ -54,34 +55,35 @@ TEST(UpdateCheck, QuestionNamesBothVersionsOnLinesOfTheirOwn) {
 }
 
 TEST(UpdaterArgument, JoinsTheSevenFieldsAndMarksEverySpace) {
-  const std::string argument =
-      UpdaterArgument("C:\\Program Files\\Korrin\\Korrin.exe", "http://example.com/a b", "http://example.com/new.zip");
+  const std::wstring argument = UpdaterArgument(L"C:\\Program Files\\Korrin\\Korrin.exe", L"http://example.com/a b",
+                                                L"http://example.com/new.zip");
   EXPECT_EQ(argument,
-            "Korrin自动更新程序<#>如果更新不了,请直接到官方下载,点击进入<#>http://example.com/a<?>b<#>"
-            "C:\\Program<?>Files\\Korrin\\Korrin.exe<#>http://example.com/new.zip<#>更新完成<#>真");
+            L"Korrin自动更新程序<#>如果更新不了,请直接到官方下载,点击进入<#>http://example.com/a<?>b<#>"
+            L"C:\\Program<?>Files\\Korrin\\Korrin.exe<#>http://example.com/new.zip<#>更新完成<#>真");
 }
 
-// What Korrin writes is what the updater reads, spaces in the folder included.
+// What Korrin writes is what the updater reads, spaces in the folder and
+// characters that GBK has not (ö, 한글) included.
 TEST(UpdaterArgument, IsReadBackByTheUpdaterFieldForField) {
-  const std::string program = "C:\\Program Files\\新 文件夹\\Korrin.exe";
-  const std::string command =
-      UpdaterCommandLine("C:\\Program Files\\新 文件夹\\update.exe",
-                         UpdaterArgument(program, "http://example.com/官 方", "http://example.com/get new.zip"));
-  update::ParsedJob parsed = update::ParseUpdateArguments(update::SplitArguments(command));
+  const std::wstring program = L"C:\\Users\\J\u00f6rg\\新 文件夹\\\ud55c\uae00\\Korrin.exe";
+  const std::wstring command =
+      UpdaterCommandLine(L"C:\\Users\\J\u00f6rg\\新 文件夹\\\ud55c\uae00\\update.exe",
+                         UpdaterArgument(program, L"http://example.com/官 方", L"http://example.com/get new.zip"));
+  update::ParsedJob parsed = update::ParseUpdateArguments(SplitArguments(command));
   ASSERT_EQ(parsed.verdict, update::JobVerdict::Accepted);
-  EXPECT_EQ(parsed.job.caption, "Korrin自动更新程序");
-  EXPECT_EQ(parsed.job.link_text, "如果更新不了,请直接到官方下载,点击进入");
-  EXPECT_EQ(parsed.job.link_address, "http://example.com/官 方");
+  EXPECT_EQ(parsed.job.caption, L"Korrin自动更新程序");
+  EXPECT_EQ(parsed.job.link_text, L"如果更新不了,请直接到官方下载,点击进入");
+  EXPECT_EQ(parsed.job.link_address, L"http://example.com/官 方");
   EXPECT_EQ(parsed.job.program_path, program);
-  EXPECT_EQ(parsed.job.download_address, "http://example.com/get new.zip");
-  EXPECT_EQ(parsed.job.done_message, "更新完成");
+  EXPECT_EQ(parsed.job.download_address, L"http://example.com/get new.zip");
+  EXPECT_EQ(parsed.job.done_message, L"更新完成");
   EXPECT_TRUE(parsed.job.Restarts());
-  EXPECT_EQ(parsed.job.package_kind, ".zip");
+  EXPECT_EQ(parsed.job.package_kind, L".zip");
 }
 
 TEST(UpdaterCommandLine, QuotesThePathAndLeavesTheArgumentAsItIs) {
-  EXPECT_EQ(UpdaterCommandLine("C:\\Program Files\\K\\update.exe", "a<?>b<#>c"),
-            "\"C:\\Program Files\\K\\update.exe\" a<?>b<#>c");
+  EXPECT_EQ(UpdaterCommandLine(L"C:\\Program Files\\K\\update.exe", L"a<?>b<#>c"),
+            L"\"C:\\Program Files\\K\\update.exe\" a<?>b<#>c");
 }
 
 TEST(IsOpenableAddress, TakesOnlyWebAddressesThatCannotAddArguments) {

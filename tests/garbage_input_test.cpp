@@ -10,9 +10,11 @@
 #include <iostream>
 #include <random>
 
+#include "core/update_command.h"
 #include "testsupport/driver.h"
 #include "testsupport/http_server.h"
 #include "ui/gbk.h"
+#include "ui/files.h"
 #include "ui/text.h"
 #include "updater/update_job.h"
 
@@ -82,7 +84,7 @@ class UpdateCommandLines : public ::testing::Test {
   // so none may reach the server.
   bool EndsSilently(const std::wstring& arguments) const {
     const std::wstring line = L"\"" + dir_->path() + L"\\update.exe\" " + arguments;
-    const auto verdict = update::ParseUpdateArguments(update::SplitArguments(ui::Gbk(line))).verdict;
+    const auto verdict = update::ParseUpdateArguments(SplitArguments(line)).verdict;
     return verdict == update::JobVerdict::WrongFieldCount || verdict == update::JobVerdict::NotHttp;
   }
 
@@ -91,10 +93,10 @@ class UpdateCommandLines : public ::testing::Test {
 };
 
 TEST_F(UpdateCommandLines, FiveHundredRandomAndMangledLinesEndWithoutACrashOrADownload) {
-  const std::vector<std::string> valid = {"Korrin自动更新程序", "如果更新不了,请直接到官方下载,点击进入",
-                                          server_.Url("/home"), ui::Gbk(dir_->path()) + "\\Korrin.exe",
-                                          server_.Url("/new.zip"), "更新完成", "真"};
-  const std::string encoded = update::EncodeUpdateFields(valid);
+  const std::vector<std::wstring> valid = {L"Korrin自动更新程序", L"如果更新不了,请直接到官方下载,点击进入",
+                                           ui::Wide(server_.Url("/home")), dir_->path() + L"\\Korrin.exe",
+                                           ui::Wide(server_.Url("/new.zip")), L"更新完成", L"真"};
+  const std::string encoded = ui::Gbk(EncodeUpdateFields(valid));
   const std::vector<std::string> tokens = {"<#>", "<?>", "\"", " ", "http://", "127.0.0.1", ".zip", ".exe",
                                            "真", "\\", "更新", "\t", "%s", "\r\n"};
   Random random(20261213);
@@ -185,7 +187,7 @@ const BrokenDir kBrokenDirs[] = {
      [](const drive::ProgramDir& dir, Random& random) {
        for (const char* name : kSkinPictures) {
          const std::wstring path = dir.path() + L"\\set\\images\\" + ui::Wide(name);
-         ui::Bytes bytes = ui::ReadFileBytes(ui::Gbk(path));
+         ui::Bytes bytes = ui::ReadFileBytes(path);
          ASSERT_FALSE(bytes.empty());
          bytes.resize(random() % std::max<size_t>(bytes.size(), 1));
          dir.WriteFile(L"set\\images\\" + ui::Wide(name), std::string(bytes.begin(), bytes.end()));

@@ -9,13 +9,14 @@
 
 #include "testsupport/driver.h"
 #include "tools/icon_extractor.h"
+#include "ui/files.h"
 #include "ui/text.h"
 
 namespace {
 
-std::string Here(const std::wstring& name) { return ui::Gbk(drive::TestDir() + L"\\" + name); }
+std::wstring Here(const std::wstring& name) { return drive::TestDir() + L"\\" + name; }
 
-std::string Read(const std::string& path) {
+std::string Read(const std::wstring& path) {
   const ui::Bytes b = ui::ReadFileBytes(path);
   return std::string(b.begin(), b.end());
 }
@@ -25,12 +26,13 @@ class IconExtractorTest : public ::testing::Test {
   void SetUp() override {
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
-    folder = ui::Gbk(temp) + "korrin-icons-" + std::to_string(GetCurrentProcessId());
-    CreateDirectoryW(ui::Wide(folder).c_str(), nullptr);
+    // A folder whose name GBK cannot write: the icons go there all the same.
+    folder = std::wstring(temp) + L"korrin-icons-J\u00f6rg-\ud55c\uae00-" + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(folder.c_str(), nullptr);
   }
   void TearDown() override { ui::RemoveFolderTree(folder); }
-  std::string Target(int n) const { return folder + "\\" + std::to_string(n) + ".ico"; }
-  std::string folder;
+  std::wstring Target(int n) const { return folder + L"\\" + std::to_wstring(n) + L".ico"; }
+  std::wstring folder;
 };
 
 TEST_F(IconExtractorTest, EveryGroupOfAProgramComesOutAsTheIconFileItWasMadeFrom) {

@@ -11,11 +11,11 @@
 #include <set>
 #include <sstream>
 
+#include "core/update_command.h"
 #include "testsupport/driver.h"
 #include "testsupport/http_server.h"
 #include "testsupport/tour.h"
 #include "ui/text.h"
-#include "updater/update_job.h"
 
 namespace {
 
@@ -250,10 +250,10 @@ TEST_F(LayoutTest, TheUpdaterShowsWhole) {
   // A package server that never answers keeps the window at its download.
   server_.SetSilent(true);
   drive::ProgramDir dir;
-  const std::vector<std::string> fields = {"Korrin自动更新程序", "如果更新不了,请直接到官方下载,点击进入",
-                                           "http://127.0.0.1:1/home", ui::Gbk(dir.path()) + "\\absent.exe",
-                                           server_.Url("/new.zip"), "更新完成", "假"};
-  auto update = drive::Program::Start(dir.path(), L"update.exe", ui::Wide(update::EncodeUpdateFields(fields)));
+  const std::vector<std::wstring> fields = {L"Korrin自动更新程序", L"如果更新不了,请直接到官方下载,点击进入",
+                                            L"http://127.0.0.1:1/home", dir.path() + L"\\absent.exe",
+                                            ui::Wide(server_.Url("/new.zip")), L"更新完成", L"假"};
+  auto update = drive::Program::Start(dir.path(), L"update.exe", EncodeUpdateFields(fields));
   ASSERT_TRUE(update);
   HWND window = update->WaitWindow();
   ASSERT_TRUE(window);

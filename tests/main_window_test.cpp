@@ -4,6 +4,7 @@
 
 #include "testsupport/driver.h"
 #include "testsupport/http_server.h"
+#include "ui/files.h"
 #include "ui/text.h"
 
 namespace {
@@ -16,8 +17,11 @@ bool Light(COLORREF c) { return GetRValue(c) > 150 && GetGValue(c) > 150 && GetB
 
 class MainWindowTest : public ::testing::Test {
  protected:
+  // From a program folder, and with a temporary folder, whose names GBK
+  // cannot write: Korrin works there as anywhere.
   void Start(const std::string* start_ini = nullptr) {
-    dir = std::make_unique<drive::ProgramDir>(start_ini);
+    dir = std::make_unique<drive::ProgramDir>(start_ini, drive::kNameGbkHasNot);
+    temp = std::make_unique<drive::TempFolderForPrograms>(dir->path() + L"-temp");
     korrin = drive::Program::Start(dir->path(), L"Korrin.exe");
     ASSERT_TRUE(korrin);
     main = korrin->WaitWindow();
@@ -30,6 +34,7 @@ class MainWindowTest : public ::testing::Test {
   bool Visible(const wchar_t* name) { return IsWindowVisible(Control(name)) != FALSE; }
 
   std::unique_ptr<drive::ProgramDir> dir;
+  std::unique_ptr<drive::TempFolderForPrograms> temp;
   std::unique_ptr<drive::Program> korrin;
   HWND main = nullptr;
 };
@@ -174,7 +179,7 @@ TEST_F(MainWindowTest, ASkinValueWithoutLeadingBackslashIsGluedOnUnchanged) {
   // Program directory + "set.ini": a file beside the program directory.
   const std::wstring glued = dir->path() + L"set.ini";
   std::string skin = "[皮肤目录]\r\n目录=\\set\\images\\\r\n[窗口]\r\n状态条=status_bar.bmp\r\n";
-  ui::WriteFileBytes(ui::Gbk(glued), ui::Bytes(skin.begin(), skin.end()));
+  ui::WriteFileBytes(glued, ui::Bytes(skin.begin(), skin.end()));
   dir->WriteFile(L"Start.ini", "[皮肤]\r\n目录=set.ini\r\n");
   korrin = drive::Program::Start(dir->path(), L"Korrin.exe");
   ASSERT_TRUE(korrin);

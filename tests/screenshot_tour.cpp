@@ -13,13 +13,13 @@
 #include <iterator>
 #include <string>
 
+#include "core/update_command.h"
 #include "testsupport/driver.h"
 #include "testsupport/http_server.h"
 #include "testsupport/tour.h"
 #include "tests/spy_picking.h"
 #include "ui/image.h"
 #include "ui/text.h"
-#include "updater/update_job.h"
 
 namespace {
 
@@ -202,10 +202,10 @@ TEST_F(Tour, TheUpdaterAtWork) {
   package.body = std::string(4 << 20, 'k');
   package.bytes_per_second = 256 << 10;
   server.Serve("/Korrin-1.09.zip", package);
-  const std::vector<std::string> fields = {"Korrin自动更新程序", "如果更新不了,请直接到官方下载,点击进入",
-                                           "http://127.0.0.1/home", ui::Gbk(dir->path()) + "\\absent.exe",
-                                           server.Url("/Korrin-1.09.zip"), "更新完成", "假"};
-  auto update = drive::Program::Start(dir->path(), L"update.exe", ui::Wide(update::EncodeUpdateFields(fields)));
+  const std::vector<std::wstring> fields = {L"Korrin自动更新程序", L"如果更新不了,请直接到官方下载,点击进入",
+                                            L"http://127.0.0.1/home", dir->path() + L"\\absent.exe",
+                                            ui::Wide(server.Url("/Korrin-1.09.zip")), L"更新完成", L"假"};
+  auto update = drive::Program::Start(dir->path(), L"update.exe", EncodeUpdateFields(fields));
   ASSERT_TRUE(update);
   HWND window = update->WaitWindow();
   ASSERT_TRUE(window);

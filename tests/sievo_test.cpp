@@ -49,7 +49,7 @@ class SievoTest : public ::testing::Test {
     drive::RightClickAt(tabs, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
   }
 
-  drive::ProgramDir dir;
+  drive::ProgramDir dir{nullptr, drive::kNameGbkHasNot};  // sievo works from any folder
   drive::LoopbackServer server;
   std::unique_ptr<drive::Program> sievo;
   HWND window = nullptr, address = nullptr, tabs = nullptr;

@@ -17,6 +17,7 @@
 #include "testsupport/driver.h"
 #include "tests/spy_picking.h"
 #include "ui/form.h"
+#include "ui/files.h"
 #include "ui/text.h"
 
 namespace {
@@ -180,7 +181,7 @@ class SpyPagesTest : public ::testing::Test {
     Ask(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
     drive::Settle(tree);
   }
-  std::string StartIniValue() const { return ReadIniValue(ui::Gbk(dir->path()) + "\\Start.ini", "窗口探测", "类型"); }
+  std::string StartIniValue() const { return ReadIniValue(dir->path() + L"\\Start.ini", "窗口探测", "类型"); }
 
   std::unique_ptr<drive::ProgramDir> dir;
   std::unique_ptr<drive::Program> korrin, target;
@@ -458,7 +459,7 @@ TEST_F(SpyPagesTest, GeneratedCodeWalksFromTheTopLevelWindowToThePickedControl) 
 
 // Start.ini as staged with the language line replaced.
 std::string StartIniWith(const std::string& language_line) {
-  const ui::Bytes staged = ui::ReadFileBytes(ui::Gbk(drive::StageDir()) + "\\Start.ini");
+  const ui::Bytes staged = ui::ReadFileBytes(drive::StageDir() + L"\\Start.ini");
   std::string ini(staged.begin(), staged.end());
   const size_t at = ini.find("类型=");
   if (at == std::string::npos) return ini;

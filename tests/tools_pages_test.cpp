@@ -21,6 +21,7 @@ using std::min;
 
 #include "testsupport/driver.h"
 #include "ui/image.h"
+#include "ui/files.h"
 #include "ui/text.h"
 
 namespace {
@@ -116,7 +117,7 @@ Pixels Decode(const std::wstring& path) {
 }
 
 std::string Read(const std::wstring& path) {
-  const ui::Bytes b = ui::ReadFileBytes(ui::Gbk(path));
+  const ui::Bytes b = ui::ReadFileBytes(path);
   return std::string(b.begin(), b.end());
 }
 
@@ -157,7 +158,9 @@ class ToolsPagesTest : public ::testing::Test {
   }
   std::wstring Icon(int n) const { return dir.path() + L"\\set\\t_lg\\" + std::to_wstring(n) + L".ico"; }
 
-  drive::ProgramDir dir;
+  // A program folder whose name GBK cannot write: the icons and pictures
+  // are saved there as anywhere.
+  drive::ProgramDir dir{nullptr, drive::kNameGbkHasNot};
   std::unique_ptr<drive::Program> korrin;
   HWND main = nullptr, tools = nullptr;
 };
@@ -221,7 +224,10 @@ TEST_F(ToolsPagesTest, ADraggedRectangleOfTheScreenGoesToTheClipboardAndTheCanva
 
 TEST_F(ToolsPagesTest, IconsAreExtractedListedAndSaved) {
   Page(L"图标提取");
-  EXPECT_EQ(Extract(drive::TestDir() + L"\\icons_three.exe"), 3);
+  // Opened from a folder whose name GBK cannot write, too.
+  const std::wstring three = dir.path() + L"\\icons \u00f6\ud55c.exe";
+  ASSERT_TRUE(CopyFileW((drive::TestDir() + L"\\icons_three.exe").c_str(), three.c_str(), FALSE));
+  EXPECT_EQ(Extract(three), 3);
   HWND list = Control(L"超级列表框2");
   for (int i = 0; i < 3; ++i) EXPECT_EQ(drive::ListViewCell(list, i, 0), std::to_wstring(i + 1));
   const wchar_t* const sources[] = {L"a.ico", L"b.ico", L"c.ico"};

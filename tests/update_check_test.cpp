@@ -11,6 +11,7 @@
 
 #include "testsupport/driver.h"
 #include "testsupport/http_server.h"
+#include "ui/files.h"
 #include "ui/text.h"
 
 namespace {
@@ -57,7 +58,7 @@ std::wstring ReplaceSpaces(std::wstring text) {
 }
 
 std::string ReadAll(const std::wstring& path) {
-  const ui::Bytes bytes = ui::ReadFileBytes(ui::Gbk(path));
+  const ui::Bytes bytes = ui::ReadFileBytes(path);
   return std::string(bytes.begin(), bytes.end());
 }
 
@@ -69,7 +70,7 @@ class UpdateCheckTest : public ::testing::Test {
   // update.exe is the stand-in; its folder name holds a space.
   void MakeDir(const std::string& feed_address) {
     const std::string ini = "[皮肤]\r\n目录=\\set\\skin.ini\r\n[更新]\r\n地址=" + feed_address + "\r\n";
-    dir_ = std::make_unique<drive::ProgramDir>(&ini, true);
+    dir_ = std::make_unique<drive::ProgramDir>(&ini, L"korrin test");
     ASSERT_NE(Dir().find(L' '), std::wstring::npos);
     ASSERT_TRUE(CopyFileW((drive::TestDir() + L"\\updater_command_standin.exe").c_str(),
                           (Dir() + L"\\update.exe").c_str(), FALSE));

@@ -1,6 +1,9 @@
 // A stand-in for the main program in the updater's tests: notes each start
-// in standin.log beside itself, then waits until it is ended.
+// in standin.log beside itself, then waits until it is ended. Given a file's
+// path, it holds that file open without sharing meanwhile, as a running
+// program holds its files.
 #include <windows.h>
+#include <shellapi.h>
 
 #include <string>
 
@@ -17,7 +20,14 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
     CloseHandle(file);
   }
+  int count = 0;
+  wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+  HANDLE held = INVALID_HANDLE_VALUE;
+  if (arguments && count > 1)
+    held = CreateFileW(arguments[1], GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (arguments) LocalFree(arguments);
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+  if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
   return 0;
 }

@@ -5,12 +5,15 @@
 
 #include <windows.h>
 
+#include <map>
 #include <mutex>
 
 #include "core/folders.h"
+#include "core/update_command.h"
 #include "testsupport/driver.h"
 #include "testsupport/http_server.h"
 #include "tests/update_fixtures.h"
+#include "ui/files.h"
 #include "ui/text.h"
 #include "updater/download_engine.h"
 #include "updater/install.h"
@@ -22,42 +25,43 @@ namespace {
 
 using update::JobVerdict;
 
-std::wstring W(const std::string& gbk) { return ui::Wide(gbk); }
-
-// A fresh folder in the temporary folder, removed afterwards.
+// A fresh folder in the temporary folder, removed afterwards. Its name holds
+// characters that GBK has not (ö, 한글), as a user's temporary folder may.
 class TempDir {
  public:
   TempDir() {
     static int counter = 0;
-    path_ = update::TempFolderRoot() + "updcore" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++counter);
+    path_ = update::TempFolderRoot() + L"updcore J\u00f6rg-\ud55c\uae00 " + std::to_wstring(GetCurrentProcessId()) + L"_" +
+            std::to_wstring(++counter);
     ui::RemoveFolderTree(path_);
-    CreateDirectoryW(W(path_).c_str(), nullptr);
+    CreateDirectoryW(path_.c_str(), nullptr);
   }
   ~TempDir() { ui::RemoveFolderTree(path_); }
-  std::string operator/(const std::string& relative) const { return path_ + "\\" + relative; }
-  const std::string& path() const { return path_; }
+  // A path below the folder; the relative part is GBK text.
+  std::wstring operator/(const std::string& relative) const { return path_ + L"\\" + ui::Wide(relative); }
+  const std::wstring& path() const { return path_; }
 
  private:
-  std::string path_;
+  std::wstring path_;
 };
 
-void Put(const std::string& path, const std::string& bytes) { ASSERT_TRUE(fixture::WriteAll(W(path), bytes)) << path; }
-std::string Get(const std::string& path) { return fixture::ReadAll(W(path)); }
-bool Exists(const std::string& path) { return fixture::Exists(W(path)); }
-
-const std::vector<std::string> kFields = {"Korrin自动更新程序", "如果更新不了,请直接到官方下载,点击进入",
-                                          "http://example.invalid/", "C:\\Program Files\\Korrin\\Korrin.exe",
-                                          "http://127.0.0.1/new version.zip", "更新完成", "真"};
-
-update::ParsedJob ParseLine(const std::string& line) {
-  return update::ParseUpdateArguments(update::SplitArguments(line));
+void Put(const std::wstring& path, const std::string& bytes) {
+  ASSERT_TRUE(fixture::WriteAll(path, bytes)) << ui::Utf8(path);
 }
+std::string Get(const std::wstring& path) { return fixture::ReadAll(path); }
+bool Exists(const std::wstring& path) { return fixture::Exists(path); }
+
+const std::vector<std::wstring> kFields = {L"Korrin自动更新程序", L"如果更新不了,请直接到官方下载,点击进入",
+                                           L"http://example.invalid/", L"C:\\Program Files\\Korrin\\Korrin.exe",
+                                           L"http://127.0.0.1/new version.zip", L"更新完成", L"真"};
+
+update::ParsedJob ParseLine(const std::wstring& line) { return update::ParseUpdateArguments(SplitArguments(line)); }
 
 // ---- Command line
 
 TEST(UpdateCommandLine, FieldsComeBackThroughTheEncodingSpacesIncluded) {
-  std::string line = "\"C:\\Program Files\\Korrin\\update.exe\" " + update::EncodeUpdateFields(kFields);
-  EXPECT_EQ(line.find(' ', line.find("exe\" ") + 5), std::string::npos) << "no space survives the encoding";
+  std::wstring line = L"\"C:\\Program Files\\Korrin\\update.exe\" " + EncodeUpdateFields(kFields);
+  EXPECT_EQ(line.find(L' ', line.find(L"exe\" ") + 5), std::wstring::npos) << "no space survives the encoding";
   update::ParsedJob parsed = ParseLine(line);
   ASSERT_EQ(parsed.verdict, JobVerdict::Accepted);
   EXPECT_EQ(parsed.job.caption, kFields[0]);
@@ -68,28 +72,29 @@ TEST(UpdateCommandLine, FieldsComeBackThroughTheEncodingSpacesIncluded) {
   EXPECT_EQ(parsed.job.done_message, kFields[5]);
   EXPECT_TRUE(parsed.job.Restarts());
   EXPECT_TRUE(parsed.job.ShowsDoneMessage());
-  EXPECT_EQ(parsed.job.package_kind, ".zip");
+  EXPECT_EQ(parsed.job.package_kind, L".zip");
 }
 
 TEST(UpdateCommandLine, ArgumentSplitTable) {
   struct Case {
-    const char* line;
-    std::vector<std::string> arguments;
+    const wchar_t* line;
+    std::vector<std::wstring> arguments;
   } cases[] = {
-      {"\"C:\\a b\\update.exe\" x<#>y", {"x<#>y"}},
-      {"\"C:\\a b\\update.exe\"x", {"x"}},
-      {"update.exe one two", {"one", "two"}},
-      {"update.exe", {}},
-      {"update.exe a\"b c\"d", {"a", "b c", "d"}},
-      {"update.exe a\tb\x01" "c", {"a", "b", "c"}},
-      {"update.exe \"unclosed quote", {"unclosed quote"}},
-      {"update.exe 中文<?>字段", {"中文<?>字段"}},
+      {L"\"C:\\a b\\update.exe\" x<#>y", {L"x<#>y"}},
+      {L"\"C:\\a b\\update.exe\"x", {L"x"}},
+      {L"update.exe one two", {L"one", L"two"}},
+      {L"update.exe", {}},
+      {L"update.exe a\"b c\"d", {L"a", L"b c", L"d"}},
+      {L"update.exe a\tb\x01" L"c", {L"a", L"b", L"c"}},
+      {L"update.exe \"unclosed quote", {L"unclosed quote"}},
+      {L"update.exe 中文<?>字段", {L"中文<?>字段"}},
+      {L"update.exe C:\\Users\\J\u00f6rg\\\ud55c\uae00", {L"C:\\Users\\J\u00f6rg\\\ud55c\uae00"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(update::SplitArguments(c.line), c.arguments) << c.line;
+  for (const auto& c : cases) EXPECT_EQ(SplitArguments(c.line), c.arguments) << ui::Utf8(c.line);
 }
 
 TEST(UpdateCommandLine, VerdictTable) {
-  auto fields_with = [](size_t index, const std::string& value) {
+  auto fields_with = [](size_t index, const std::wstring& value) {
     auto f = kFields;
     f[index] = value;
     return f;
@@ -97,81 +102,82 @@ TEST(UpdateCommandLine, VerdictTable) {
   auto six = kFields;
   six.pop_back();
   auto eight = kFields;
-  eight.push_back("多余");
+  eight.push_back(L"多余");
   struct Case {
-    std::vector<std::string> fields;
+    std::vector<std::wstring> fields;
     JobVerdict verdict;
   } cases[] = {
       {kFields, JobVerdict::Accepted},
       {six, JobVerdict::WrongFieldCount},
       {eight, JobVerdict::WrongFieldCount},
       {{}, JobVerdict::WrongFieldCount},
-      {fields_with(4, "https://127.0.0.1/new.zip"), JobVerdict::NotHttp},
-      {fields_with(4, "HTTP://127.0.0.1/new.zip"), JobVerdict::NotHttp},
+      {fields_with(4, L"https://127.0.0.1/new.zip"), JobVerdict::NotHttp},
+      {fields_with(4, L"HTTP://127.0.0.1/new.zip"), JobVerdict::NotHttp},
       // "<?>" turns back into a space, so the address begins with one.
-      {fields_with(4, " http://127.0.0.1/new.zip"), JobVerdict::NotHttp},
-      {fields_with(4, "http://127.0.0.1/download"), JobVerdict::UnsupportedKind},
-      {fields_with(4, "ftp://127.0.0.1/new.zip"), JobVerdict::NotHttp},
+      {fields_with(4, L" http://127.0.0.1/new.zip"), JobVerdict::NotHttp},
+      {fields_with(4, L"http://127.0.0.1/download"), JobVerdict::UnsupportedKind},
+      {fields_with(4, L"ftp://127.0.0.1/new.zip"), JobVerdict::NotHttp},
   };
   for (const auto& c : cases) {
-    std::string line = "update.exe " + update::EncodeUpdateFields(c.fields);
-    EXPECT_EQ(ParseLine(line).verdict, c.verdict) << line;
+    std::wstring line = L"update.exe " + EncodeUpdateFields(c.fields);
+    EXPECT_EQ(ParseLine(line).verdict, c.verdict) << ui::Utf8(line);
   }
 }
 
 TEST(UpdateCommandLine, ADoubleQuoteInAFieldIsLost) {
   auto fields = kFields;
-  fields[0] = "Korrin\"自动\"更新";
-  fields[5] = "更新\"完成";
-  update::ParsedJob parsed = ParseLine("update.exe " + update::EncodeUpdateFields(fields));
+  fields[0] = L"Korrin\"自动\"更新";
+  fields[5] = L"更新\"完成";
+  update::ParsedJob parsed = ParseLine(L"update.exe " + EncodeUpdateFields(fields));
   ASSERT_EQ(parsed.verdict, JobVerdict::Accepted);
-  EXPECT_EQ(parsed.job.caption, "Korrin自动更新");
-  EXPECT_EQ(parsed.job.done_message, "更新完成");
+  EXPECT_EQ(parsed.job.caption, L"Korrin自动更新");
+  EXPECT_EQ(parsed.job.done_message, L"更新完成");
 }
 
 TEST(UpdateCommandLine, LiteralSpaceMarkComesBackAsASpaceAndOtherRestartTextsDoNotRestart) {
   auto fields = kFields;
-  fields[0] = "a<?>b";
-  fields[5] = "不提示";
-  fields[6] = "假";
-  update::ParsedJob parsed = ParseLine("update.exe " + update::EncodeUpdateFields(fields));
+  fields[0] = L"a<?>b";
+  fields[5] = L"不提示";
+  fields[6] = L"假";
+  update::ParsedJob parsed = ParseLine(L"update.exe " + EncodeUpdateFields(fields));
   ASSERT_EQ(parsed.verdict, JobVerdict::Accepted);
-  EXPECT_EQ(parsed.job.caption, "a b");
+  EXPECT_EQ(parsed.job.caption, L"a b");
   EXPECT_FALSE(parsed.job.ShowsDoneMessage());
   EXPECT_FALSE(parsed.job.Restarts());
 }
 
 TEST(UpdateCommandLine, PackageKindTable) {
   struct Case {
-    const char* address;
-    const char* kind;
+    const wchar_t* address;
+    const wchar_t* kind;
   } cases[] = {
-      {"http://h/new.zip", ".zip"},
-      {"http://h/NEW.ZIP", ".zip"},
-      {"http://h/new.Exe", ".exe"},
-      {"http://h/get.php?file=new.exe&v=2", ".exe"},
-      {"http://h/new.zip?v=2", ".zip"},
-      {"http://h/a.zip/b.exe", ".exe"},
-      {"http://h/a.exe/b.php?x.zip", ".zip"},
-      {"http://h/更新包.ZIP", ".zip"},
-      {"http://h/download", ""},
-      {"http://h/zip", ""},
+      {L"http://h/new.zip", L".zip"},
+      {L"http://h/NEW.ZIP", L".zip"},
+      {L"http://h/new.Exe", L".exe"},
+      {L"http://h/get.php?file=new.exe&v=2", L".exe"},
+      {L"http://h/new.zip?v=2", L".zip"},
+      {L"http://h/a.zip/b.exe", L".exe"},
+      {L"http://h/a.exe/b.php?x.zip", L".zip"},
+      {L"http://h/更新包.ZIP", L".zip"},
+      {L"http://h/download", L""},
+      {L"http://h/zip", L""},
   };
-  for (const auto& c : cases) EXPECT_EQ(update::PackageKind(c.address), c.kind) << c.address;
+  for (const auto& c : cases) EXPECT_EQ(update::PackageKind(c.address), c.kind) << ui::Utf8(c.address);
 }
 
 TEST(UpdateCommandLine, PathParts) {
-  EXPECT_EQ(update::FileNamePart("C:\\Korrin\\Korrin.exe"), "Korrin.exe");
-  EXPECT_EQ(update::DirectoryPart("C:\\Korrin\\Korrin.exe"), "C:\\Korrin\\");
-  EXPECT_EQ(update::FileNamePart("Korrin.exe"), "Korrin.exe");
-  // 0x81 0x5C is one GBK character whose second byte is a backslash.
-  EXPECT_EQ(update::FileNamePart("C:\\Korrin\\K\x81\x5C.exe"), "K\x81\x5C.exe");
-  EXPECT_EQ(update::DirectoryPart("C:\\Korrin\\K\x81\x5C.exe"), "C:\\Korrin\\");
-  std::string root = update::TempFolderRoot();
+  EXPECT_EQ(update::FileNamePart(L"C:\\Korrin\\Korrin.exe"), L"Korrin.exe");
+  EXPECT_EQ(update::DirectoryPart(L"C:\\Korrin\\Korrin.exe"), L"C:\\Korrin\\");
+  EXPECT_EQ(update::FileNamePart(L"Korrin.exe"), L"Korrin.exe");
+  EXPECT_EQ(update::DirectoryPart(L"Korrin.exe"), L"");
+  // "乗" is 81 5C in GBK; as UTF-16 it is one character, not a separator.
+  EXPECT_EQ(update::FileNamePart(L"C:\\J\u00f6rg\\K乗.exe"), L"K乗.exe");
+  EXPECT_EQ(update::DirectoryPart(L"C:\\J\u00f6rg\\K乗.exe"), L"C:\\J\u00f6rg\\");
+  std::wstring root = update::TempFolderRoot();
   ASSERT_FALSE(root.empty());
-  EXPECT_EQ(root.back(), '\\');
-  EXPECT_EQ(update::TempPackagePath(root, ".zip"), root + "Temp.zip");
-  EXPECT_EQ(update::TempFolderPath(root), root + "Temp");
+  EXPECT_EQ(root.back(), L'\\');
+  EXPECT_EQ(update::TempPackagePath(root, L".zip"), root + L"Temp.zip");
+  EXPECT_EQ(update::TempFolderPath(root), root + L"Temp");
 }
 
 // ---- Figures
@@ -200,6 +206,7 @@ TEST(ZipComponent, WritesEveryEntryBelowTheTarget) {
                                        {"sub/deep/big.bin", big},
                                        {"朶.txt", "gbk name with a 0x5C second byte"},
                                        {u8"utf8名.txt", "utf-8 name", true, true},
+                                       {u8"J\u00f6rg\ud55c\uae00.txt", "a name GBK has not", true, true},
                                        {"empty/", ""}}));
   ASSERT_EQ(update::UnpackZip(dir / "p.zip", dir / "out"), update::kZipDone);
   EXPECT_EQ(Get(dir / "out\\a.txt"), "new a");
@@ -207,6 +214,7 @@ TEST(ZipComponent, WritesEveryEntryBelowTheTarget) {
   EXPECT_EQ(Get(dir / "out\\sub\\deep\\big.bin"), big);
   EXPECT_EQ(Get(dir / "out\\朶.txt"), "gbk name with a 0x5C second byte");
   EXPECT_EQ(Get(dir / "out\\utf8名.txt"), "utf-8 name");
+  EXPECT_EQ(Get(dir.path() + L"\\out\\J\u00f6rg\ud55c\uae00.txt"), "a name GBK has not");
   EXPECT_TRUE(Exists(dir / "out\\empty"));
 }
 
@@ -275,7 +283,7 @@ TEST(PackageSignature, OnlyTheRightPackageKeyAndSignaturePass) {
   Put(dir / "tampered.zip", tampered);
   ui::Bytes good = B(fixture::SignWithTestKey(package));
   ASSERT_FALSE(good.empty());
-  ui::Bytes release_key = ui::ReadFileBytes(ui::Gbk(drive::StageDir()) + "\\update.pub");
+  ui::Bytes release_key = ui::ReadFileBytes(drive::StageDir() + L"\\update.pub");
   ASSERT_FALSE(release_key.empty()) << "the release public key is staged beside update.exe";
   ui::Bytes flipped = good;
   flipped[10] ^= 1;
@@ -283,7 +291,7 @@ TEST(PackageSignature, OnlyTheRightPackageKeyAndSignaturePass) {
   using update::SignatureCheck;
   struct Case {
     const char* what;
-    std::string package;
+    std::wstring package;
     ui::Bytes signature;
     std::string key;
     SignatureCheck expected;
@@ -322,26 +330,107 @@ TEST(PackageSignature, DerIntegersArePaddedAndStripped) {
 
 // ---- Folder operations
 
-TEST(InstallFolders, CopyReplacesTopFilesOnlyAndSkipsDotFolders) {
-  TempDir dir;
-  for (const char* f : {"src", "src\\sub", "src\\.cache", "dst", "dst\\sub"}) CreateDirectoryW(W(dir / f).c_str(), nullptr);
-  Put(dir / "src\\a.txt", "new a");
-  Put(dir / "src\\hidden.txt", "hidden");
-  SetFileAttributesW(W(dir / "src\\hidden.txt").c_str(), FILE_ATTRIBUTE_HIDDEN);
-  Put(dir / "src\\sub\\b.txt", "new b");
-  Put(dir / "src\\sub\\c.txt", "new c");
-  Put(dir / "src\\.cache\\x.txt", "cache");
-  Put(dir / "dst\\a.txt", "old a");
-  Put(dir / "dst\\sub\\b.txt", "old b");
-  update::CopyFolderTree(dir / "src", dir / "dst", true);
-  EXPECT_EQ(Get(dir / "dst\\a.txt"), "new a");
-  EXPECT_EQ(Get(dir / "dst\\hidden.txt"), "hidden");
-  EXPECT_EQ(Get(dir / "dst\\sub\\b.txt"), "old b") << "files in subfolders are not replaced";
-  EXPECT_EQ(Get(dir / "dst\\sub\\c.txt"), "new c");
-  EXPECT_FALSE(Exists(dir / "dst\\.cache"));
+// A program folder and a package for it, installed through InstallPackage.
+class Install : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* f : {"program", "program\\sub", "temp"}) CreateDirectoryW((dir / f).c_str(), nullptr);
+    Put(dir / "program\\Korrin.exe", "old program");
+    Put(dir / "program\\a.txt", "old a");
+    Put(dir / "program\\sub\\b.txt", "old b");
+    job.program_path = dir / "program\\Korrin.exe";
+    job.package_kind = L".zip";
+    temp = {dir / "temp\\", L".zip"};
+  }
+  void Package(const std::vector<fixture::ZipItem>& items) { Put(temp.package(), fixture::MakeZip(items)); }
+  // The program folder's files as they are now, by relative path.
+  std::map<std::wstring, std::string> ProgramFiles() const {
+    std::map<std::wstring, std::string> files;
+    Collect(dir / "program", L"", &files);
+    return files;
+  }
+  static void Collect(const std::wstring& folder, const std::wstring& relative, std::map<std::wstring, std::string>* files) {
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+      const std::wstring name = data.cFileName;
+      if (name == L"." || name == L"..") continue;
+      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        Collect(folder + L"\\" + name, relative + name + L"\\", files);
+      else
+        (*files)[relative + name] = Get(folder + L"\\" + name);
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+  }
 
-  update::CopyFolderTree(dir / "src", dir / "fresh\\made\\here", true);
-  EXPECT_EQ(Get(dir / "fresh\\made\\here\\sub\\b.txt"), "new b");
+  TempDir dir;
+  update::UpdateJob job;
+  update::TempPaths temp;
+};
+
+TEST_F(Install, AZipReplacesTopFilesAddsNewOnesAndLeavesSubfolderFilesAndDotFolders) {
+  Package({{"Korrin.exe", "new program"},
+           {"a.txt", "new a"},
+           {"new.txt", "new file"},
+           {"sub/b.txt", "new b"},
+           {"sub/c.txt", "new c"},
+           {"deep/er/d.txt", "new d"},
+           {".cache/x.txt", "cache"}});
+  const update::InstallOutcome outcome = update::InstallPackage(job, temp);
+  EXPECT_TRUE(outcome.installed) << outcome.reason;
+  const std::map<std::wstring, std::string> expected = {{L"Korrin.exe", "new program"}, {L"a.txt", "new a"},
+                                                        {L"new.txt", "new file"},       {L"sub\\b.txt", "old b"},
+                                                        {L"sub\\c.txt", "new c"},       {L"deep\\er\\d.txt", "new d"}};
+  EXPECT_EQ(ProgramFiles(), expected) << "files in subfolders are not replaced; no dot folder, nothing kept aside";
+  EXPECT_FALSE(Exists(temp.package()));
+  EXPECT_FALSE(Exists(temp.folder()));
+}
+
+TEST_F(Install, AFileThatCannotBeReplacedStopsTheInstallAndNothingChanges) {
+  Package({{"Korrin.exe", "new program"}, {"a.txt", "new a"}, {"new.txt", "new file"}, {"sub/c.txt", "new c"},
+           {"fresh/d.txt", "new d"}});
+  const auto before = ProgramFiles();
+  // a.txt is held open, without sharing, as a running program holds a file.
+  HANDLE held = CreateFileW((dir / "program\\a.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const update::InstallOutcome outcome = update::InstallPackage(job, temp);
+  CloseHandle(held);
+  EXPECT_FALSE(outcome.installed);
+  EXPECT_EQ(outcome.file, dir / "program\\a.txt");
+  EXPECT_FALSE(outcome.reason.empty());
+  EXPECT_EQ(ProgramFiles(), before) << "every old file as it was, nothing new left";
+  EXPECT_FALSE(Exists(dir / "program\\fresh")) << "no folder made for the install is left";
+}
+
+TEST_F(Install, AnExePackageReplacesTheProgramAllOrNothing) {
+  job.package_kind = L".exe";
+  temp.kind = L".exe";
+  Put(temp.package(), "new program");
+  HANDLE held = CreateFileW(job.program_path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                            nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  update::InstallOutcome outcome = update::InstallPackage(job, temp);
+  CloseHandle(held);
+  EXPECT_FALSE(outcome.installed);
+  EXPECT_EQ(outcome.file, job.program_path);
+  EXPECT_EQ(Get(job.program_path), "old program");
+
+  outcome = update::InstallPackage(job, temp);
+  EXPECT_TRUE(outcome.installed) << outcome.reason;
+  EXPECT_EQ(Get(job.program_path), "new program");
+  EXPECT_EQ(ProgramFiles().size(), 3u) << "nothing kept aside is left";
+}
+
+TEST_F(Install, APackageThatCannotBeUnpackedChangesNothing) {
+  Put(temp.package(), "not a zip at all");
+  const auto before = ProgramFiles();
+  const update::InstallOutcome outcome = update::InstallPackage(job, temp);
+  EXPECT_FALSE(outcome.installed);
+  EXPECT_TRUE(outcome.file.empty());
+  EXPECT_FALSE(outcome.reason.empty());
+  EXPECT_EQ(ProgramFiles(), before);
 }
 
 TEST(InstallFolders, UsableCreateAndDelete) {
@@ -349,8 +438,8 @@ TEST(InstallFolders, UsableCreateAndDelete) {
   EXPECT_TRUE(update::FolderIsUsable(dir.path()));
   EXPECT_FALSE(Exists(dir / "TEMP.TMP")) << "the test file is removed";
   EXPECT_FALSE(update::FolderIsUsable(dir / "missing"));
-  EXPECT_FALSE(update::FolderIsUsable("   "));
-  EXPECT_FALSE(update::FolderIsUsable(""));
+  EXPECT_FALSE(update::FolderIsUsable(L"   "));
+  EXPECT_FALSE(update::FolderIsUsable(L""));
 
   EXPECT_TRUE(CreateFolderTree(dir / "x\\y\\z\\"));
   EXPECT_TRUE(update::FolderIsUsable(dir / "x\\y\\z"));
@@ -362,10 +451,10 @@ TEST(InstallFolders, UsableCreateAndDelete) {
   EXPECT_FALSE(Exists(dir / "x"));
   update::DeleteFolder(dir / "x");  // a missing folder does nothing
 
-  update::TempPaths temp{dir.path() + "\\", ".zip"};
+  update::TempPaths temp{dir.path() + L"\\", L".zip"};
   Put(temp.package(), "package");
-  CreateDirectoryW(W(temp.folder()).c_str(), nullptr);
-  Put(temp.folder() + "\\a.txt", "a");
+  CreateDirectoryW(temp.folder().c_str(), nullptr);
+  Put(temp.folder() + L"\\a.txt", "a");
   update::CleanTemp(temp);
   EXPECT_FALSE(Exists(temp.package()));
   EXPECT_FALSE(Exists(temp.folder()));
@@ -374,13 +463,13 @@ TEST(InstallFolders, UsableCreateAndDelete) {
 TEST(InstallProcesses, TerminateProcessByNameEndsTheFirstOfExactlyThatName) {
   auto standin = drive::Program::Start(drive::TestDir(), L"update_standin.exe");
   ASSERT_TRUE(standin);
-  ASSERT_TRUE(drive::WaitUntil([&] { return update::ProcessIdByName("update_standin.exe") != 0; }));
-  EXPECT_EQ(update::ProcessIdByName("update_standin.exe"), standin->pid());
-  EXPECT_FALSE(update::TerminateProcessByName("UPDATE_STANDIN.EXE")) << "letter case counts";
+  ASSERT_TRUE(drive::WaitUntil([&] { return update::ProcessIdByName(L"update_standin.exe") != 0; }));
+  EXPECT_EQ(update::ProcessIdByName(L"update_standin.exe"), standin->pid());
+  EXPECT_FALSE(update::TerminateProcessByName(L"UPDATE_STANDIN.EXE")) << "letter case counts";
   EXPECT_TRUE(standin->Running());
-  EXPECT_TRUE(update::TerminateProcessByName("update_standin.exe"));
+  EXPECT_TRUE(update::TerminateProcessByName(L"update_standin.exe"));
   EXPECT_TRUE(standin->WaitExit(5000));
-  EXPECT_FALSE(update::TerminateProcessByName("update_standin.exe")) << "not running is no error, just false";
+  EXPECT_FALSE(update::TerminateProcessByName(L"update_standin.exe")) << "not running is no error, just false";
 }
 
 // ---- Download engine: pure parts
@@ -462,7 +551,7 @@ struct DownloadRun {
 };
 
 // Runs one download to its end event; the task's pauses are short for tests.
-void Download(const std::string& url, const std::string& target, DownloadRun* run) {
+void Download(const std::string& url, const std::wstring& target, DownloadRun* run) {
   update::DownloadEngine engine;
   ASSERT_TRUE(engine.Initialise(20000));
   update::DownloadTask task;

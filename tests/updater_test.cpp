@@ -6,9 +6,11 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "core/update_command.h"
 #include "testsupport/driver.h"
 #include "testsupport/http_server.h"
 #include "tests/update_fixtures.h"
+#include "ui/files.h"
 #include "ui/text.h"
 #include "updater/install.h"
 #include "updater/update_job.h"
@@ -16,7 +18,7 @@
 namespace {
 
 const wchar_t kCaption[] = L"Korrin自动更新程序";
-const char kStandin[] = "standin.exe";
+const wchar_t kStandin[] = L"standin.exe";
 
 std::string Noise(size_t n, uint32_t seed) {
   std::string s(n, '\0');
@@ -32,24 +34,19 @@ std::wstring NoticeText(HWND box) { return drive::Text(GetDlgItem(box, 0xFFFF));
 class UpdaterRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::make_unique<drive::ProgramDir>();
+    // Program and temporary folders whose names GBK cannot write, as a
+    // user's may be (Jörg, 한글): the updater works there all the same.
+    dir_ = std::make_unique<drive::ProgramDir>(nullptr, drive::kNameGbkHasNot);
     dir_->WriteFile(L"update.pub", fixture::kTestPublicKeyPem);  // the test-only key
     ASSERT_TRUE(CopyFileW((drive::TestDir() + L"\\update_standin.exe").c_str(), (Dir() + L"\\standin.exe").c_str(), FALSE));
     // The updater gets a temporary folder of its own.
-    temp_ = Dir() + L"-temp";
-    CreateDirectoryW(temp_.c_str(), nullptr);
-    for (const wchar_t* name : {L"TMP", L"TEMP"}) {
-      wchar_t old[MAX_PATH];
-      DWORD n = GetEnvironmentVariableW(name, old, MAX_PATH);
-      saved_env_.emplace_back(name, std::wstring(old, n < MAX_PATH ? n : 0));
-      SetEnvironmentVariableW(name, temp_.c_str());
-    }
+    temp_folder_ = std::make_unique<drive::TempFolderForPrograms>(Dir() + L"-temp");
+    temp_ = temp_folder_->path();
   }
   void TearDown() override {
     if (update_) update_->End();
     for (int i = 0; i < 5 && update::TerminateProcessByName(kStandin); ++i) Sleep(50);
-    for (const auto& e : saved_env_) SetEnvironmentVariableW(e.first.c_str(), e.second.c_str());
-    ui::RemoveFolderTree(ui::Gbk(temp_));
+    temp_folder_.reset();
   }
 
   const std::wstring& Dir() const { return dir_->path(); }
@@ -69,14 +66,14 @@ class UpdaterRun : public ::testing::Test {
   }
 
   // The seven fields for a package at path on the server.
-  std::vector<std::string> Fields(const std::string& path, const std::string& message = "更新完成",
-                                  const std::string& restart = "真") const {
-    return {ui::Gbk(kCaption), "如果更新不了,请直接到官方下载,点击进入", "http://127.0.0.1:1/home",
-            ui::Gbk(Dir()) + "\\standin.exe", server_.Url(path), message, restart};
+  std::vector<std::wstring> Fields(const std::string& path, const std::wstring& message = L"更新完成",
+                                   const std::wstring& restart = L"真") const {
+    return {kCaption, L"如果更新不了,请直接到官方下载,点击进入", L"http://127.0.0.1:1/home",
+            Dir() + L"\\standin.exe", ui::Wide(server_.Url(path)), message, restart};
   }
 
-  void StartUpdate(const std::vector<std::string>& fields) {
-    update_ = drive::Program::Start(Dir(), L"update.exe", ui::Wide(update::EncodeUpdateFields(fields)));
+  void StartUpdate(const std::vector<std::wstring>& fields) {
+    update_ = drive::Program::Start(Dir(), L"update.exe", EncodeUpdateFields(fields));
     ASSERT_TRUE(update_);
   }
 
@@ -117,6 +114,17 @@ class UpdaterRun : public ::testing::Test {
     EXPECT_FALSE(update_->Running());
     return !notice;
   }
+  // A package that could not be installed is told, with where the log is,
+  // and the log holds it; the notice is confirmed.
+  void ExpectFailureToldWithTheLog() {
+    HWND box = WaitNotice();
+    ASSERT_TRUE(box);
+    const std::wstring text = NoticeText(box);
+    EXPECT_EQ(text.rfind(L"更新失败：", 0), 0u) << ui::Utf8(text);
+    EXPECT_NE(text.find(temp_ + L"\\update.log"), std::wstring::npos) << ui::Utf8(text);
+    EXPECT_NE(fixture::ReadAll(temp_ + L"\\update.log").find(ui::Utf8(L"安装失败")), std::string::npos);
+    Confirm(box);
+  }
   void ExpectTempClean() const {
     EXPECT_FALSE(InTemp(L"Temp.zip"));
     EXPECT_FALSE(InTemp(L"Temp.exe"));
@@ -125,12 +133,12 @@ class UpdaterRun : public ::testing::Test {
 
   drive::LoopbackServer server_;
   std::unique_ptr<drive::ProgramDir> dir_;
+  std::unique_ptr<drive::TempFolderForPrograms> temp_folder_;
   std::wstring temp_;
-  std::vector<std::pair<std::wstring, std::wstring>> saved_env_;
   std::unique_ptr<drive::Program> standin_, update_;
 };
 
-TEST_F(UpdaterRun, ZipPackageIsInstalledOverTheProgramAfterTheNoticeAndTheProgramStartsAgain) {
+TEST_F(UpdaterRun, ZipPackageIsInstalledOverTheProgramThenTheNoticeAndTheProgramStartsAgain) {
   CreateDirectoryW((Dir() + L"\\sub").c_str(), nullptr);
   dir_->WriteFile(L"a.txt", "old a");
   dir_->WriteFile(L"sub\\b.txt", "old b");
@@ -153,7 +161,7 @@ TEST_F(UpdaterRun, ZipPackageIsInstalledOverTheProgramAfterTheNoticeAndTheProgra
   HWND box = WaitNotice();
   ASSERT_TRUE(box);
   EXPECT_EQ(NoticeText(box), L"更新完成");
-  EXPECT_EQ(File(L"a.txt"), "old a") << "nothing is installed before the notice is confirmed";
+  EXPECT_EQ(File(L"a.txt"), "new a") << "the notice tells of an install that is done";
   std::wstring status = drive::Text(update_->Find(L"标签_状态"));
   EXPECT_EQ(status.rfind(L"正在更新：", 0), 0u) << status;
   EXPECT_NE(status.find(L"已下载：" + std::to_wstring(server_.BodyBytesSent() / 1000)), std::wstring::npos) << status;
@@ -175,6 +183,45 @@ TEST_F(UpdaterRun, ZipPackageIsInstalledOverTheProgramAfterTheNoticeAndTheProgra
   EXPECT_GE(ranged, 6) << "a probe and five ranges";
 }
 
+// A file of the program that another program holds open without sharing:
+// nothing is installed, every old file stays as it was, the user is told
+// which file and where the log is, and the old program starts again.
+TEST_F(UpdaterRun, AFileHeldByAnotherProgramInstallsNothingAndSaysWhich) {
+  CreateDirectoryW((Dir() + L"\\sub").c_str(), nullptr);
+  dir_->WriteFile(L"a.txt", "old a");
+  dir_->WriteFile(L"b.dll", "old b");
+  dir_->WriteFile(L"sub\\c.txt", "old c");
+  Publish("/new.zip", fixture::MakeZip({{"a.txt", "new a"}, {"b.dll", "new b"}, {"d.txt", "new d"}, {"sub/e.txt", "new e"}}));
+  ASSERT_TRUE(CopyFileW((drive::TestDir() + L"\\update_standin.exe").c_str(), (Dir() + L"\\holder.exe").c_str(), FALSE));
+  // A copy of the stand-in, under another name: its start is noted too.
+  auto holder = drive::Program::Start(Dir(), L"holder.exe", L"\"" + Dir() + L"\\b.dll\"");
+  ASSERT_TRUE(holder);
+  ASSERT_TRUE(drive::WaitUntil([&] { return StandinStarts() == 1; }));
+  standin_ = drive::Program::Start(Dir(), L"standin.exe");
+  ASSERT_TRUE(standin_);
+  ASSERT_TRUE(drive::WaitUntil([&] { return StandinStarts() == 2; }));
+  StartUpdate(Fields("/new.zip"));
+  HWND box = WaitNotice();
+  ASSERT_TRUE(box);
+  const std::wstring text = NoticeText(box);
+  EXPECT_EQ(text.rfind(L"更新失败：", 0), 0u) << ui::Utf8(text);
+  EXPECT_NE(text.find(Dir() + L"\\b.dll"), std::wstring::npos) << "it names the file: " << ui::Utf8(text);
+  EXPECT_NE(text.find(temp_ + L"\\update.log"), std::wstring::npos) << "it says where the log is";
+  EXPECT_EQ(text.find(L"更新完成"), std::wstring::npos);
+  Confirm(box);
+  ASSERT_TRUE(update_->WaitExit(20000));
+  EXPECT_EQ(File(L"a.txt"), "old a");
+  EXPECT_EQ(File(L"sub\\c.txt"), "old c");
+  EXPECT_FALSE(fixture::Exists(Dir() + L"\\d.txt"));
+  EXPECT_FALSE(fixture::Exists(Dir() + L"\\sub\\e.txt"));
+  holder->End();
+  EXPECT_EQ(File(L"b.dll"), "old b");
+  const std::string log = fixture::ReadAll(temp_ + L"\\update.log");
+  EXPECT_NE(log.find(ui::Utf8(Dir() + L"\\b.dll")), std::string::npos) << log;
+  EXPECT_TRUE(drive::WaitUntil([&] { return StandinStarts() == 3; })) << "the old program starts again";
+  ExpectTempClean();
+}
+
 // The signature check and the install run off the window's thread: while
 // the signature's server holds its answer, the window answers at once.
 TEST_F(UpdaterRun, TheWindowAnswersWhileThePackageIsVerifiedAndInstalled) {
@@ -182,7 +229,7 @@ TEST_F(UpdaterRun, TheWindowAnswersWhileThePackageIsVerifiedAndInstalled) {
   Publish("/slow.zip", fixture::MakeZip({{"a.txt", "new a"}}));
   server_.Hold("/slow.zip.sig", true);
   StartStandin();
-  StartUpdate(Fields("/slow.zip", "不提示"));
+  StartUpdate(Fields("/slow.zip", L"不提示"));
   HWND window = update_->WaitWindow();
   ASSERT_TRUE(window);
   const auto asked_for_signature = [&] {
@@ -211,7 +258,7 @@ TEST_F(UpdaterRun, ExePackageReplacesTheProgramWithoutANotice) {
   std::string package = File(L"standin.exe") + "new build marker";
   Publish("/get.php?file=new.exe&v=2", package);
   StartStandin();
-  StartUpdate(Fields("/get.php?file=new.exe&v=2", "不提示"));
+  StartUpdate(Fields("/get.php?file=new.exe&v=2", L"不提示"));
   EXPECT_TRUE(EndsWithoutNotice());
   EXPECT_EQ(File(L"standin.exe"), package);
   EXPECT_TRUE(drive::WaitUntil([&] { return StandinStarts() == 2; }));
@@ -222,7 +269,7 @@ TEST_F(UpdaterRun, AnyRestartTextButTrueLeavesTheProgramStopped) {
   dir_->WriteFile(L"a.txt", "old a");
   Publish("/new.zip", fixture::MakeZip({{"a.txt", "new a"}}));
   StartStandin();
-  StartUpdate(Fields("/new.zip", "不提示", "假"));
+  StartUpdate(Fields("/new.zip", L"不提示", L"假"));
   EXPECT_TRUE(EndsWithoutNotice());
   EXPECT_EQ(File(L"a.txt"), "new a");
   Sleep(500);
@@ -253,7 +300,7 @@ TEST_F(UpdaterRun, AnUnverifiedPackageIsNotInstalledAndTheOldProgramStartsAgain)
       server_.Serve(path + ".sig", sig);
     }
     StartStandin();
-    StartUpdate(Fields(path, "不提示"));
+    StartUpdate(Fields(path, L"不提示"));
     HWND box = WaitNotice();
     ASSERT_TRUE(box);
     EXPECT_NE(NoticeText(box).find(L"签名验证"), std::wstring::npos) << "the notice says why";
@@ -266,12 +313,13 @@ TEST_F(UpdaterRun, AnUnverifiedPackageIsNotInstalledAndTheOldProgramStartsAgain)
   }
 }
 
-TEST_F(UpdaterRun, AZipThatClimbsOutOfItsFolderIsRefusedWhole) {
+TEST_F(UpdaterRun, AZipThatClimbsOutOfItsFolderIsRefusedWholeAndTold) {
   dir_->WriteFile(L"a.txt", "old a");
   Publish("/new.zip", fixture::MakeZip({{"a.txt", "new a"}, {"..\\evil.txt", "evil"}}));
   StartStandin();
-  StartUpdate(Fields("/new.zip", "不提示"));
-  EXPECT_TRUE(EndsWithoutNotice());
+  StartUpdate(Fields("/new.zip", L"不提示"));
+  ExpectFailureToldWithTheLog();
+  EXPECT_TRUE(update_->WaitExit(10000));
   EXPECT_EQ(File(L"a.txt"), "old a");
   EXPECT_FALSE(InTemp(L"evil.txt"));
   EXPECT_FALSE(fixture::Exists(Dir() + L"\\evil.txt"));
@@ -291,7 +339,7 @@ size_t DirectoryRecord(const std::string& zip, int n) {
 }
 size_t EndRecord(const std::string& zip) { return zip.rfind(std::string("PK\x05\x06", 4)); }
 
-TEST_F(UpdaterRun, AZipWhoseDirectoryLiesInstallsNothingAndTheOldProgramStartsAgain) {
+TEST_F(UpdaterRun, AZipWhoseDirectoryLiesInstallsNothingIsToldAndTheOldProgramStartsAgain) {
   const std::string honest = fixture::MakeZip(
       {{"a.txt", "new a"}, {"b.txt", Noise(3000, 5)}, {"c.txt", std::string(5000, 'c'), false}});
   // Each lie is in the central directory, which the package's signature
@@ -329,7 +377,8 @@ TEST_F(UpdaterRun, AZipWhoseDirectoryLiesInstallsNothingAndTheOldProgramStartsAg
     const std::string path = "/lie" + std::to_string(&lie - lies) + ".zip";
     Publish(path, zip);
     StartStandin();
-    StartUpdate(Fields(path, "不提示"));
+    StartUpdate(Fields(path, L"不提示"));
+    ExpectFailureToldWithTheLog();
     EXPECT_TRUE(update_->WaitExit(30000));
     EXPECT_EQ(File(L"a.txt"), "old a");
     EXPECT_FALSE(fixture::Exists(Dir() + L"\\b.txt"));
@@ -354,7 +403,7 @@ TEST_F(UpdaterRun, ADownloadCutByTheServerResumesAndShowsItsProgress) {
   drive::Resource sig;
   sig.body = fixture::SignWithTestKey(package);
   server_.Serve("/new.zip.sig", sig);
-  StartUpdate(Fields("/new.zip", "不提示", "假"));
+  StartUpdate(Fields("/new.zip", L"不提示", L"假"));
   HWND window = update_->WaitWindow();
   ASSERT_TRUE(window);
   HWND percent = update_->Find(L"透明标签_百分比");
@@ -398,7 +447,7 @@ TEST_F(UpdaterRun, AFailedDownloadIsToldAndTheStoppedProgramRunsAgain) {
     DeleteFileW((Dir() + L"\\standin.log").c_str());
     StartStandin();
     auto fields = Fields("/unused.zip");
-    fields[4] = c.address;
+    fields[4] = ui::Wide(c.address);
     StartUpdate(fields);
     HWND window = update_->WaitWindow();
     ASSERT_TRUE(window);
@@ -440,7 +489,7 @@ TEST_F(UpdaterRun, AServerErrorIsAskedAgainAfterAPauseAndTheUpdateCompletes) {
   sig.body = fixture::SignWithTestKey(package);
   server_.Serve("/new.zip.sig", sig);
   StartStandin();
-  StartUpdate(Fields("/new.zip", "不提示"));
+  StartUpdate(Fields("/new.zip", L"不提示"));
   EXPECT_TRUE(EndsWithoutNotice());
   EXPECT_EQ(File(L"a.txt"), "new a");
   EXPECT_TRUE(drive::WaitUntil([&] { return StandinStarts() == 2; }));
@@ -452,11 +501,11 @@ TEST_F(UpdaterRun, CommandLinesItDoesNotTakeEndItSilently) {
   auto six = base;
   six.pop_back();
   auto eight = base;
-  eight.push_back("多余");
+  eight.push_back(L"多余");
   auto https = base;
-  https[4] = "https://127.0.0.1/new.zip";
+  https[4] = L"https://127.0.0.1/new.zip";
   auto upper = base;
-  upper[4] = "HTTP://127.0.0.1/new.zip";
+  upper[4] = L"HTTP://127.0.0.1/new.zip";
   StartStandin();
   for (const auto& fields : {six, eight, https, upper}) {
     StartUpdate(fields);
@@ -471,7 +520,7 @@ TEST_F(UpdaterRun, CommandLinesItDoesNotTakeEndItSilently) {
   }
   // An address that names no package kind gets the notice, then the end.
   auto unknown = base;
-  unknown[4] = server_.Url("/download");
+  unknown[4] = ui::Wide(server_.Url("/download"));
   StartUpdate(unknown);
   HWND box = WaitNotice(10000);
   ASSERT_TRUE(box);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <atomic>
 
+#include "ui/files.h"
 #include "ui/image.h"
 #include "ui/text.h"
 
@@ -147,13 +148,12 @@ std::wstring TestDir() {
   return dir.substr(0, dir.find_last_of(L'\\'));
 }
 
-ProgramDir::ProgramDir(const std::string* start_ini, bool space_in_name) {
+ProgramDir::ProgramDir(const std::string* start_ini, std::wstring_view name) {
   static std::atomic<int> counter{0};
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
-  path_ = std::wstring(temp) + (space_in_name ? L"korrin test-" : L"korrin-test-") +
-          std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount()) + L"-" +
-          std::to_wstring(counter++);
+  path_ = std::wstring(temp) + std::wstring(name) + L"-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+          std::to_wstring(GetTickCount()) + L"-" + std::to_wstring(counter++);
   const std::wstring stage = StageDir();
   if (stage.empty()) {
     // Without it the copy would start at the root of the drive.
@@ -169,10 +169,23 @@ ProgramDir::ProgramDir(const std::string* start_ini, bool space_in_name) {
   }
 }
 
-ProgramDir::~ProgramDir() { ui::RemoveFolderTree(ui::Gbk(path_)); }
+ProgramDir::~ProgramDir() { ui::RemoveFolderTree(path_); }
 
 void ProgramDir::WriteFile(const std::wstring& relative, const std::string& bytes) const {
-  ui::WriteFileBytes(ui::Gbk(path_ + L"\\" + relative), ui::Bytes(bytes.begin(), bytes.end()));
+  ui::WriteFileBytes(path_ + L"\\" + relative, ui::Bytes(bytes.begin(), bytes.end()));
+}
+
+TempFolderForPrograms::TempFolderForPrograms(const std::wstring& path) : path_(path) {
+  CreateDirectoryW(path_.c_str(), nullptr);
+  for (const wchar_t* name : {L"TMP", L"TEMP"}) {
+    saved_.emplace_back(name, Env(name));
+    SetEnvironmentVariableW(name, path_.c_str());
+  }
+}
+
+TempFolderForPrograms::~TempFolderForPrograms() {
+  for (const auto& [name, value] : saved_) SetEnvironmentVariableW(name.c_str(), value.c_str());
+  ui::RemoveFolderTree(path_);
 }
 
 std::unique_ptr<Program> Program::Start(const std::wstring& dir, const std::wstring& exe, const std::wstring& arguments,

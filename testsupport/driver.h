@@ -9,6 +9,8 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace drive {
@@ -23,9 +25,10 @@ std::wstring TestDir();
 class ProgramDir {
  public:
   // start_ini: the bytes of Start.ini to put there; null keeps the staged one,
-  // and an empty string removes it. space_in_name: the folder's name holds a
-  // space, as under "C:\Program Files".
-  explicit ProgramDir(const std::string* start_ini = nullptr, bool space_in_name = false);
+  // and an empty string removes it. name: how the folder's name begins, say
+  // with a space in it, as under "C:\Program Files", or characters that GBK
+  // has not, as a user's folder may have them.
+  explicit ProgramDir(const std::string* start_ini = nullptr, std::wstring_view name = L"korrin-test");
   ~ProgramDir();
   ProgramDir(const ProgramDir&) = delete;
   ProgramDir& operator=(const ProgramDir&) = delete;
@@ -34,6 +37,25 @@ class ProgramDir {
 
  private:
   std::wstring path_;
+};
+
+// How the names of folders begin whose names GBK cannot write, as a user's
+// may be: the programs must work from and with such folders.
+constexpr wchar_t kNameGbkHasNot[] = L"korrin J\u00f6rg-\ud55c\uae00";
+
+// A temporary folder of its own for the programs started while the object
+// lives (TMP and TEMP name it), removed with everything in it when it goes.
+class TempFolderForPrograms {
+ public:
+  explicit TempFolderForPrograms(const std::wstring& path);
+  ~TempFolderForPrograms();
+  TempFolderForPrograms(const TempFolderForPrograms&) = delete;
+  TempFolderForPrograms& operator=(const TempFolderForPrograms&) = delete;
+  const std::wstring& path() const { return path_; }
+
+ private:
+  std::wstring path_;
+  std::vector<std::pair<std::wstring, std::wstring>> saved_;
 };
 
 // A started program; ended (with every window of it) when the object goes.

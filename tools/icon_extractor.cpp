@@ -5,16 +5,9 @@
 #include <vector>
 
 #include "tools/icon_file.h"
-#include "ui/text.h"
+#include "ui/files.h"
 
 namespace {
-
-std::string LowerExtension(const std::string& path) {
-  const size_t dot = path.find_last_of('.');
-  const size_t slash = path.find_last_of('\\');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  return ui::GbkLowerAscii(path.substr(dot + 1));
-}
 
 ui::Bytes ResourceData(HMODULE module, HRSRC info) {
   if (!info) return {};
@@ -43,8 +36,8 @@ BOOL CALLBACK CollectGroup(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR lp) {
 
 class DataModule {
  public:
-  explicit DataModule(const std::string& path)
-      : module_(LoadLibraryExW(ui::Wide(path).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE)) {}
+  explicit DataModule(const std::wstring& path)
+      : module_(LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE)) {}
   ~DataModule() {
     if (module_) FreeLibrary(module_);
   }
@@ -58,11 +51,11 @@ class DataModule {
 
 }  // namespace
 
-bool ExtractIconGroup(const std::string& file, int n, const std::string& target) {
+bool ExtractIconGroup(const std::wstring& file, int n, const std::wstring& target) {
   if (n < 1) return false;
-  const std::string extension = LowerExtension(file);
-  if (extension == "ico") return n == 1 && CopyFileW(ui::Wide(file).c_str(), ui::Wide(target).c_str(), FALSE);
-  if (extension != "exe" && extension != "dll" && extension != "icl") return false;
+  const std::wstring extension = ui::LowerExtension(file);
+  if (extension == L"ico") return n == 1 && CopyFileW(file.c_str(), target.c_str(), FALSE);
+  if (extension != L"exe" && extension != L"dll" && extension != L"icl") return false;
   DataModule module(file);
   if (!module.get()) return false;
   GroupNames groups;

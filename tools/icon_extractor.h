@@ -6,5 +6,5 @@
 #include <string>
 
 // Writes icon group n (from 1) of the file to target. False when the file
-// has no icon n or it cannot be written. Paths are GBK.
-bool ExtractIconGroup(const std::string& file, int n, const std::string& target);
+// has no icon n or it cannot be written.
+bool ExtractIconGroup(const std::wstring& file, int n, const std::wstring& target);

@@ -12,6 +12,7 @@
 #include "tools/number_bases.h"
 #include "tools/overlay_state.h"
 #include "tools/translation.h"
+#include "ui/files.h"
 #include "ui/handle.h"
 
 namespace {
@@ -131,7 +132,7 @@ void OnTabBarClicked(ui::Form& tools, ui::Control& raised) {
 // file takes effect at once.
 class TranslationPage {
  public:
-  TranslationPage(ui::Form& tools, std::string settings_file)
+  TranslationPage(ui::Form& tools, std::wstring settings_file)
       : tools_(tools), settings_file_(std::move(settings_file)) {}
 
   void OnToolbar(ui::Control& raised) {
@@ -210,7 +211,7 @@ class TranslationPage {
   }
 
   ui::Form& tools_;
-  std::string settings_file_;
+  std::wstring settings_file_;
   bool busy_ = false;  // a translation or pinyin request is on its way
 };
 
@@ -259,17 +260,15 @@ const char kPictureFilter[] = "图片文件(*.jpg)|*.jpg|动画(*.gif)|*.gif|图
 
 // The file format a saved picture gets: the one its file name's extension
 // names, else the one of the file type chosen in the dialog.
-ui::ImageFormat SavedFormat(const std::string& path, int chosen_filter) {
+ui::ImageFormat SavedFormat(const std::wstring& path, int chosen_filter) {
   const struct {
-    const char* extension;
+    const wchar_t* extension;
     ui::ImageFormat format;
-  } kExtensions[] = {{".jpg", ui::ImageFormat::kJpeg}, {".jpeg", ui::ImageFormat::kJpeg}, {".gif", ui::ImageFormat::kGif},
-                     {".png", ui::ImageFormat::kPng},  {".bmp", ui::ImageFormat::kBmp}};
-  const std::string lower = ui::GbkLowerAscii(path);
-  for (const auto& e : kExtensions) {
-    const std::string ext = e.extension;
-    if (lower.size() >= ext.size() && lower.compare(lower.size() - ext.size(), ext.size(), ext) == 0) return e.format;
-  }
+  } kExtensions[] = {{L"jpg", ui::ImageFormat::kJpeg}, {L"jpeg", ui::ImageFormat::kJpeg}, {L"gif", ui::ImageFormat::kGif},
+                     {L"png", ui::ImageFormat::kPng},  {L"bmp", ui::ImageFormat::kBmp}};
+  const std::wstring extension = ui::LowerExtension(path);
+  for (const auto& e : kExtensions)
+    if (extension == e.extension) return e.format;
   const ui::ImageFormat by_filter[] = {ui::ImageFormat::kJpeg, ui::ImageFormat::kGif, ui::ImageFormat::kPng,
                                        ui::ImageFormat::kBmp};
   return chosen_filter >= 1 && chosen_filter <= 4 ? by_filter[chosen_filter - 1] : ui::ImageFormat::kJpeg;
@@ -305,7 +304,7 @@ class ScreenCapturePage {
   void SavePicture() {
     const ui::Picture& picture = tools_.get<ui::PictureBox>("画板1").picture;
     int chosen = 1;
-    const std::string path =
+    const std::wstring path =
         ui::AskSaveFile(GetAncestor(tools_.hwnd(), GA_ROOT), kPictureFilter, ".jpg", "", &chosen);
     if (path.empty()) return;
     ui::WriteFileBytes(path, ui::EncodeImage(picture.bytes(), SavedFormat(path, chosen)));
@@ -334,7 +333,7 @@ class ScreenCapturePage {
 constexpr int kIconSize = 64;
 
 // The icon file drawn on a 64 x 64 picture in the window colour.
-HBITMAP IconPicture(const std::string& ico_path) {
+HBITMAP IconPicture(const std::wstring& ico_path) {
   ui::WindowDC screen(nullptr);
   HBITMAP picture = CreateCompatibleBitmap(screen.get(), kIconSize, kIconSize);
   ui::MemoryDC dc(screen.get());
@@ -342,7 +341,7 @@ HBITMAP IconPicture(const std::string& ico_path) {
   RECT all{0, 0, kIconSize, kIconSize};
   FillRect(dc.get(), &all, GetSysColorBrush(COLOR_WINDOW));
   if (HICON icon = static_cast<HICON>(
-          LoadImageW(nullptr, ui::Wide(ico_path).c_str(), IMAGE_ICON, kIconSize, kIconSize, LR_LOADFROMFILE))) {
+          LoadImageW(nullptr, ico_path.c_str(), IMAGE_ICON, kIconSize, kIconSize, LR_LOADFROMFILE))) {
     DrawIconEx(dc.get(), 0, 0, icon, kIconSize, kIconSize, 0, nullptr, DI_NORMAL);
     DestroyIcon(icon);
   }
@@ -351,8 +350,8 @@ HBITMAP IconPicture(const std::string& ico_path) {
 
 class IconPage {
  public:
-  IconPage(ui::Form& tools, std::string program_directory)
-      : tools_(tools), folder_(std::move(program_directory) + "\\set\\t_lg\\") {}
+  IconPage(ui::Form& tools, const std::wstring& program_directory)
+      : tools_(tools), folder_(program_directory + L"\\set\\t_lg\\") {}
 
   void OnBar(ui::Control& raised) {
     switch (atoi(raised.tag.c_str())) {
@@ -364,17 +363,18 @@ class IconPage {
   }
 
   void ExtractIcons() {
-    const std::string file = ui::AskOpenFile(GetAncestor(tools_.hwnd(), GA_ROOT), "可执行文件(*.exe)|*.exe|所有文件(*.*)|*.*");
+    const std::wstring file =
+        ui::AskOpenFile(GetAncestor(tools_.hwnd(), GA_ROOT), "可执行文件(*.exe)|*.exe|所有文件(*.*)|*.*");
     if (file.empty()) return;
     auto& list = tools_.get<ui::ListView>("超级列表框2");
-    std::vector<std::string> written;
+    std::vector<std::wstring> written;
     for (int n = 1;; ++n) {
-      const std::string target = folder_ + std::to_string(n) + ".ico";
+      const std::wstring target = folder_ + std::to_wstring(n) + L".ico";
       if (!ExtractIconGroup(file, n, target)) break;
       written.push_back(target);
     }
     std::vector<HBITMAP> pictures;
-    for (const std::string& target : written) pictures.push_back(IconPicture(target));
+    for (const std::wstring& target : written) pictures.push_back(IconPicture(target));
     list.ShowLargeIcons(pictures, kIconSize);
     for (HBITMAP p : pictures) DeleteObject(p);
     for (size_t i = 1; i <= written.size(); ++i) list.AddIconItem(std::to_string(i), static_cast<int>(i - 1));
@@ -384,27 +384,26 @@ class IconPage {
     const int selected = tools_.get<ui::ListView>("超级列表框2").selection();
     if (selected < 0) return;  // nothing to save
     const std::string n = std::to_string(selected + 1);
-    const std::string path = ui::AskSaveFile(GetAncestor(tools_.hwnd(), GA_ROOT), "ICO图标(*.ico)|*.ico", ".ico", n);
+    const std::wstring path = ui::AskSaveFile(GetAncestor(tools_.hwnd(), GA_ROOT), "ICO图标(*.ico)|*.ico", ".ico", n);
     if (path.empty()) return;
-    CopyFileW(ui::Wide(folder_ + n + ".ico").c_str(), ui::Wide(path).c_str(), FALSE);
+    CopyFileW((folder_ + ui::Wide(n) + L".ico").c_str(), path.c_str(), FALSE);
   }
 
   // Explorer on the icon folder; the path is quoted without its closing
   // backslash, which would escape the closing quote.
   void OpenIconFolder() {
-    std::wstring command = L"explorer \"" + ui::Wide(folder_.substr(0, folder_.size() - 1)) + L"\"";
+    std::wstring command = L"explorer \"" + folder_.substr(0, folder_.size() - 1) + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) return;
-    WaitForInputIdle(process.hProcess, 1000);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
   }
 
  private:
   ui::Form& tools_;
-  std::string folder_;
+  std::wstring folder_;
 };
 
 void OnCreated(ui::Form& tools, const PageContext& context) {

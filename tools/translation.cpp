@@ -72,7 +72,7 @@ class HttpRequest {
 
 }  // namespace
 
-TranslationSettings ReadTranslationSettings(const std::string& start_ini_path) {
+TranslationSettings ReadTranslationSettings(const std::wstring& start_ini_path) {
   TranslationSettings settings;
   const std::pair<const char*, std::string TranslationSettings::*> keys[] = {
       {"Google地址", &TranslationSettings::google},

@@ -13,7 +13,7 @@ struct TranslationSettings {
   std::string microsoft = "http://api.microsofttranslator.com";
   std::string microsoft_app_id;
 };
-TranslationSettings ReadTranslationSettings(const std::string& start_ini_path);
+TranslationSettings ReadTranslationSettings(const std::wstring& start_ini_path);
 
 // Language pair numbers: 0 detect into Chinese, 1 English into Chinese,
 // 2 Chinese into English, 3 Japanese into Chinese, 4 Chinese into Japanese.

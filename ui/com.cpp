@@ -4,10 +4,12 @@
 
 namespace ui {
 
-Variant Variant::Text(const std::string& gbk) {
+Variant Variant::Text(const std::string& gbk) { return Text(Wide(gbk)); }
+
+Variant Variant::Text(const std::wstring& text) {
   Variant v;
   v.v_.vt = VT_BSTR;
-  v.v_.bstrVal = SysAllocString(Wide(gbk).c_str());
+  v.v_.bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
   return v;
 }
 

@@ -69,6 +69,7 @@ class Variant {
   Variant& operator=(const Variant&) = delete;
   Variant(Variant&& o) noexcept : Variant() { std::swap(v_, o.v_); }
   static Variant Text(const std::string& gbk);
+  static Variant Text(const std::wstring& text);
   static Variant Long(long value);
   static Variant Bool(bool value);
   VARIANT* get() { return &v_; }

@@ -90,6 +90,12 @@ enum Flag : unsigned {
 
 COLORREF Rgb(int r, int g, int b);
 
+// A fault of the program (a misspelt control name, an exception escaping a
+// handler) ends it at once with this exit code, after EndWithFault has said
+// what went wrong on the standard error and to a debugger (GBK text).
+constexpr UINT kFaultExitCode = 3;
+[[noreturn]] void EndWithFault(const std::string& message);
+
 class Control {
  public:
   virtual ~Control();

@@ -179,15 +179,8 @@ Control* CreateControl(Kind kind, std::string_view name, HWND parent, int x, int
 
 namespace {
 
-// Ends the program at once with exit code 3 after saying what is missing, on
-// the standard error and to a debugger (the text in GBK and in UTF-16).
 [[noreturn]] void MissingControl(std::string_view form, std::string_view name) {
-  const std::string message = "no control named \"" + std::string(name) + "\" in the form \"" + std::string(form) + "\"";
-  std::fputs((message + "\n").c_str(), stderr);
-  std::fflush(stderr);
-  OutputDebugStringW(Wide(message + "\n").c_str());
-  TerminateProcess(GetCurrentProcess(), 3);
-  std::abort();
+  EndWithFault("no control named \"" + std::string(name) + "\" in the form \"" + std::string(form) + "\"");
 }
 
 }  // namespace
@@ -411,6 +404,14 @@ bool Form::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
 
 // ---- Program-wide
 
+void EndWithFault(const std::string& message) {
+  std::fputs((message + "\n").c_str(), stderr);
+  std::fflush(stderr);
+  OutputDebugStringW(Wide(message + "\n").c_str());
+  TerminateProcess(GetCurrentProcess(), kFaultExitCode);
+  std::abort();
+}
+
 void Init() {
   static bool done = false;
   if (done) return;
@@ -468,8 +469,12 @@ int RunMessageLoop() {
 }
 
 int ShowMessage(HWND owner, std::string_view text, std::string_view caption, UINT flags) {
-  return MessageBoxW(owner, Wide(text).c_str(), Wide(caption.empty() ? std::string_view("信息：") : caption).c_str(),
-                     flags);
+  return ShowMessage(owner, std::wstring_view(Wide(text)), caption, flags);
+}
+
+int ShowMessage(HWND owner, std::wstring_view text, std::string_view caption, UINT flags) {
+  return MessageBoxW(owner, std::wstring(text).c_str(),
+                     Wide(caption.empty() ? std::string_view("信息：") : caption).c_str(), flags);
 }
 
 HMENU BuildMenu(const std::vector<MenuItem>& items, bool popup) {
@@ -559,8 +564,8 @@ std::wstring DialogFilter(std::string_view filter) {
   return w;
 }
 
-std::string AskFile(HWND owner, std::string_view filter, std::string_view default_extension,
-                    std::string_view initial_name, bool save, int* chosen_filter) {
+std::wstring AskFile(HWND owner, std::string_view filter, std::string_view default_extension,
+                     std::string_view initial_name, bool save, int* chosen_filter) {
   const std::wstring filters = DialogFilter(filter);
   std::wstring extension = Wide(default_extension);
   if (!extension.empty() && extension[0] == L'.') extension.erase(0, 1);
@@ -580,15 +585,15 @@ std::string AskFile(HWND owner, std::string_view filter, std::string_view defaul
   if (!chosen) return {};
   if (chosen_filter) *chosen_filter = static_cast<int>(dialog.nFilterIndex);
   path.resize(wcslen(path.c_str()));
-  return Gbk(path);
+  return path;
 }
 
 }  // namespace
 
-std::string AskOpenFile(HWND owner, std::string_view filter) { return AskFile(owner, filter, {}, {}, false, nullptr); }
+std::wstring AskOpenFile(HWND owner, std::string_view filter) { return AskFile(owner, filter, {}, {}, false, nullptr); }
 
-std::string AskSaveFile(HWND owner, std::string_view filter, std::string_view default_extension,
-                        std::string_view initial_name, int* chosen_filter) {
+std::wstring AskSaveFile(HWND owner, std::string_view filter, std::string_view default_extension,
+                         std::string_view initial_name, int* chosen_filter) {
   return AskFile(owner, filter, default_extension, initial_name, true, chosen_filter);
 }
 

@@ -13,12 +13,9 @@ namespace ui {
 std::wstring Wide(std::string_view gbk);
 std::string Gbk(std::wstring_view wide);
 
-// Whole file content, empty when the file cannot be read. The path is GBK.
-Bytes ReadFileBytes(const std::string& path);
-bool WriteFileBytes(const std::string& path, const Bytes& bytes);
-// Whether the path names an existing folder.
-bool FolderExists(const std::string& path);
-// Removes a folder with everything in it.
-bool RemoveFolderTree(const std::string& path);
+// UTF-8 to and from UTF-16, for the few texts that are neither GBK nor a
+// window's (the file names inside a zip archive).
+std::wstring WideFromUtf8(std::string_view utf8);
+std::string Utf8(std::wstring_view wide);
 
 }  // namespace ui

@@ -267,9 +267,11 @@ bool WebBrowser::Ready() {
   return true;
 }
 
-bool WebBrowser::Navigate(std::string_view address) {
+bool WebBrowser::Navigate(std::string_view address) { return Navigate(std::wstring_view(Wide(address))); }
+
+bool WebBrowser::Navigate(std::wstring_view address) {
   if (!Ready()) return false;
-  BSTR url = SysAllocString(Wide(address).c_str());
+  BSTR url = SysAllocStringLen(address.data(), static_cast<UINT>(address.size()));
   VARIANT empty;
   VariantInit(&empty);
   HRESULT hr = site_->browser()->Navigate(url, &empty, &empty, &empty, &empty);

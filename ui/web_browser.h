@@ -40,6 +40,8 @@ class WebBrowser : public Control {
   bool Ready();
   // Opens an address (GBK text).
   bool Navigate(std::string_view address);
+  // An address that may hold any character (a file of the program's folder).
+  bool Navigate(std::wstring_view address);
   // The address and the title of the page shown; empty before the first
   // navigation.
   std::string location() const;

@@ -97,8 +97,8 @@ int64_t QueryLength(HINTERNET request) {
 // One connection's own handle on the target file.
 class FileWriter {
  public:
-  explicit FileWriter(const std::string& path)
-      : file_(CreateFileW(ui::Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+  explicit FileWriter(const std::wstring& path)
+      : file_(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
   bool ok() const { return static_cast<bool>(file_); }
   bool Write(int64_t at, const char* data, size_t n) {
@@ -388,7 +388,7 @@ void RunJob(Job& job) {
   job.last_progress = job.started;
   bool size_told = false;
   {
-    ui::FileHandle target(CreateFileW(ui::Wide(job.task.target).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    ui::FileHandle target(CreateFileW(job.task.target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                       nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     InternetHandle connection;
     Opened single;

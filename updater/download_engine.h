@@ -30,16 +30,17 @@ enum DownloadEventType : int {
 };
 
 using DownloadEventHandler = std::function<int(int type, int64_t a, int64_t b, int64_t c, int64_t d)>;
+// What the engine says about a download that goes wrong, from its threads.
 using DownloadLog = std::function<void(const std::string& text)>;
 
 constexpr int kTaskDownload = 4096;
 
 // What the engine is asked to do; the numbered members follow the updater's
-// task record. Texts are GBK.
+// task record. Texts are GBK; the file to write is a path of Windows (UTF-16).
 struct DownloadTask {
   int kind = kTaskDownload;                   // 1
   std::string source;                         // 2: http:// or ftp:// address
-  std::string target;                         // 3: file to write
+  std::wstring target;                        // 3: file to write
   std::string ftp_user = "anonymous";         // 4
   std::string ftp_password;                   // 5
   int connections = 5;                        // 6: parallel connections at most

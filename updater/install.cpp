@@ -3,8 +3,11 @@
 #include <shellapi.h>
 #include <tlhelp32.h>
 
+#include <vector>
+
 #include "core/folders.h"
 #include "ui/com.h"
+#include "ui/files.h"
 #include "ui/form.h"
 #include "ui/handle.h"
 #include "ui/text.h"
@@ -14,14 +17,10 @@ namespace update {
 
 namespace {
 
-std::wstring W(const std::string& gbk) { return ui::Wide(gbk); }
-
-std::string WithBackslash(std::string path) {
-  if (path.empty() || path.back() != '\\') path += '\\';
+std::wstring WithBackslash(std::wstring path) {
+  if (path.empty() || path.back() != L'\\') path += L'\\';
   return path;
 }
-
-using ui::FolderExists;
 
 template <typename Visit>
 DWORD WalkProcesses(Visit visit) {
@@ -45,29 +44,160 @@ BOOL CALLBACK FindOwnWindow(HWND hwnd, LPARAM lp) {
   return TRUE;
 }
 
-}  // namespace
-
-DWORD ProcessIdByName(const std::string& name) {
-  std::wstring wanted = W(name);
-  return WalkProcesses([&](const PROCESSENTRY32W& e) { return wanted == e.szExeFile; });
+// The system's words for the last error, in GBK, without the line break.
+std::string LastErrorText() {
+  const DWORD error = GetLastError();
+  wchar_t* text = nullptr;
+  FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                 error, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+  std::wstring words = text ? text : L"";
+  if (text) LocalFree(text);
+  while (!words.empty() && (words.back() == L'\r' || words.back() == L'\n' || words.back() == L' ')) words.pop_back();
+  return "错误 " + std::to_string(error) + (words.empty() ? "" : "：" + ui::Gbk(words));
 }
 
-bool TerminateProcessByName(const std::string& name) {
-  std::wstring wanted = W(name);
+// One file of the package put where it goes: it replaces a file of the
+// program, or it is a new one.
+struct Placing {
+  std::wstring source, target;
+};
+
+// The package's files by the merge rule: the files directly in the top
+// folder go over the program's, replacing what is there; in subfolders a
+// file goes only where none of its name is yet; folders whose names begin
+// with "." are left out.
+void PlanPlacings(const std::wstring& source_in, const std::wstring& target_in, bool replace,
+                  std::vector<Placing>* plan) {
+  const std::wstring source = WithBackslash(source_in), target = WithBackslash(target_in);
+  WIN32_FIND_DATAW data;
+  for (bool folders : {false, true}) {
+    HANDLE find = FindFirstFileW((source + L"*.*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+      const std::wstring name = data.cFileName;
+      const bool is_folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+      if (is_folder != folders) continue;
+      if (!folders) {
+        if (replace || GetFileAttributesW((target + name).c_str()) == INVALID_FILE_ATTRIBUTES)
+          plan->push_back({source + name, target + name});
+      } else if (!name.empty() && name[0] != L'.') {
+        PlanPlacings(source + name, target + name, false, plan);
+      }
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+  }
+}
+
+// Puts files over the program so that it can all be undone: a file that is
+// replaced is first moved aside (renamed, so it never leaves its disk) into
+// a folder of the program's own, and every file and folder made is noted.
+class Placement {
+ public:
+  explicit Placement(const std::wstring& program_folder) : folder_(WithBackslash(program_folder)) {
+    // A folder no earlier, interrupted update left behind.
+    const std::wstring base = folder_ + L".update-old";
+    aside_ = base;
+    for (int n = 2; GetFileAttributesW(aside_.c_str()) != INVALID_FILE_ATTRIBUTES; ++n)
+      aside_ = base + L"-" + std::to_wstring(n);
+  }
+
+  // False, with the reason, when the file could not be put; what was there
+  // is back in its place then.
+  bool Put(const Placing& p, std::string* reason) {
+    const std::wstring folder = ui::FolderOf(p.target);
+    for (const std::wstring& level : FolderLevels(folder)) {
+      if (ui::FolderExists(level)) continue;
+      if (!CreateDirectoryW(level.c_str(), nullptr)) {
+        *reason = "无法建立文件夹（" + LastErrorText() + "）";
+        return false;
+      }
+      made_folders_.push_back(level);
+    }
+    Done done{p.target, {}};
+    if (GetFileAttributesW(p.target.c_str()) != INVALID_FILE_ATTRIBUTES) {
+      done.kept = AsidePath(p.target);
+      if (!CreateFolderTree(ui::FolderOf(done.kept)) || !MoveFileExW(p.target.c_str(), done.kept.c_str(), 0)) {
+        *reason = "无法替换（" + LastErrorText() + "）";
+        return false;
+      }
+    }
+    if (!CopyFileW(p.source.c_str(), p.target.c_str(), TRUE)) {
+      *reason = "无法写入（" + LastErrorText() + "）";
+      if (!done.kept.empty()) MoveFileExW(done.kept.c_str(), p.target.c_str(), 0);
+      return false;
+    }
+    done_.push_back(done);
+    return true;
+  }
+
+  // Everything back as it was: the files put go, the files kept aside come
+  // back, the folders made go.
+  void Undo() {
+    for (auto it = done_.rbegin(); it != done_.rend(); ++it) {
+      SetFileAttributesW(it->target.c_str(), FILE_ATTRIBUTE_NORMAL);
+      DeleteFileW(it->target.c_str());
+      if (!it->kept.empty()) MoveFileExW(it->kept.c_str(), it->target.c_str(), MOVEFILE_REPLACE_EXISTING);
+    }
+    for (auto it = made_folders_.rbegin(); it != made_folders_.rend(); ++it) RemoveDirectoryW(it->c_str());
+    ui::RemoveFolderTree(aside_);
+  }
+
+  // The new files stay; the old ones kept aside go.
+  void Keep() { ui::RemoveFolderTree(aside_); }
+
+ private:
+  struct Done {
+    std::wstring target;
+    std::wstring kept;  // where the file it replaced waits; empty for a new file
+  };
+
+  // The place aside for a file of the program's folder: the same path below
+  // the folder aside.
+  std::wstring AsidePath(const std::wstring& target) const {
+    return aside_ + L"\\" + (target.compare(0, folder_.size(), folder_) == 0 ? target.substr(folder_.size()) : ui::FileNameOf(target));
+  }
+
+  std::wstring folder_;
+  std::wstring aside_;
+  std::vector<Done> done_;
+  std::vector<std::wstring> made_folders_;
+};
+
+InstallOutcome Place(const std::vector<Placing>& plan, const std::wstring& program_folder) {
+  Placement placement(program_folder);
+  InstallOutcome outcome;
+  for (const Placing& p : plan) {
+    if (!placement.Put(p, &outcome.reason)) {
+      placement.Undo();
+      outcome.file = p.target;
+      return outcome;
+    }
+  }
+  placement.Keep();
+  outcome.installed = true;
+  return outcome;
+}
+
+}  // namespace
+
+DWORD ProcessIdByName(const std::wstring& name) {
+  return WalkProcesses([&](const PROCESSENTRY32W& e) { return name == e.szExeFile; });
+}
+
+bool TerminateProcessByName(const std::wstring& name) {
   bool ended = false;
   WalkProcesses([&](const PROCESSENTRY32W& e) {
-    if (wanted != e.szExeFile) return false;
-    ui::Handle process(OpenProcess(PROCESS_TERMINATE, FALSE, ProcessIdByName(name)));
+    if (name != e.szExeFile) return false;
+    ui::Handle process(OpenProcess(PROCESS_TERMINATE, FALSE, e.th32ProcessID));
     ended = process && TerminateProcess(process.get(), 0);
     return ended;
   });
   return ended;
 }
 
-bool FolderIsUsable(const std::string& path) {
-  size_t first = path.find_first_not_of(' ');
-  if (first == std::string::npos) return false;
-  std::wstring probe = W(path + "\\TEMP.TMP");
+bool FolderIsUsable(const std::wstring& path) {
+  if (path.find_first_not_of(L' ') == std::wstring::npos) return false;
+  const std::wstring probe = path + L"\\TEMP.TMP";
   {
     ui::FileHandle file(CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file) {
@@ -76,35 +206,12 @@ bool FolderIsUsable(const std::string& path) {
       WriteFile(file.get(), bytes, sizeof(bytes), &written, nullptr);
     }
   }
-  bool exists = GetFileAttributesW(probe.c_str()) != INVALID_FILE_ATTRIBUTES;
+  const bool exists = GetFileAttributesW(probe.c_str()) != INVALID_FILE_ATTRIBUTES;
   DeleteFileW(probe.c_str());
   return exists;
 }
 
-void CopyFolderTree(const std::string& source_in, const std::string& target_in, bool overwrite) {
-  std::string source = WithBackslash(source_in);
-  if (!FolderIsUsable(target_in)) CreateFolderTree(target_in);
-  std::string target = WithBackslash(target_in);
-
-  WIN32_FIND_DATAW data;
-  for (bool folders : {false, true}) {
-    HANDLE find = FindFirstFileW(W(source + "*.*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return;
-    do {
-      std::string name = ui::Gbk(data.cFileName);
-      bool is_folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-      if (is_folder != folders) continue;
-      if (!folders) {
-        CopyFileW(W(source + name).c_str(), W(target + name).c_str(), overwrite ? FALSE : TRUE);
-      } else if (!name.empty() && name[0] != '.') {
-        CopyFolderTree(source + name, target + name, false);
-      }
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-  }
-}
-
-void DeleteFolder(const std::string& path) {
+void DeleteFolder(const std::wstring& path) {
   ui::ComScope com;
   ui::Automation fso(L"scripting.FileSystemObject");
   ui::Variant folder;
@@ -121,31 +228,37 @@ void DeleteFolder(const std::string& path) {
 }
 
 void CleanTemp(const TempPaths& temp) {
-  DeleteFileW(W(temp.package()).c_str());
+  DeleteFileW(temp.package().c_str());
   DeleteFolder(temp.folder());
 }
 
-int InstallPackage(const UpdateJob& job, const TempPaths& temp) {
-  if (job.package_kind == ".exe") {
-    return CopyFileW(W(temp.package()).c_str(), W(job.program_path).c_str(), FALSE) ? 1 : 0;
+InstallOutcome InstallPackage(const UpdateJob& job, const TempPaths& temp) {
+  const std::wstring program_folder = DirectoryPart(job.program_path);
+  if (job.package_kind == L".exe") return Place({{temp.package(), job.program_path}}, program_folder);
+  const int unpacked = UnpackZip(temp.package(), temp.folder());
+  if (unpacked != kZipDone) {
+    InstallOutcome outcome;
+    outcome.reason = "更新包无法解开（结果 " + std::to_string(unpacked) + "）";
+    return outcome;
   }
-  int result = UnpackZip(temp.package(), temp.folder());
-  if (result == kZipDone) {
-    DeleteFileW(W(temp.package()).c_str());
-    CopyFolderTree(temp.folder(), DirectoryPart(job.program_path), true);
-    DeleteFolder(temp.folder());
-  }
-  return result;
+  DeleteFileW(temp.package().c_str());
+  std::vector<Placing> plan;
+  PlanPlacings(temp.folder(), program_folder, true, &plan);
+  InstallOutcome outcome = Place(plan, program_folder);
+  DeleteFolder(temp.folder());
+  return outcome;
 }
 
-void RunProgram(const std::string& path) {
-  ShellExecuteW(nullptr, L"open", W(path).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+void RunProgram(const std::wstring& path) {
+  ShellExecuteW(nullptr, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-int ShowNotice(const std::string& text, UINT buttons) {
+int ShowNotice(const std::wstring& text, UINT buttons) {
   HWND owner = nullptr;
   EnumWindows(FindOwnWindow, reinterpret_cast<LPARAM>(&owner));
-  return ui::ShowMessage(owner, text, kNoticeCaption, buttons) - 1;
+  return ui::ShowMessage(owner, std::wstring_view(text), kNoticeCaption, buttons) - 1;
 }
+
+int ShowNotice(const std::string& gbk_text, UINT buttons) { return ShowNotice(ui::Wide(gbk_text), buttons); }
 
 }  // namespace update

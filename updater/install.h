@@ -1,5 +1,6 @@
 // Installing a downloaded package and the small process, file and folder
-// operations around it. Paths are GBK; window texts cross to UTF-16 in ui/.
+// operations around it. Paths are UTF-16, as Windows gives them; texts for
+// the user are GBK.
 #pragma once
 
 #include <windows.h>
@@ -13,40 +14,51 @@ namespace update {
 // Ends the first process whose executable file name equals name exactly
 // (case counts). False when none was ended; a program that is not running
 // is no error.
-bool TerminateProcessByName(const std::string& name);
+bool TerminateProcessByName(const std::wstring& name);
 // The id of the first process of that name, 0 when none.
-DWORD ProcessIdByName(const std::string& name);
+DWORD ProcessIdByName(const std::wstring& name);
 
 // Whether a file can be created in the folder (a test file is written and removed).
-bool FolderIsUsable(const std::string& path);
-// Copies the files of source into target (replacing existing ones when
-// overwrite is set), then each subfolder whose name does not begin with "."
-// without replacing anything. Runs on the updater's worker thread.
-void CopyFolderTree(const std::string& source, const std::string& target, bool overwrite);
+bool FolderIsUsable(const std::wstring& path);
 // Removes the folder with its contents through "scripting.FileSystemObject".
-void DeleteFolder(const std::string& path);
+void DeleteFolder(const std::wstring& path);
 
 // The temporary package and folder of a job.
 struct TempPaths {
-  std::string root;     // TEMP with its closing backslash
-  std::string kind;     // package kind, empty until one is chosen
-  std::string package() const { return TempPackagePath(root, kind); }
-  std::string folder() const { return TempFolderPath(root); }
+  std::wstring root;  // TEMP with its closing backslash
+  std::wstring kind;  // package kind, empty until one is chosen
+  std::wstring package() const { return TempPackagePath(root, kind); }
+  std::wstring folder() const { return TempFolderPath(root); }
 };
 // Deletes the temporary package and the temporary folder.
 void CleanTemp(const TempPaths& temp);
 
-// Copies or unpacks the package over the program; the updater runs it on a
-// thread that is not the window's. For a .zip package the result of the zip
-// component (1 when every entry was written); for an .exe package 1 when the
-// copy succeeded, else 0.
-int InstallPackage(const UpdateJob& job, const TempPaths& temp);
+// What an install did: installed, or why not (then nothing of the program
+// was changed).
+struct InstallOutcome {
+  bool installed = false;
+  std::wstring file;   // the program's file that could not be replaced, when that was it
+  std::string reason;  // GBK, for the user and the log
+};
+
+// Puts the package over the program, all or nothing; the updater runs it on
+// a thread that is not the window's. A .exe package replaces the program's
+// file; a .zip package is unpacked into the temporary folder, whose files
+// then replace those directly in the program's folder, while files in its
+// subfolders are added only where none of that name is there yet, and
+// folders whose names begin with "." are left out. Every file that is
+// replaced is first moved aside into a folder of the program's own; when any
+// copy fails, every file put is taken away again and every file moved aside
+// put back, and the outcome names the file.
+InstallOutcome InstallPackage(const UpdateJob& job, const TempPaths& temp);
 
 // Starts a program through the shell; the result is not looked at.
-void RunProgram(const std::string& path);
+void RunProgram(const std::wstring& path);
 
 // A message box captioned "友情提醒", owned by the first visible top-level
 // window of this process; returns the pressed button's identifier minus 1.
-int ShowNotice(const std::string& text, UINT buttons = MB_OK);
+// The text may name a path of any characters.
+int ShowNotice(const std::wstring& text, UINT buttons = MB_OK);
+int ShowNotice(const std::string& gbk_text, UINT buttons = MB_OK);
 
 }  // namespace update

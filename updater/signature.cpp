@@ -58,8 +58,8 @@ ui::Bytes ParsePublicKeyPem(const std::string& pem) {
   return ui::Bytes(der.begin() + prefix, der.end());
 }
 
-ui::Bytes HashFile(const std::string& path) {
-  ui::FileHandle file(CreateFileW(ui::Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+ui::Bytes HashFile(const std::wstring& path) {
+  ui::FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   Algorithm sha = OpenAlgorithm(BCRYPT_SHA256_ALGORITHM);
   if (!file || !sha) return {};
@@ -78,7 +78,7 @@ ui::Bytes HashFile(const std::string& path) {
   return digest;
 }
 
-SignatureCheck VerifyPackage(const std::string& package_path, const ui::Bytes& signature_der,
+SignatureCheck VerifyPackage(const std::wstring& package_path, const ui::Bytes& signature_der,
                              const std::string& public_key_pem) {
   ui::Bytes point = ParsePublicKeyPem(public_key_pem);
   if (point.empty()) return SignatureCheck::NoKey;

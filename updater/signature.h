@@ -16,9 +16,9 @@ namespace update {
 constexpr size_t kP256CoordinateBytes = 32;
 
 // The key file's name in the program directory.
-constexpr char kPublicKeyFile[] = "update.pub";
+constexpr wchar_t kPublicKeyFile[] = L"update.pub";
 // The signature of a package lies at its address followed by this.
-constexpr char kSignatureSuffix[] = ".sig";
+constexpr wchar_t kSignatureSuffix[] = L".sig";
 
 enum class SignatureCheck {
   Verified,
@@ -35,9 +35,9 @@ ui::Bytes ParsePublicKeyPem(const std::string& pem);
 // Plain C++ (signature_der.cpp): the signature file is outside data.
 ui::Bytes SignatureFromDer(const ui::Bytes& der);
 // SHA-256 of a file read piece by piece; empty when it cannot be read.
-ui::Bytes HashFile(const std::string& path);
+ui::Bytes HashFile(const std::wstring& path);
 
-SignatureCheck VerifyPackage(const std::string& package_path, const ui::Bytes& signature_der,
+SignatureCheck VerifyPackage(const std::wstring& package_path, const ui::Bytes& signature_der,
                              const std::string& public_key_pem);
 
 }  // namespace update

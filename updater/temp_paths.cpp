@@ -3,16 +3,15 @@
 // that every build shares.
 #include <windows.h>
 
-#include "ui/text.h"
 #include "updater/update_job.h"
 
 namespace update {
 
-std::string TempFolderRoot() {
+std::wstring TempFolderRoot() {
   wchar_t buffer[MAX_PATH + 1];
   DWORD n = GetTempPathW(MAX_PATH + 1, buffer);
-  std::string root = n && n <= MAX_PATH ? ui::Gbk(std::wstring_view(buffer, n)) : std::string();
-  if (root.empty() || root.back() != '\\') root += '\\';
+  std::wstring root = n && n <= MAX_PATH ? std::wstring(buffer, n) : std::wstring();
+  if (root.empty() || root.back() != L'\\') root += L'\\';
   return root;
 }
 

@@ -2,70 +2,20 @@
 
 #include <cmath>
 
-#include "ui/gbk.h"
+#include "core/update_command.h"
 
 namespace update {
 
 namespace {
 
-bool IsArgumentByte(unsigned char c) { return c > ' ' && c != '"' && c != 0x7F; }
-
-void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-}
-
-// Pieces between separators; empty pieces count, so "a<#>" is two fields.
-std::vector<std::string> SplitAt(const std::string& text, std::string_view sep) {
-  std::vector<std::string> pieces;
-  size_t start = 0;
-  for (size_t at = text.find(sep); at != std::string::npos; at = text.find(sep, start)) {
-    pieces.push_back(text.substr(start, at - start));
-    start = at + sep.size();
-  }
-  pieces.push_back(text.substr(start));
-  return pieces;
-}
-
-bool EndsWith(std::string_view text, std::string_view tail) {
+bool EndsWith(std::wstring_view text, std::wstring_view tail) {
   return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
 
 }  // namespace
 
-std::vector<std::string> SplitArguments(std::string_view line) {
-  size_t i = 0;
-  if (!line.empty() && line[0] == '"') {
-    size_t close = line.find('"', 1);
-    i = close == std::string_view::npos ? line.size() : close + 1;
-    if (i < line.size() && line[i] == ' ') ++i;
-  } else {
-    size_t space = line.find(' ');
-    i = space == std::string_view::npos ? line.size() : space;
-  }
-  std::vector<std::string> arguments;
-  while (i < line.size()) {
-    if (line[i] == '"') {
-      size_t close = line.find('"', i + 1);
-      size_t end = close == std::string_view::npos ? line.size() : close;
-      arguments.emplace_back(line.substr(i + 1, end - i - 1));
-      i = close == std::string_view::npos ? line.size() : close + 1;
-    } else if (IsArgumentByte(static_cast<unsigned char>(line[i]))) {
-      size_t start = i;
-      while (i < line.size() && IsArgumentByte(static_cast<unsigned char>(line[i]))) ++i;
-      arguments.emplace_back(line.substr(start, i - start));
-    } else {
-      ++i;
-    }
-  }
-  return arguments;
-}
-
-ParsedJob ParseUpdateArguments(const std::vector<std::string>& arguments) {
-  std::string joined;
-  for (const auto& a : arguments) joined += a;
-  ReplaceAll(joined, kSpaceMark, " ");
-  std::vector<std::string> fields = SplitAt(joined, kFieldSeparator);
+ParsedJob ParseUpdateArguments(const std::vector<std::wstring>& arguments) {
+  const std::vector<std::wstring> fields = DecodeUpdateFields(arguments);
   ParsedJob parsed;
   if (fields.size() != 7) return parsed;
   UpdateJob& job = parsed.job;
@@ -76,7 +26,7 @@ ParsedJob ParseUpdateArguments(const std::vector<std::string>& arguments) {
   job.download_address = fields[4];
   job.done_message = fields[5];
   job.restart = fields[6];
-  if (job.download_address.compare(0, 7, "http://") != 0) {
+  if (job.download_address.compare(0, 7, L"http://") != 0) {
     parsed.verdict = JobVerdict::NotHttp;
     return parsed;
   }
@@ -85,52 +35,32 @@ ParsedJob ParseUpdateArguments(const std::vector<std::string>& arguments) {
   return parsed;
 }
 
-std::string EncodeUpdateFields(const std::vector<std::string>& fields) {
-  std::string text;
-  for (size_t i = 0; i < fields.size(); ++i) {
-    if (i) text += kFieldSeparator;
-    text += fields[i];
-  }
-  ReplaceAll(text, " ", kSpaceMark);
-  return text;
-}
-
-std::string PackageKind(std::string_view address) {
-  std::string lower = ui::GbkLowerAscii(address);
-  if (EndsWith(lower, ".zip")) return ".zip";
-  if (EndsWith(lower, ".exe")) return ".exe";
-  if (lower.find(".zip") != std::string::npos) return ".zip";
-  if (lower.find(".exe") != std::string::npos) return ".exe";
+std::wstring PackageKind(std::wstring_view address) {
+  std::wstring lower(address);
+  for (wchar_t& c : lower)
+    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+  if (EndsWith(lower, L".zip")) return L".zip";
+  if (EndsWith(lower, L".exe")) return L".exe";
+  if (lower.find(L".zip") != std::wstring::npos) return L".zip";
+  if (lower.find(L".exe") != std::wstring::npos) return L".exe";
   return {};
 }
 
-namespace {
-
-// The last backslash that is a character of its own, not the second byte
-// of a double-byte one.
-size_t LastSeparator(std::string_view path) {
-  size_t last = std::string_view::npos;
-  for (size_t at = ui::GbkFind(path, "\\", 0, false); at != std::string_view::npos;
-       at = ui::GbkFind(path, "\\", at + 1, false))
-    last = at;
-  return last;
+std::wstring FileNamePart(std::wstring_view path) {
+  const size_t slash = path.find_last_of(L'\\');
+  return std::wstring(slash == std::wstring_view::npos ? path : path.substr(slash + 1));
 }
 
-}  // namespace
-
-std::string FileNamePart(std::string_view path) {
-  size_t slash = LastSeparator(path);
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+std::wstring DirectoryPart(std::wstring_view path) {
+  const size_t slash = path.find_last_of(L'\\');
+  return slash == std::wstring_view::npos ? std::wstring() : std::wstring(path.substr(0, slash + 1));
 }
 
-std::string DirectoryPart(std::string_view path) {
-  size_t slash = LastSeparator(path);
-  return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
+std::wstring TempPackagePath(const std::wstring& temp_root, const std::wstring& kind) {
+  return temp_root + L"Temp" + kind;
 }
 
-std::string TempPackagePath(const std::string& temp_root, const std::string& kind) { return temp_root + "Temp" + kind; }
-
-std::string TempFolderPath(const std::string& temp_root) { return temp_root + "Temp"; }
+std::wstring TempFolderPath(const std::wstring& temp_root) { return temp_root + L"Temp"; }
 
 int Percent(int64_t done, int64_t total) {
   if (total <= 0) return 0;

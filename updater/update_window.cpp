@@ -4,6 +4,8 @@
 #include <shellapi.h>
 
 #include "core/folders.h"
+#include "core/update_command.h"
+#include "ui/files.h"
 #include "updater/signature.h"
 
 namespace update {
@@ -44,21 +46,21 @@ const ui::ControlDef kControls[] = {
 DownloadTask UpdaterTask() {
   DownloadTask task;
   task.ftp_password = "update@korrin.invalid";
-  task.log = [](const std::string&) {};
   task.ftp_auto_extensions = ".exe|.rar|.zip|.gif|.jpg|.mp3|.rm";
   return task;
 }
 
 }  // namespace
 
-std::string PublicKeyPath() {
+std::wstring PublicKeyPath() {
   wchar_t buffer[MAX_PATH];
   DWORD n = GetModuleFileNameW(nullptr, buffer, MAX_PATH);
-  std::string path = ui::Gbk(std::wstring_view(buffer, n));
-  return DirectoryPart(path) + kPublicKeyFile;
+  return DirectoryPart(std::wstring_view(buffer, n)) + kPublicKeyFile;
 }
 
-Updater::Updater() : temp_{TempFolderRoot(), ""}, task_(UpdaterTask()) {}
+Updater::Updater() : temp_{TempFolderRoot(), L""}, log_(TempFolderRoot() + L"update.log"), task_(UpdaterTask()) {
+  task_.log = [this](const std::string& text) { log_.Write("下载：" + text); };
+}
 
 Updater::~Updater() {
   engine_.Release();
@@ -78,7 +80,7 @@ int Updater::Run() {
   auto& link = window_->get<ui::Label>("超级链接");
   link.text_colour = RGB(0, 0, 255);
   link.events.mouse_up = [this](ui::Control&, const ui::MouseEvent& e) {
-    if (e.button == 1) ShellExecuteW(nullptr, L"open", ui::Wide(job_.link_address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    if (e.button == 1) ShellExecuteW(nullptr, L"open", job_.link_address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
   };
   window_->get<ui::ProgressBar>("进度条_下载进度").SetRange(0, 100);
   // Closing destroys the window; the clean-up runs there, once. While the
@@ -108,12 +110,11 @@ int Updater::Run() {
 }
 
 bool Updater::ParseUpdateCommandLine() {
-  std::vector<std::string> arguments = SplitArguments(ui::Gbk(GetCommandLineW()));
-  ParsedJob parsed = ParseUpdateArguments(arguments);
+  ParsedJob parsed = ParseUpdateArguments(SplitArguments(GetCommandLineW()));
   if (parsed.verdict == JobVerdict::WrongFieldCount) return false;
   job_ = parsed.job;
-  window_->set_text(job_.caption);
-  (*window_)["超级链接"].set_text(job_.link_text);
+  window_->set_text(ui::Gbk(job_.caption));
+  (*window_)["超级链接"].set_text(ui::Gbk(job_.link_text));
   if (parsed.verdict == JobVerdict::NotHttp) return false;
   if (parsed.verdict == JobVerdict::UnsupportedKind) {
     ShowNotice(kUnsupportedKindNotice, MB_OK);
@@ -123,13 +124,13 @@ bool Updater::ParseUpdateCommandLine() {
   return true;
 }
 
-void Updater::StartDownload(const std::string& address) {
+void Updater::StartDownload(const std::wstring& address) {
   CleanTemp(temp_);
   SetTimer(window_->hwnd(), kDisplayTimer, kTimerPeriodMs, nullptr);
   window_->get<ui::ProgressBar>("进度条_下载进度").SetBarColour(kBarColour);
   engine_.Initialise(204000);
   SetTimer(window_->hwnd(), kMonitorTimer, kTimerPeriodMs, nullptr);
-  task_.source = address;
+  task_.source = ui::Gbk(address);
   task_.target = temp_.package();
   HWND hwnd = window_->hwnd();
   // On the engine's threads: the start and end events go to the window's
@@ -168,6 +169,8 @@ void Updater::OnDownloadFailed() {
   // give the user the program back. The window stays, with its hyperlink.
   KillTimer(window_->hwnd(), kDisplayTimer);
   (*window_)["标签_状态"].set_text(kDownloadFailedText);
+  log_.Write(L"下载失败：" + job_.download_address + L"，收到 " + std::to_wstring(stats_.done) + L" 字节，共 " +
+             std::to_wstring(stats_.total) + L" 字节");
   CleanUp();
   if (job_.Restarts()) RunProgram(job_.program_path);
 }
@@ -187,40 +190,60 @@ void Updater::Install() {
   KillTimer(window_->hwnd(), kDisplayTimer);
   // The signature is fetched and checked, and later the package unpacked
   // and copied, on a thread of their own: the window goes on answering.
-  const std::string signature_address = job_.download_address + kSignatureSuffix;
-  const std::string package = temp_.package();
+  const std::string signature_address = ui::Gbk(job_.download_address + kSignatureSuffix);
+  const std::wstring package = temp_.package();
   InBackground(
       [signature_address, package] {
         std::string signature;
-        if (!FetchSmall(signature_address, kMaxSignatureBytes, kSignatureTimeoutMs, &signature)) return 0;
+        if (!FetchSmall(signature_address, kMaxSignatureBytes, kSignatureTimeoutMs, &signature))
+          return static_cast<int>(SignatureCheck::BadSignature);
         const ui::Bytes key = ui::ReadFileBytes(PublicKeyPath());
-        return VerifyPackage(package, ui::Bytes(signature.begin(), signature.end()), std::string(key.begin(), key.end())) ==
-                       SignatureCheck::Verified
-                   ? 1
-                   : 0;
+        return static_cast<int>(
+            VerifyPackage(package, ui::Bytes(signature.begin(), signature.end()), std::string(key.begin(), key.end())));
       },
-      [this](int verified) { OnVerified(verified != 0); });
+      [this](int check) { OnVerified(static_cast<SignatureCheck>(check)); });
 }
 
-void Updater::OnVerified(bool verified) {
+void Updater::OnVerified(SignatureCheck check) {
   // Nothing unsigned is installed; the old program is started again so the
   // user is never left without one.
-  if (!verified) {
-    ShowNotice(kVerificationFailedNotice, MB_OK);
+  if (check != SignatureCheck::Verified) {
+    log_.Write(L"签名验证失败（" + std::to_wstring(static_cast<int>(check)) + L"）：" + job_.download_address +
+               kSignatureSuffix);
+    ShowNotice(ui::Wide(kVerificationFailedNotice) + LogPlace());
     CleanTemp(temp_);
     if (job_.Restarts()) RunProgram(job_.program_path);
     DestroyWindow(window_->hwnd());
     return;
   }
   if (!FolderIsUsable(temp_.folder())) CreateFolderTree(temp_.folder());
-  if (job_.ShowsDoneMessage()) ShowNotice(job_.done_message, MB_OK);
-  InBackground([job = job_, temp = temp_] { return InstallPackage(job, temp); }, [this](int) { OnInstalled(); });
+  InBackground(
+      [this, job = job_, temp = temp_] {
+        installed_ = InstallPackage(job, temp);
+        return 0;
+      },
+      [this](int) { OnInstalled(); });
 }
 
+// The completion notice comes only after an install that succeeded: before
+// it, it would announce a success that may not come. A failed install
+// changed nothing of the program and says which file stood in the way.
 void Updater::OnInstalled() {
+  if (installed_.installed) {
+    if (job_.ShowsDoneMessage()) ShowNotice(job_.done_message);
+  } else {
+    const std::wstring what =
+        installed_.file.empty() ? ui::Wide(installed_.reason)
+                                : L"无法替换文件 " + installed_.file + L"（" + ui::Wide(installed_.reason) + L"）";
+    log_.Write(L"安装失败：" + what);
+    ShowNotice(L"更新失败：" + what + L"。\r\n原来的程序没有改动。请关闭正在使用它的程序后再更新一次，或到官方网站下载新版本。" +
+               LogPlace());
+  }
   if (job_.Restarts()) RunProgram(job_.program_path);
   DestroyWindow(window_->hwnd());
 }
+
+std::wstring Updater::LogPlace() const { return L"\r\n详细记录在 " + log_.path(); }
 
 void Updater::InBackground(std::function<int()> work, std::function<void(int)> then) {
   if (worker_.joinable()) worker_.join();

@@ -16,6 +16,8 @@
 #include "ui/form.h"
 #include "updater/download_engine.h"
 #include "updater/install.h"
+#include "updater/signature.h"
+#include "updater/update_log.h"
 #include "updater/update_job.h"
 
 namespace update {
@@ -49,14 +51,16 @@ class Updater {
 
  private:
   bool ParseUpdateCommandLine();
-  void StartDownload(const std::string& address);
+  void StartDownload(const std::wstring& address);
   void RefreshStatistics();
   void ShowProgress();
   void OnDownloadEvent(int type);
   void OnDownloadFailed();
   void Install();
-  void OnVerified(bool verified);
+  void OnVerified(SignatureCheck check);
   void OnInstalled();
+  // Where the log is, as a last line of a notice.
+  std::wstring LogPlace() const;
   // Runs work on a thread of its own; `then` runs on the window's thread
   // with its result once it is done. One piece of work at a time.
   void InBackground(std::function<int()> work, std::function<void(int)> then);
@@ -67,16 +71,18 @@ class Updater {
   ui::Form* window_ = nullptr;
   UpdateJob job_;
   TempPaths temp_;
+  UpdateLog log_;
   DownloadEngine engine_;
   DownloadTask task_;
   DownloadStatistics stats_;
   std::atomic<int64_t> announced_total_{0};  // from the start event, for the window's thread
   bool installing_ = false;
+  InstallOutcome installed_;  // written by the worker, read after it ended
   std::thread worker_;
   std::function<void(int)> worker_done_;
 };
 
 // The key file beside the running program.
-std::string PublicKeyPath();
+std::wstring PublicKeyPath();
 
 }  // namespace update

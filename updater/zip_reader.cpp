@@ -13,8 +13,8 @@ namespace {
 
 class Reader {
  public:
-  explicit Reader(const std::string& path)
-      : file_(CreateFileW(ui::Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  explicit Reader(const std::wstring& path)
+      : file_(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                           FILE_FLAG_SEQUENTIAL_SCAN, nullptr)) {}
   bool ok() const { return static_cast<bool>(file_); }
   uint64_t size() const {
@@ -44,32 +44,41 @@ class Reader {
   ui::FileHandle file_;
 };
 
-// Names flagged UTF-8 become GBK like every other text here.
-std::string GbkFromUtf8(const std::string& utf8) {
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(n > 0 ? n : 0), L'\0');
-  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
-  return ui::Gbk(wide);
+// The name an entry gets on the disk: GBK as stored (what Chinese zip tools
+// write), or UTF-8 when flagged so, whole in UTF-16 either way.
+std::wstring DiskName(const std::string& stored, bool utf8) { return utf8 ? ui::WideFromUtf8(stored) : ui::Wide(stored); }
+
+// The steps of a name on the disk: separated by "\" or "/".
+std::vector<std::wstring> DiskSteps(const std::wstring& name) {
+  std::vector<std::wstring> steps(1);
+  for (wchar_t c : name) {
+    if (c == L'\\' || c == L'/')
+      steps.emplace_back();
+    else
+      steps.back() += c;
+  }
+  return steps;
 }
 
-bool CreateFolders(const std::string& target, const std::string& relative_folder) {
-  std::string path = target;
-  for (const auto& step : EntryNameSteps(relative_folder)) {
-    if (step.empty() || step == ".") continue;
-    path += '\\' + step;
-    if (!CreateDirectoryW(ui::Wide(path).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+// The folders of the steps before the last one below target, made as needed.
+bool CreateFolders(const std::wstring& target, const std::vector<std::wstring>& steps, size_t count) {
+  std::wstring path = target;
+  for (size_t i = 0; i < count; ++i) {
+    const std::wstring& step = steps[i];
+    if (step.empty() || step == L".") continue;
+    path += L'\\' + step;
+    if (!CreateDirectoryW(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
   }
   return true;
 }
 
-int WriteEntry(Reader& reader, const ZipEntry& entry, const std::string& path) {
+int WriteEntry(Reader& reader, const ZipEntry& entry, const std::wstring& path) {
   ui::Bytes local(kZipLocalHeaderSize);
   uint64_t data_at = 0;
   if (!reader.ReadAt(entry.local_header, &local) || !ZipDataStart(local, entry, &data_at) || !reader.Seek(data_at))
     return kZipBadData;
 
-  ui::FileHandle out(CreateFileW(ui::Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+  ui::FileHandle out(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!out) return kZipWriteFailed;
   auto read = [&](unsigned char* into, size_t n) { return reader.Read(into, n); };
   auto write = [&](const unsigned char* p, size_t n) {
@@ -79,9 +88,9 @@ int WriteEntry(Reader& reader, const ZipEntry& entry, const std::string& path) {
   return CopyZipEntryData(entry, read, write);
 }
 
-}  // namespace
-
-bool ReadZipDirectory(const std::string& archive, std::vector<ZipEntry>* entries) {
+// The directory's entries, every name in GBK for the checks, and the names
+// the entries get on the disk.
+bool ReadDirectory(const std::wstring& archive, std::vector<ZipEntry>* entries, std::vector<std::wstring>* disk_names) {
   entries->clear();
   Reader reader(archive);
   if (!reader.ok()) return false;
@@ -92,32 +101,42 @@ bool ReadZipDirectory(const std::string& archive, std::vector<ZipEntry>* entries
   ui::Bytes directory(place.size);
   if (!reader.ReadAt(place.offset, &directory) || !ReadZipEntries(directory, place.count, entries)) return false;
   for (auto& entry : *entries) {
-    if (entry.utf8_name()) entry.name = GbkFromUtf8(entry.name);
+    const std::wstring on_disk = DiskName(entry.name, entry.utf8_name());
+    if (disk_names) disk_names->push_back(on_disk);
+    if (entry.utf8_name()) entry.name = ui::Gbk(on_disk);
   }
   return true;
 }
 
-int UnpackZip(const std::string& archive, const std::string& target) {
+}  // namespace
+
+bool ReadZipDirectory(const std::wstring& archive, std::vector<ZipEntry>* entries) {
+  return ReadDirectory(archive, entries, nullptr);
+}
+
+int UnpackZip(const std::wstring& archive, const std::wstring& target) {
   std::vector<ZipEntry> entries;
-  if (!ReadZipDirectory(archive, &entries)) return kZipUnreadable;
+  std::vector<std::wstring> disk_names;
+  if (!ReadDirectory(archive, &entries, &disk_names)) return kZipUnreadable;
   const int checked = CheckZipEntries(entries);
   if (checked != kZipDone) return checked;
-  std::string root = target;
-  while (!root.empty() && (root.back() == '\\' || root.back() == '/')) root.pop_back();
-  CreateDirectoryW(ui::Wide(root).c_str(), nullptr);
+  std::wstring root = target;
+  while (!root.empty() && (root.back() == L'\\' || root.back() == L'/')) root.pop_back();
+  CreateDirectoryW(root.c_str(), nullptr);
 
   Reader reader(archive);
   if (!reader.ok()) return kZipUnreadable;
-  for (const auto& entry : entries) {
-    if (entry.is_folder()) {
-      if (!CreateFolders(root, entry.name)) return kZipWriteFailed;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const std::vector<std::wstring> steps = DiskSteps(disk_names[i]);
+    if (entries[i].is_folder()) {
+      if (!CreateFolders(root, steps, steps.size())) return kZipWriteFailed;
       continue;
     }
-    std::vector<std::string> steps = EntryNameSteps(entry.name);
-    std::string folder;
-    for (size_t s = 0; s + 1 < steps.size(); ++s) folder += steps[s] + '\\';
-    if (!folder.empty() && !CreateFolders(root, folder)) return kZipWriteFailed;
-    int result = WriteEntry(reader, entry, root + '\\' + entry.name);
+    if (!CreateFolders(root, steps, steps.size() - 1)) return kZipWriteFailed;
+    std::wstring path = root;
+    for (const std::wstring& step : steps)
+      if (!step.empty() && step != L".") path += L'\\' + step;
+    const int result = WriteEntry(reader, entries[i], path);
     if (result != kZipDone) return result;
   }
   return kZipDone;

@@ -11,12 +11,13 @@
 
 namespace update {
 
-// The entries listed by the central directory of the archive (GBK path),
-// every name in GBK; false when there is none.
-bool ReadZipDirectory(const std::string& archive, std::vector<ZipEntry>* entries);
+// The entries listed by the central directory of the archive, every name in
+// GBK; false when there is none.
+bool ReadZipDirectory(const std::wstring& archive, std::vector<ZipEntry>* entries);
 
-// Unpacks the archive (GBK path) into target. Every name is checked before
-// anything is written, so an archive with an unsafe name writes nothing.
-int UnpackZip(const std::string& archive, const std::string& target);
+// Unpacks the archive into target. Every name is checked before anything is
+// written, so an archive with an unsafe name writes nothing. Names stored in
+// UTF-8 arrive on the disk whole, also where GBK has no such character.
+int UnpackZip(const std::wstring& archive, const std::wstring& target);
 
 }  // namespace update

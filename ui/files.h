@@ -1,0 +1,29 @@
+// Files and folders. Paths are UTF-16, as Windows gives them: a folder
+// named with characters outside GBK (Jörg, 한글) works like any other.
+// Whole-file reads and writes, and the few folder operations the programs
+// share.
+#pragma once
+
+#include <string>
+
+#include "ui/gbk.h"
+
+namespace ui {
+
+// Whole file content, empty when the file cannot be read.
+Bytes ReadFileBytes(const std::wstring& path);
+// Creates or replaces the file; false when it cannot be written whole.
+bool WriteFileBytes(const std::wstring& path, const Bytes& bytes);
+bool FileExists(const std::wstring& path);
+// Whether the path names an existing folder.
+bool FolderExists(const std::wstring& path);
+// Removes a folder with everything in it.
+bool RemoveFolderTree(const std::wstring& path);
+// The text after the last backslash, and the text up to and including it.
+std::wstring FileNameOf(const std::wstring& path);
+std::wstring FolderOf(const std::wstring& path);
+// The file name's extension after its last dot, A to Z lowered; empty when
+// it has none ("C:\\a.b\\c" has none).
+std::wstring LowerExtension(const std::wstring& path);
+
+}  // namespace ui
