@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -403,6 +404,21 @@ TEST(FormDeathTest, AMisspeltControlNameEndsTheProgramNamingIt) {
   ::testing::FLAGS_gtest_death_test_style = "threadsafe";
   EXPECT_EXIT(UseMisspeltName(), ::testing::ExitedWithCode(3),
               "no control named \"编辑框_窗口_句炳\" in the form \"窗口_测试\"");
+}
+
+// An exception escaping a handler is a fault too: it ends the program,
+// naming the control, instead of being swallowed while the program goes on.
+void ClickAButtonWhoseHandlerThrows() {
+  ShownForm form{kTestForm, kControls};
+  (*form)["超级按钮_甲"].events.clicked = [](ui::Control&) { throw std::runtime_error("the handler broke"); };
+  SendMessageW((*form)["超级按钮_甲"].hwnd(), BM_CLICK, 0, 0);
+  ui::ShowMessage(nullptr, "unreachable: the program goes on after the failed handler");
+}
+
+TEST(FormDeathTest, AnExceptionEscapingAHandlerEndsTheProgramNamingTheControl) {
+  ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+  EXPECT_EXIT(ClickAButtonWhoseHandlerThrows(), ::testing::ExitedWithCode(3),
+              "a handler of the control \"超级按钮_甲\" failed on message \\d+: the handler broke");
 }
 
 TEST(FormDeathTest, AControlWhoseParentIsMissingEndsTheProgramNamingTheParent) {

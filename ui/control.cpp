@@ -3,8 +3,10 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <exception>
 #include <map>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 
 #include "ui/controls.h"
@@ -108,8 +110,15 @@ LRESULT CALLBACK ControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         break;
     }
     if (control->OnMessage(msg, wp, lp, &result)) return result;
+  } catch (const std::exception& e) {
+    // A handler that throws is a fault of the program: it must not unwind
+    // through the system's window code, nor be carried on from as if the
+    // handler had done its work.
+    EndWithFault("a handler of the control \"" + control->name_ + "\" failed on message " + std::to_string(msg) +
+                 ": " + e.what());
   } catch (...) {
-    // A failing handler must not unwind through the system's window code.
+    EndWithFault("a handler of the control \"" + control->name_ + "\" failed on message " + std::to_string(msg) +
+                 " with an exception that is not a std::exception");
   }
   return control->CallDefault(msg, wp, lp);
 }
