@@ -90,9 +90,9 @@ struct Run {
 
 Run RunEngine(const std::string& url, const std::wstring& target, int buffer, int connections, int64_t size) {
   Run run;
-  update::DownloadEngine engine;
+  updater::DownloadEngine engine;
   engine.Initialise(204000);
-  update::DownloadTask task;
+  updater::DownloadTask task;
   task.source = url;
   task.target = ui::Gbk(target);
   if (buffer > 0) task.buffer_size = buffer;
@@ -201,7 +201,7 @@ int main(int argc, char** argv) {
   const Run capped_curl = RunCurl(server.Url("/capped.zip"), size);
 
   const double mb = static_cast<double>(size) / 1e6;
-  update::DownloadTask defaults;
+  updater::DownloadTask defaults;
   std::printf("file: %.0f MB from 127.0.0.1; the engine reads %d bytes at a time over up to %d connections\n", mb,
               buffer > 0 ? buffer : defaults.buffer_size, connections);
   Report("as fast as the server sends (median of 5 each)", fast, fast_curl, mb, 1.0);

@@ -36,16 +36,16 @@ int main(int argc, char** argv) {
   ui::Bytes data = ui::ReadFileBytes(ui::Wide(argv[1]));
   const std::string text(data.begin(), data.end());
   std::string utf8;
-  Report("GbkToUtf8", text.size(), Seconds([&] { utf8 = GbkToUtf8(text); }));
-  Report("Utf8ToGbk", utf8.size(), Seconds([&] { Utf8ToGbk(utf8); }));
-  std::printf("variant mapping by the %s\n", ChineseVariantSource() == VariantSource::Platform ? "platform" : "table");
-  Report("ToTraditional", text.size(), Seconds([&] { ToTraditional(text); }));
+  Report("GbkToUtf8", text.size(), Seconds([&] { utf8 = core::GbkToUtf8(text); }));
+  Report("Utf8ToGbk", utf8.size(), Seconds([&] { core::Utf8ToGbk(utf8); }));
+  std::printf("variant mapping by the %s\n", core::ChineseVariantSource() == core::VariantSource::Platform ? "platform" : "table");
+  Report("ToTraditional", text.size(), Seconds([&] { core::ToTraditional(text); }));
 
   // A megabyte escaped and back, as the tools page does on its window's
   // thread: it has to be quick enough to need no slices.
   const std::string mb = text.substr(0, 1000000);
   std::string escaped;
-  Report("UrlEscapeAll", mb.size(), Seconds([&] { escaped = UrlEscapeAll(mb); }));
-  Report("UrlUnescape", mb.size(), Seconds([&] { UrlUnescape(escaped); }));
+  Report("UrlEscapeAll", mb.size(), Seconds([&] { escaped = core::UrlEscapeAll(mb); }));
+  Report("UrlUnescape", mb.size(), Seconds([&] { core::UrlUnescape(escaped); }));
   return 0;
 }

@@ -32,7 +32,7 @@ LARGE_INTEGER Now() {
 int main() {
   ui::Init();
   const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-  OverlayState state(width, height);
+  tools::OverlayState state(width, height);
   double ready_ms = 0;
   std::vector<double> moves;
   const LARGE_INTEGER start = Now();
@@ -40,7 +40,7 @@ int main() {
   // returns once the overlay has handled the move, redraw included.
   std::thread driver([&] {
     HWND overlay = nullptr;
-    while (!(overlay = FindWindowW(kOverlayClass, nullptr)) || !IsWindowVisible(overlay)) Sleep(1);
+    while (!(overlay = FindWindowW(tools::kOverlayClass, nullptr)) || !IsWindowVisible(overlay)) Sleep(1);
     DWORD_PTR ignored = 0;
     SendMessageTimeoutW(overlay, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &ignored);
     ready_ms = Milliseconds(start, Now());
@@ -56,7 +56,7 @@ int main() {
     SendMessageW(overlay, WM_RBUTTONUP, 0, 0);  // closes
   });
   bool closed = false;
-  OpenCaptureOverlay(nullptr, &state, [&closed] {
+  tools::OpenCaptureOverlay(nullptr, &state, [&closed] {
     closed = true;
     PostThreadMessageW(GetCurrentThreadId(), WM_NULL, 0, 0);  // the close came as a sent message
   });

@@ -75,25 +75,25 @@ int main() {
   });
   while (!ready) Sleep(5);
   POINT cursor{120, 120};
-  WindowDetails details;
-  const double button_fill = MedianMicroseconds(200, [&] { DescribeWindow(button, cursor, &details); });
+  spy::WindowDetails details;
+  const double button_fill = MedianMicroseconds(200, [&] { spy::DescribeWindow(button, cursor, &details); });
   std::printf("details of a button:             %10.1f us (median of 200; goal <= 2000)\n", button_fill);
-  const double edit_fill = MedianMicroseconds(30, [&] { DescribeWindow(edit, cursor, &details); });
+  const double edit_fill = MedianMicroseconds(30, [&] { spy::DescribeWindow(edit, cursor, &details); });
   std::printf("details of a 1 MB edit box:      %10.1f us (median of 30; goal <= 5000; %zu bytes shown)\n", edit_fill,
               details.content.size());
   // What each piece costs, against the way it was done before: a module
   // snapshot for the program path, the whole text read on every move.
-  const double path = MedianMicroseconds(200, [&] { ProcessImagePath(GetCurrentProcessId()); });
+  const double path = MedianMicroseconds(200, [&] { spy::ProcessImagePath(GetCurrentProcessId()); });
   const double snapshot = MedianMicroseconds(50, [&] { ModuleSnapshotPath(GetCurrentProcessId()); });
   std::printf("program path asked of the process: %8.1f us; by module snapshot %8.1f us (%.1fx faster)\n", path,
               snapshot, snapshot / path);
-  const double capped = MedianMicroseconds(30, [&] { ReadControlContent(edit); });
+  const double capped = MedianMicroseconds(30, [&] { spy::ReadControlContent(edit); });
   const double whole = MedianMicroseconds(30, [&] { WholeText(edit); });
   std::printf("text of the 1 MB edit box, capped: %8.1f us; read whole %8.1f us (%.1fx faster)\n", capped, whole,
               whole / capped);
   std::printf("mark, screen work of 4 toggles:  %10.1f us (median of 50; pauses not counted)\n",
               MedianMicroseconds(50, [&] {
-                for (int i = 0; i < 4; ++i) ToggleFrame(edit);
+                for (int i = 0; i < 4; ++i) spy::ToggleFrame(edit);
               }));
   PostThreadMessageW(thread_id, WM_QUIT, 0, 0);
   owner.join();

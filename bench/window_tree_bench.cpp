@@ -60,7 +60,7 @@ HWND MakeHierarchy(const wchar_t* title, int branches, int leaves, int x) {
 // The longest step is the longest time a message took to handle.
 void Run(ui::Form& form, ui::TreeView& tree, HWND root, const char* label) {
   int items = -1;
-  WindowTreeRefresh refresh(form, tree, [&](int count) { items = count; });
+  spy::WindowTreeRefresh refresh(form, tree, [&](int count) { items = count; });
   const double start = Now();
   double longest = 0;
   refresh.Start(root);
@@ -86,7 +86,7 @@ BOOL CALLBACK CollectWindow(HWND hwnd, LPARAM lp) {
 // asked of each of the other program's windows.
 void ShowFloor(HWND root) {
   double start = Now();
-  const size_t listed = ListWindowTree(root).size();
+  const size_t listed = spy::ListWindowTree(root).size();
   const double listing = Now() - start;
   std::vector<HWND> windows;
   EnumChildWindows(root, CollectWindow, reinterpret_cast<LPARAM>(&windows));

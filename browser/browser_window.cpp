@@ -8,7 +8,10 @@
 
 #include "browser/tab_model.h"
 #include "ui/button_bar.h"
+#include "ui/menus.h"
 #include "ui/web_browser.h"
+
+namespace browser {
 
 namespace {
 
@@ -53,14 +56,14 @@ std::vector<ui::MenuItem> FileMenu() {
 }
 
 // One tab's WebBrowser control as the tab model sees it.
-class ControlBrowser : public sievo::TabBrowser {
+class ControlBrowser : public browser::TabBrowser {
  public:
   explicit ControlBrowser(ui::WebBrowser* control) : control_(control) {}
   ui::WebBrowser* control() const { return control_; }
 
   void Navigate(const std::string& address) override { control_->Navigate(address); }
   void Show(bool show) override { control_->Show(show); }
-  void Place(const sievo::PageArea& a) override { control_->Move(a.left, a.top, a.width, a.height); }
+  void Place(const browser::PageArea& a) override { control_->Move(a.left, a.top, a.width, a.height); }
   std::string Address() const override { return control_->location(); }
   std::string Title() const override { return control_->title(); }
   void GoBack() override { control_->GoBack(); }
@@ -74,7 +77,7 @@ class ControlBrowser : public sievo::TabBrowser {
 
 // The window as the tab model's host: its controls, and one browser control
 // per tab made like the pattern browser and sharing its event handlers.
-class BrowserWindow : public sievo::BrowserWindowHost {
+class BrowserWindow : public browser::BrowserWindowHost {
  public:
   explicit BrowserWindow(ui::Form* form)
       : form_(form),
@@ -89,9 +92,9 @@ class BrowserWindow : public sievo::BrowserWindowHost {
     for (const auto& b : browsers_) b->control()->browser_events = {};
   }
 
-  sievo::TabModel& model() { return model_; }
+  browser::TabModel& model() { return model_; }
 
-  sievo::TabBrowser* CreateBrowser() override {
+  browser::TabBrowser* CreateBrowser() override {
     ui::ControlDef def{Kind::WebBrowser, kPattern, "", 0, 70, 112, 106, "", ui::kHidden};
     auto* control = static_cast<ui::WebBrowser*>(form_->Add(def));
     if (!control) return nullptr;
@@ -99,7 +102,7 @@ class BrowserWindow : public sievo::BrowserWindowHost {
     browsers_.push_back(std::make_unique<ControlBrowser>(control));
     return browsers_.back().get();
   }
-  void DestroyBrowser(sievo::TabBrowser* browser) override {
+  void DestroyBrowser(browser::TabBrowser* browser) override {
     auto it = std::find_if(browsers_.begin(), browsers_.end(), [&](const auto& b) { return b.get() == browser; });
     if (it == browsers_.end()) return;
     DestroyWindow((*it)->control()->hwnd());
@@ -125,7 +128,7 @@ class BrowserWindow : public sievo::BrowserWindowHost {
     RECT client{};
     GetClientRect(form_->hwnd(), &client);
     const int status_top = client.bottom - kStatusHeight;
-    const sievo::WindowLayout layout = model_.OnResized(client.right, tabs_.top(), tabs_.height(), status_top);
+    const browser::WindowLayout layout = model_.OnResized(client.right, tabs_.top(), tabs_.height(), status_top);
     status_.Move(0, status_top, layout.status_width, kStatusHeight);
     address_.Move(address_.left(), address_.top(), layout.address_width, address_.height());
     tabs_.Move(tabs_.left(), tabs_.top(), layout.tab_width, tabs_.height());
@@ -133,7 +136,7 @@ class BrowserWindow : public sievo::BrowserWindowHost {
   }
 
  private:
-  sievo::TabBrowser* Of(const ui::WebBrowser& control) const {
+  browser::TabBrowser* Of(const ui::WebBrowser& control) const {
     for (const auto& b : browsers_)
       if (b->control() == &control) return b.get();
     return nullptr;
@@ -159,10 +162,10 @@ class BrowserWindow : public sievo::BrowserWindowHost {
   ui::ComboBox& address_;
   ui::StatusBar& status_;
   std::vector<std::unique_ptr<ControlBrowser>> browsers_;
-  sievo::TabModel model_;
+  browser::TabModel model_;
 };
 
-void OnMenu(ui::Form& form, sievo::TabModel& model, int id) {
+void OnMenu(ui::Form& form, browser::TabModel& model, int id) {
   const struct {
     int id;
     ui::BrowserCommand command;
@@ -211,9 +214,12 @@ ui::Form* LoadBrowserWindow() {
 
   auto& toolbar = form->get<ui::SkinButton>("超级按钮1");
   toolbar.events.clicked = [window](ui::Control& raised) { window->model().OnToolbarButton(atoi(raised.tag.c_str())); };
-  ui::ButtonBarBuilder().BuildButtonRow(toolbar, sievo::ToolbarCaptions(), ui::ResourceBytes(L"TOOLBAR_NORMAL"),
-                                        ui::ResourceBytes(L"TOOLBAR_HOT"), ui::ResourceBytes(L"TOOLBAR_DISABLED"),
-                                        RGB(11, 102, 177), RGB(255, 0, 0), RGB(255, 0, 0));
+  ui::BarStyle toolbar_style;
+  toolbar_style.normal_picture = ui::ResourceBytes(L"TOOLBAR_NORMAL");
+  toolbar_style.hot_picture = ui::ResourceBytes(L"TOOLBAR_HOT");
+  toolbar_style.disabled_picture = ui::ResourceBytes(L"TOOLBAR_DISABLED");
+  toolbar_style.normal_text = RGB(11, 102, 177);
+  ui::ButtonBarBuilder().BuildButtonRow(toolbar, browser::ToolbarCaptions(), toolbar_style);
 
   SetWindowPos(form->hwnd(), nullptr, 50, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   form->on_resized = [window] { window->Layout(); };
@@ -221,3 +227,5 @@ ui::Form* LoadBrowserWindow() {
   window->model().Start();
   return form;
 }
+
+}  // namespace browser

@@ -5,6 +5,10 @@
 
 #include "ui/form.h"
 
+namespace browser {
+
 // Creates the browser window (class "mzqrsievo") hidden, with its toolbar
 // built and the start address opened. The program ends when it goes.
 ui::Form* LoadBrowserWindow();
+
+}  // namespace browser

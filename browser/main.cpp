@@ -3,10 +3,11 @@
 
 #include "browser/browser_window.h"
 #include "ui/form.h"
+#include "ui/message_loop.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   ui::Init();
-  ui::Form* window = LoadBrowserWindow();
+  ui::Form* window = browser::LoadBrowserWindow();
   ShowWindow(window->hwnd(), SW_SHOWNORMAL);
   return ui::RunMessageLoop();
 }

@@ -6,7 +6,7 @@
 #include <limits>
 #include <utility>
 
-namespace sievo {
+namespace browser {
 
 namespace {
 
@@ -205,4 +205,4 @@ int TabModel::IndexOf(const TabBrowser* browser) const {
   return -1;
 }
 
-}  // namespace sievo
+}  // namespace browser

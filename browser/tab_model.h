@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace sievo {
+namespace browser {
 
 // Where the pages lie in the window's client area, in pixels.
 struct PageArea {
@@ -167,4 +167,4 @@ class TabModel {
   PageArea page_area_ = kDesignPageArea;
 };
 
-}  // namespace sievo
+}  // namespace browser

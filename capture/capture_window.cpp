@@ -8,6 +8,11 @@
 #include "capture/record_rules.h"
 #include "core/numbers.h"
 #include "core/page_fetcher.h"
+#include "ui/clipboard.h"
+#include "ui/dialogs.h"
+#include "ui/menus.h"
+
+namespace capture {
 
 namespace {
 
@@ -66,7 +71,6 @@ const ui::ControlDef kCaptureControls[] = {
 };
 // clang-format on
 
-const COLORREF kBarText = RGB(54, 110, 156), kBarHot = RGB(255, 0, 0), kBarFocus = RGB(255, 0, 0);
 const char kStatusClosed[] = "抓包状态【关闭】";
 const char kStatusPaused[] = "抓包状态【暂停】";
 const char kBrowserClass[] = "mzqrsievo";
@@ -79,7 +83,7 @@ const std::vector<ui::MenuItem> kRecordMenu = {{"post测试", kPostTest, {}}, {"
 // The capture window's state, alive as long as the window.
 class CapturePage {
  public:
-  CapturePage(ui::Form* form, const PageContext& context)
+  CapturePage(ui::Form* form, const core::PageContext& context)
       : form_(form), program_directory_(context.program_directory), component_(context.program_directory) {}
 
   ui::Form& form() { return *form_; }
@@ -88,7 +92,7 @@ class CapturePage {
   // ---- Action bar
 
   void OnActionBar(ui::Control& raised) {
-    switch (ReadInt(raised.tag)) {
+    switch (core::ReadInt(raised.tag)) {
       case 1:
         StartOrPause(raised);
         break;
@@ -119,7 +123,7 @@ class CapturePage {
       StartBrowser();
     }
     state_.browser_process_id = capture::FindProcessId(kBrowserExe);
-    (*form_)["编辑框_浏览器进程id"].set_text(NumberText(state_.browser_process_id));
+    (*form_)["编辑框_浏览器进程id"].set_text(core::NumberText(state_.browser_process_id));
     component_.Watch(state_.browser_process_id);
     button.set_text("暂停");
     state_.active = true;
@@ -190,7 +194,7 @@ class CapturePage {
 
   void AddCaptureRecord(const std::string& direction, const std::string& prefix, const std::string& text) {
     ui::ListView& list = List();
-    list.AddRow({NumberText(list.count()), direction, prefix, text});
+    list.AddRow({core::NumberText(list.count()), direction, prefix, text});
   }
 
   // Status part 1: the capture's state, and the calls the browser had to
@@ -252,7 +256,7 @@ class CapturePage {
     posting_ = true;
     ui::Control& button = (*form_)["超级按钮_按钮_post"];
     button.Enable(false);
-    form_->RunInBackground([=] { return FetchPage(address, verb, proxy, headers, data, kind); },
+    form_->RunInBackground([=] { return core::FetchPage(core::FetchRequest(address).WithMethod(verb).WithProxy(proxy).WithHeaderLines(headers).WithBody(data).WithKind(static_cast<core::ResponseKind>(kind))); },
                            [this, &button](const ui::Bytes& body) {
                              posting_ = false;
                              button.Enable(true);
@@ -279,13 +283,14 @@ class CapturePage {
   bool working_through_ = false;  // the arrived calls are being worked through
 };
 
-void BuildBars(ui::Form& form, const PageContext& context) {
-  const SkinImages& skin = *context.skin;
-  context.button_bars->BuildButtonRow(form.get<ui::SkinButton>("超级按钮_抓包导航"), "WEB抓包,POST测试",
-                                      ui::ResourceBytes(L"CAPTURE_PAGE_NORMAL"), ui::ResourceBytes(L"CAPTURE_PAGE_HOT"),
-                                      {}, kBarText, kBarHot, kBarFocus);
-  context.button_bars->BuildButtonRow(form.get<ui::SkinButton>("超级按钮_抓包按钮"), "开始,停止,清空", skin.button_normal,
-                                      skin.button_hot, {}, kBarText, kBarHot, kBarFocus);
+void BuildBars(ui::Form& form, const core::PageContext& context) {
+  const core::SkinImages& skin = *context.skin;
+  ui::BarStyle page_bar;
+  page_bar.normal_picture = ui::ResourceBytes(L"CAPTURE_PAGE_NORMAL");
+  page_bar.hot_picture = ui::ResourceBytes(L"CAPTURE_PAGE_HOT");
+  context.button_bars->BuildButtonRow(form.get<ui::SkinButton>("超级按钮_抓包导航"), "WEB抓包,POST测试", page_bar);
+  context.button_bars->BuildButtonRow(form.get<ui::SkinButton>("超级按钮_抓包按钮"), "开始,停止,清空",
+                                      core::SkinBarStyle(skin));
   auto& post = form.get<ui::SkinButton>("超级按钮_按钮_post");
   post.normal_picture = ui::Picture(skin.button_normal);
   post.hot_picture = ui::Picture(skin.button_hot);
@@ -294,7 +299,7 @@ void BuildBars(ui::Form& form, const PageContext& context) {
 void Bind(CapturePage& page) {
   ui::Form& form = page.form();
   form["超级按钮_抓包导航"].events.clicked = [&form](ui::Control& raised) {
-    const int n = ReadInt(raised.tag);
+    const int n = core::ReadInt(raised.tag);
     if (n >= 1) form.get<ui::TabControl>("选择夹1").Select(n - 1);
   };
   form["超级按钮_抓包按钮"].events.clicked = [&page](ui::Control& raised) { page.OnActionBar(raised); };
@@ -322,7 +327,7 @@ void Bind(CapturePage& page) {
 
 }  // namespace
 
-ui::Form* LoadCaptureWindow(const PageContext& context) {
+ui::Form* LoadCaptureWindow(const core::PageContext& context) {
   auto* form = new ui::Form(kCaptureWindow, kCaptureControls);
   auto* page = new CapturePage(form, context);
   form->on_destroy = [page] { delete page; };
@@ -340,3 +345,5 @@ ui::Form* LoadCaptureWindow(const PageContext& context) {
   if (!page->component().ProviderInstalled()) page->component().InstallProvider("ESPI11.dll");
   return form;
 }
+
+}  // namespace capture

@@ -6,6 +6,10 @@
 #include "core/page_context.h"
 #include "ui/form.h"
 
+namespace capture {
+
 // Loads the capture window hidden and without a border; its created handler
 // has run when this returns. Korrin places it into its page box.
-ui::Form* LoadCaptureWindow(const PageContext& context);
+ui::Form* LoadCaptureWindow(const core::PageContext& context);
+
+}  // namespace capture

@@ -5,6 +5,8 @@
 #include "core/fetch_text.h"
 #include "ui/gbk.h"
 
+namespace capture {
+
 namespace {
 
 const char kFullWidthSpace[] = "\xA1\xA1";  // "　" in GBK
@@ -34,10 +36,10 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 std::string RequestPath(const std::string& prefix, const std::string& d) {
-  if (prefix == "POST") return ExtractBetween(d, "POST", "HTTP/", false);
+  if (prefix == "POST") return core::ExtractBetween(d, "POST", "HTTP/", false);
   const std::string method = d.substr(0, d.find(' '));
   if (method.empty() || method.size() == d.size()) return {};
-  return ExtractBetween(d, method, " HTTP/", false);
+  return core::ExtractBetween(d, method, " HTTP/", false);
 }
 
 }  // namespace
@@ -45,9 +47,11 @@ std::string RequestPath(const std::string& prefix, const std::string& d) {
 PostTestFill FillPostTestFromRecord(const std::string& prefix, const std::string& data_box) {
   PostTestFill fill;
   fill.method_index = prefix == "POST" ? 0 : 1;
-  const std::string host = ExtractBetween(data_box, "Host:", "\r\n", false);
+  const std::string host = core::ExtractBetween(data_box, "Host:", "\r\n", false);
   fill.address = WithoutSpaces(host + RequestPath(prefix, data_box));
   const std::vector<std::string> lines = Lines(data_box);
   fill.body = lines.empty() ? std::string() : lines.back();
   return fill;
 }
+
+}  // namespace capture

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace capture {
+
 struct PostTestFill {
   int method_index = 1;  // 0 "POST", 1 "GET" in the method box
   std::string address;
@@ -20,3 +22,5 @@ struct PostTestFill {
 // line (D split at CR LF, an empty piece after the last separator not
 // counting), so a request ending with its blank line has an empty body.
 PostTestFill FillPostTestFromRecord(const std::string& prefix, const std::string& data_box);
+
+}  // namespace capture

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <utility>
 
+namespace capture {
+
 namespace {
 
 const char kSend[] = "Send";
@@ -119,3 +121,5 @@ CaptureDecision OnCaptureReceive(CaptureState* state, const CaptureOptions& opti
   decision.text = std::move(text);
   return decision;
 }
+
+}  // namespace capture

@@ -9,6 +9,8 @@
 
 #include "ui/gbk.h"
 
+namespace capture {
+
 // The capture state, alive for the whole run of Korrin; everything starts at
 // zero. Starting, pausing and stopping from the action bar only set `active`
 // (and `browser_process_id` at a start); the counters are cleared only by the
@@ -65,3 +67,5 @@ CaptureDecision OnCaptureSend(CaptureState* state, const CaptureOptions& options
 // A receive of process_id with the given data; updates the state.
 CaptureDecision OnCaptureReceive(CaptureState* state, const CaptureOptions& options, int32_t process_id,
                                  const ui::Bytes& data);
+
+}  // namespace capture

@@ -5,6 +5,8 @@
 
 #include "capture/x86_decoder.h"
 
+namespace capture {
+
 namespace {
 
 struct Moved {
@@ -160,3 +162,5 @@ bool BuildTrampoline(const uint8_t* original, size_t available, uint64_t origina
   out->stolen = stolen;
   return true;
 }
+
+}  // namespace capture

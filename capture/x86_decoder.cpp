@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+namespace capture {
+
 namespace {
 
 // No x86 instruction is longer, prefixes included.
@@ -447,3 +449,5 @@ bool DecodeInstruction(const uint8_t* code, size_t available, bool x64, Instruct
   *out = decoded;
   return true;
 }
+
+}  // namespace capture

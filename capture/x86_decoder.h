@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace capture {
+
 // How control leaves an instruction, as far as moving it matters.
 enum class Flow : uint8_t {
   kNext,          // on to the next instruction (indirect calls included)
@@ -43,3 +45,5 @@ struct Instruction {
 // invalid in the mode, a relative branch with an operand-size prefix, or an
 // instruction running past `available` or past 15 bytes.
 bool DecodeInstruction(const uint8_t* code, size_t available, bool x64, Instruction* out);
+
+}  // namespace capture

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+namespace core {
+
 namespace {
 
 struct VariantPair {
@@ -218,3 +220,5 @@ std::string PercentEncodeUtf8(const std::string& text) {
   }
   return out;
 }
+
+}  // namespace core

@@ -8,6 +8,8 @@
 
 #include "ui/text.h"
 
+namespace core {
+
 constexpr unsigned kUtf8CodePage = 65001;
 constexpr unsigned kBig5CodePage = 950;
 
@@ -41,3 +43,5 @@ std::string PercentEncodeUtf8(const std::string& text);
 enum class VariantSource { Platform, Table };
 VariantSource ChineseVariantSource();
 std::string MapVariantsByTable(const std::string& text, bool to_traditional);
+
+}  // namespace core

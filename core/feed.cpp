@@ -6,6 +6,8 @@
 #include "core/update_command.h"
 #include "ui/gbk.h"
 
+namespace core {
+
 namespace {
 
 constexpr char kArticleStart[] = "文章开始";
@@ -116,3 +118,5 @@ std::vector<LogoCell> LayOutLogoWall(int template_left, int template_top, size_t
   }
   return cells;
 }
+
+}  // namespace core

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+namespace core {
+
 // This program's version, compared as text with the feed's.
 constexpr char kOwnVersion[] = "1.08";
 
@@ -135,3 +137,5 @@ struct LogoCell {
 std::vector<LogoCell> LayOutLogoWall(int template_left, int template_top, size_t picture_count,
                                      const std::vector<std::string>& ad_addresses,
                                      const std::string& placeholder_address);
+
+}  // namespace core

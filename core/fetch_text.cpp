@@ -4,6 +4,8 @@
 
 #include "ui/gbk.h"
 
+namespace core {
+
 namespace {
 
 const char kCookiePrefix[] = "Set-Cookie: ";
@@ -127,3 +129,5 @@ std::vector<ResponseCookie> ResponseCookies(const std::string& raw_headers) {
   }
   return cookies;
 }
+
+}  // namespace core

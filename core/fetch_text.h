@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace core {
+
 // "http://" in front unless the address names its scheme; a scheme written
 // in capitals is written in lower case, as the address operations expect.
 std::string CompleteAddress(const std::string& address);
@@ -45,3 +47,5 @@ struct ResponseCookie {
   std::string data;
 };
 std::vector<ResponseCookie> ResponseCookies(const std::string& raw_headers);
+
+}  // namespace core

@@ -4,6 +4,8 @@
 
 #include "ui/files.h"
 
+namespace core {
+
 namespace {
 
 bool MakeFolder(const std::wstring& path) { return CreateDirectoryW(path.c_str(), nullptr) != FALSE; }
@@ -47,3 +49,5 @@ bool CreateFolderTree(const std::wstring& path) {
     if (!ui::FolderExists(level)) MakeFolder(level);
   return ui::FolderExists(levels.back());
 }
+
+}  // namespace core

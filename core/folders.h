@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace core {
+
 // The folders along a path from the top down, each as a full path: for
 // "C:\a\b" that is "C:", "C:\a", "C:\a\b". One closing backslash is ignored.
 std::vector<std::wstring> FolderLevels(const std::wstring& path);
@@ -19,3 +21,5 @@ int EnsureFolder(const std::wstring& path);
 // Creates, from the top down, every folder along the path that does not
 // exist; false when the folder is not there afterwards.
 bool CreateFolderTree(const std::wstring& path);
+
+}  // namespace core

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace core {
+
 namespace {
 
 bool SameName(std::string_view a, std::string_view b) {
@@ -109,3 +111,5 @@ std::string IniWithValue(std::string_view ini_text, std::string_view section, st
   out += "[" + std::string(section) + "]\r\n" + entry + "\r\n";
   return out;
 }
+
+}  // namespace core

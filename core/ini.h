@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace core {
+
 // Value of key in section of the INI text (GBK). Section and key names match
 // with ASCII letters in either case; spaces around names and values and one
 // pair of surrounding quotes are dropped, as Windows does.
@@ -14,3 +16,5 @@ std::string IniValue(std::string_view ini_text, std::string_view section, std::s
 // when missing. Line ends are CR LF.
 std::string IniWithValue(std::string_view ini_text, std::string_view section, std::string_view key,
                          std::string_view value);
+
+}  // namespace core

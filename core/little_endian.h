@@ -7,6 +7,8 @@
 
 #include "ui/gbk.h"
 
+namespace core {
+
 inline uint32_t ReadLe16(const unsigned char* p) { return p[0] | static_cast<uint32_t>(p[1]) << 8; }
 inline uint32_t ReadLe32(const unsigned char* p) { return ReadLe16(p) | ReadLe16(p + 2) << 16; }
 
@@ -22,3 +24,5 @@ inline void AppendLe64(ui::Bytes* out, uint64_t v) {
   AppendLe32(out, static_cast<uint32_t>(v));
   AppendLe32(out, static_cast<uint32_t>(v >> 32));
 }
+
+}  // namespace core

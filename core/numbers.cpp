@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace core {
+
 std::string FoldFullWidth(const std::string& text) {
   std::string out;
   out.reserve(text.size());
@@ -58,3 +60,5 @@ int32_t ReadInt(const std::string& text) {
 }
 
 std::string NumberText(int64_t value) { return std::to_string(value); }
+
+}  // namespace core

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace core {
+
 // Full-width digits, signs and the full stop (GBK A3B0..A3B9, A3AB, A3AD,
 // A3AE) folded to their ASCII forms; other bytes unchanged.
 std::string FoldFullWidth(const std::string& text);
@@ -16,3 +18,5 @@ int32_t ReadInt(const std::string& text);
 
 // A 64-bit number as decimal text.
 std::string NumberText(int64_t value);
+
+}  // namespace core

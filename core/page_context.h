@@ -9,8 +9,12 @@
 #include "core/skin.h"
 #include "ui/button_bar.h"
 
+namespace core {
+
 struct PageContext {
   std::wstring program_directory;
   const SkinImages* skin = nullptr;
   ui::ButtonBarBuilder* button_bars = nullptr;
 };
+
+}  // namespace core

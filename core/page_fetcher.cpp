@@ -8,6 +8,8 @@
 #include "core/encoding.h"
 #include "ui/handle.h"
 
+namespace core {
+
 namespace {
 
 const char kAgent[] = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
@@ -107,9 +109,13 @@ std::string RawHeaders(const WinInet& net, HINTERNET request) {
 
 }  // namespace
 
-ui::Bytes FetchPage(const std::string& address_given, const std::string& method, const std::string& proxy,
-                    const std::string& header_lines, const std::string& body, int kind) {
-  const std::string address = CompleteAddress(address_given);
+ui::Bytes FetchPage(const FetchRequest& asked) {
+  const std::string address = CompleteAddress(asked.address);
+  const std::string& method = asked.method;
+  const std::string& proxy = asked.proxy;
+  const std::string& header_lines = asked.header_lines;
+  const std::string& body = asked.body;
+  const ResponseKind kind = asked.kind;
   const bool post = IsMethod(method, "POST");
   // Any other method sends nothing.
   if (!method.empty() && !IsMethod(method, "GET") && !post) return {};
@@ -168,5 +174,7 @@ ui::Bytes FetchPage(const std::string& address_given, const std::string& method,
 
 std::string FetchPageText(const std::string& address) {
   const bool www = !BeginsWith(address, "http") && BeginsWith(address, "www");
-  return BytesToText(FetchPage(www ? "http://" + address : address, "", "", "", "", kResponseAsReceived));
+  return BytesToText(FetchPage(FetchRequest(www ? "http://" + address : address)));
 }
+
+}  // namespace core

@@ -7,10 +7,13 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/fetch_text.h"
 #include "ui/gbk.h"
+
+namespace core {
 
 // How the body comes back.
 enum ResponseKind : int {
@@ -19,17 +22,37 @@ enum ResponseKind : int {
   kResponseBig5 = 2,  // converted with Big5ToSimplified
 };
 
-// Sends one request and returns the response body (the body of an error
-// status too); empty on any failure. An empty method or "GET" sends no
-// body; "POST" sends `body` with a form content type when it is not empty;
-// any other method sends nothing. `header_lines` end each in CR LF; the
+// One request: the address and, for what is not a plain GET of the body as
+// received, the parts that differ. An empty method or "GET" sends no body;
+// "POST" sends `body` with a form content type when it is not empty; any
+// other method sends nothing. `header_lines` end each in CR LF; the
 // default Accept, Referer and Accept-Language lines are added for those it
 // lacks. A proxy text that is not blank sends the request through
-// "http=" + proxy. An "https://" address is fetched over TLS with the
-// certificate checked. An unreachable or silent server gives up within
-// about ten seconds. Safe to call from several threads at once.
-ui::Bytes FetchPage(const std::string& address, const std::string& method, const std::string& proxy,
-                    const std::string& header_lines, const std::string& body, int kind);
+// "http=" + proxy.
+//   core::FetchPage(core::FetchRequest(address).WithMethod("POST").WithBody(form))
+struct FetchRequest {
+  std::string address;
+  std::string method;
+  std::string proxy;
+  std::string header_lines;
+  std::string body;
+  ResponseKind kind = kResponseAsReceived;
+
+  explicit FetchRequest(std::string address_) : address(std::move(address_)) {}
+  FetchRequest& WithMethod(std::string m) { method = std::move(m); return *this; }
+  FetchRequest& WithProxy(std::string p) { proxy = std::move(p); return *this; }
+  FetchRequest& WithHeaderLines(std::string h) { header_lines = std::move(h); return *this; }
+  FetchRequest& WithBody(std::string b) { body = std::move(b); return *this; }
+  FetchRequest& WithKind(ResponseKind k) { kind = k; return *this; }
+};
+
+// Sends the request and returns the response body (the body of an error
+// status too); empty on any failure. An "https://" address is fetched over
+// TLS with the certificate checked. An unreachable or silent server gives
+// up within about ten seconds. Safe to call from several threads at once.
+ui::Bytes FetchPage(const FetchRequest& request);
 // The body of a GET of the address as text (up to its first zero byte); an
 // address beginning with "www" gets "http://" in front.
 std::string FetchPageText(const std::string& address);
+
+}  // namespace core

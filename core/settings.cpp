@@ -4,6 +4,8 @@
 
 #include "ui/files.h"
 
+namespace core {
+
 std::string ReadIniText(const std::wstring& path) {
   const ui::Bytes bytes = ui::ReadFileBytes(path);
   return std::string(bytes.begin(), bytes.end());
@@ -49,3 +51,5 @@ std::wstring ProgramFileName() {
 }
 
 std::wstring StartIniPath(const std::wstring& program_directory) { return program_directory + L"\\Start.ini"; }
+
+}  // namespace core

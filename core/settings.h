@@ -7,6 +7,8 @@
 
 #include "core/ini.h"
 
+namespace core {
+
 // INI files. ReadIniText is the whole file, for reading several keys with
 // IniValue from one read; a missing file reads as the empty text.
 std::string ReadIniText(const std::wstring& path);
@@ -19,3 +21,5 @@ std::wstring ProgramDirectory();
 std::wstring ProgramFileName();
 // The program's settings file, Start.ini in that directory (or in the one given).
 std::wstring StartIniPath(const std::wstring& program_directory = ProgramDirectory());
+
+}  // namespace core

@@ -4,12 +4,21 @@
 #include "ui/files.h"
 #include "ui/text.h"
 
+namespace core {
+
 // The settings' values are GBK; they join the folder's UTF-16 path as they stand.
 SkinPaths SkinPathsFor(const std::wstring& program_directory) {
   SkinPaths paths;
   paths.skin_file = program_directory + ui::Wide(ReadIniValue(StartIniPath(program_directory), "皮肤", "目录"));
   paths.skin_folder = program_directory + ui::Wide(ReadIniValue(paths.skin_file, "皮肤目录", "目录"));
   return paths;
+}
+
+ui::BarStyle SkinBarStyle(const SkinImages& skin) {
+  ui::BarStyle style;
+  style.normal_picture = skin.button_normal;
+  style.hot_picture = skin.button_hot;
+  return style;
 }
 
 SkinImages LoadSkin(const std::wstring& program_directory) {
@@ -31,3 +40,5 @@ SkinImages LoadSkin(const std::wstring& program_directory) {
     skin.*e.image = ui::ReadFileBytes(paths.skin_folder + ui::Wide(IniValue(skin_file, e.section, e.key)));
   return skin;
 }
+
+}  // namespace core

@@ -6,7 +6,10 @@
 
 #include <string>
 
+#include "ui/button_bar.h"
 #include "ui/gbk.h"
+
+namespace core {
 
 // The skin images named by the skin file; empty when missing.
 struct SkinImages {
@@ -25,4 +28,9 @@ struct SkinPaths {
 };
 
 SkinPaths SkinPathsFor(const std::wstring& program_directory);
+// How the skinned button bars of the pages look: the skin's normal and hot
+// button pictures, the captions blue, red under the mouse and with the focus.
+ui::BarStyle SkinBarStyle(const SkinImages& skin);
 SkinImages LoadSkin(const std::wstring& program_directory);
+
+}  // namespace core

@@ -1,5 +1,7 @@
 #include "core/update_command.h"
 
+namespace core {
+
 namespace {
 
 bool IsArgumentCharacter(wchar_t c) { return c > L' ' && c != L'"' && c != 0x7F; }
@@ -62,3 +64,5 @@ std::vector<std::wstring> DecodeUpdateFields(const std::vector<std::wstring>& ar
   fields.push_back(joined.substr(start));
   return fields;
 }
+
+}  // namespace core

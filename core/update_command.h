@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+namespace core {
+
 constexpr wchar_t kFieldSeparator[] = L"<#>";
 constexpr wchar_t kSpaceMark[] = L"<?>";
 
@@ -24,3 +26,5 @@ std::vector<std::wstring> SplitArguments(std::wstring_view command_line);
 // The arguments joined, every "<?>" turned into a space, split at "<#>"
 // (empty pieces count: "a<#>" is two fields).
 std::vector<std::wstring> DecodeUpdateFields(const std::vector<std::wstring>& arguments);
+
+}  // namespace core

@@ -12,7 +12,7 @@ constexpr int32_t kOtherProcess = 7;
 
 enum Event : uint8_t { kSend, kReceive, kStart, kPause, kOptions, kLimit, kEventKinds };
 
-void CheckDecision(const CaptureDecision& decision, const CaptureState& before, const CaptureState& after,
+void CheckDecision(const capture::CaptureDecision& decision, const capture::CaptureState& before, const capture::CaptureState& after,
                    const ui::Bytes& data, bool receive, int32_t process_id) {
   if (!before.active || process_id != before.browser_process_id) {
     FUZZ_CHECK(!decision.add && !decision.paused);
@@ -21,7 +21,7 @@ void CheckDecision(const CaptureDecision& decision, const CaptureState& before, 
   if (decision.paused) FUZZ_CHECK(!after.active);
   if (!decision.paused) FUZZ_CHECK(after.active);
   if (!decision.add) return;
-  const std::string text = CaptureDataText(data);
+  const std::string text = capture::CaptureDataText(data);
   FUZZ_CHECK(text.size() <= data.size() && text.find('\0') == std::string::npos);
   FUZZ_CHECK(decision.text == text);
   FUZZ_CHECK(decision.prefix == text.substr(0, 4));
@@ -29,10 +29,10 @@ void CheckDecision(const CaptureDecision& decision, const CaptureState& before, 
   if (receive) FUZZ_CHECK(decision.prefix == "HTTP" && decision.direction == "Recv");
 }
 
-void SetOptions(CaptureOptions* options, uint8_t bits) {
+void SetOptions(capture::CaptureOptions* options, uint8_t bits) {
   options->capture_send = (bits & 1) != 0;
   options->capture_receive = (bits & 2) != 0;
-  const StopRule rules[] = {StopRule::kNone, StopRule::kAfterPost, StopRule::kAfterCount, StopRule::kNone};
+  const capture::StopRule rules[] = {capture::StopRule::kNone, capture::StopRule::kAfterPost, capture::StopRule::kAfterCount, capture::StopRule::kNone};
   options->stop_rule = rules[(bits >> 2) & 3];
 }
 
@@ -40,8 +40,8 @@ void SetOptions(CaptureOptions* options, uint8_t bits) {
 
 void FuzzCaptureRecords(const uint8_t* data, size_t size) {
   fuzz::FuzzInput input(data, size);
-  CaptureState state;
-  CaptureOptions options;
+  capture::CaptureState state;
+  capture::CaptureOptions options;
   SetOptions(&options, input.Byte());
   options.record_limit = input.Text();
   while (input.left()) {
@@ -53,9 +53,9 @@ void FuzzCaptureRecords(const uint8_t* data, size_t size) {
         const int32_t process_id = (code & 0x80) ? kOtherProcess : kBrowser;
         const std::vector<uint8_t> bytes = input.Take(input.Byte());
         const ui::Bytes payload(bytes.begin(), bytes.end());
-        const CaptureState before = state;
-        const CaptureDecision decision = receive ? OnCaptureReceive(&state, options, process_id, payload)
-                                                 : OnCaptureSend(&state, options, process_id, payload);
+        const capture::CaptureState before = state;
+        const capture::CaptureDecision decision = receive ? capture::OnCaptureReceive(&state, options, process_id, payload)
+                                                 : capture::OnCaptureSend(&state, options, process_id, payload);
         CheckDecision(decision, before, state, payload, receive, process_id);
         break;
       }

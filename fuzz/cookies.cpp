@@ -5,7 +5,7 @@
 
 void FuzzCookies(const uint8_t* data, size_t size) {
   const std::string headers(reinterpret_cast<const char*>(data), size);
-  const std::vector<ResponseCookie> cookies = ResponseCookies(headers);
+  const std::vector<core::ResponseCookie> cookies = core::ResponseCookies(headers);
   size_t lines = 1;
   for (size_t at = headers.find("\r\n"); at != std::string::npos; at = headers.find("\r\n", at + 2)) ++lines;
   FUZZ_CHECK(cookies.size() <= lines);

@@ -16,9 +16,9 @@ uint32_t Le32(const ui::Bytes& b, size_t at) {
 
 void FuzzDib(const uint8_t* data, size_t size) {
   const ui::Bytes dib(data, data + size);
-  DibInfo info;
-  const bool read = ReadDibInfo(dib, &info);
-  const ui::Bytes file = BmpFileFromDib(dib);
+  tools::DibInfo info;
+  const bool read = tools::ReadDibInfo(dib, &info);
+  const ui::Bytes file = tools::BmpFileFromDib(dib);
   FUZZ_CHECK(read == !file.empty());
   if (!read) return;
 

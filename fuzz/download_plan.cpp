@@ -22,20 +22,20 @@ void FuzzDownloadPlan(const uint8_t* data, size_t size) {
   const std::string extensions = input.Text();
   const std::string file_name = input.Text();
 
-  update::ContentRange range;
-  const bool has_range = update::ParseContentRange(header, &range);
+  updater::ContentRange range;
+  const bool has_range = updater::ParseContentRange(header, &range);
   if (has_range) {
     FUZZ_CHECK(range.first >= 0 && range.last >= range.first);
     FUZZ_CHECK(range.total == -1 || range.total > range.last);
   }
-  const update::ResponsePlan plan = update::PlanResponse(status, has_range, range, pos, total);
-  if (plan == update::ResponsePlan::Use && status == 206) FUZZ_CHECK(has_range && range.first == pos);
-  if (status != 200 && status != 206) FUZZ_CHECK(plan == update::ResponsePlan::Fail);
+  const updater::ResponsePlan plan = updater::PlanResponse(status, has_range, range, pos, total);
+  if (plan == updater::ResponsePlan::Use && status == 206) FUZZ_CHECK(has_range && range.first == pos);
+  if (status != 200 && status != 206) FUZZ_CHECK(plan == updater::ResponsePlan::Fail);
 
   // Ranges only for sizes the engine can meet: at most a few thousand of
   // them, whatever the count asked for.
   const int64_t file_size = total < 0 ? 0 : total % (int64_t{1} << 40);
-  const std::vector<update::ByteRange> ranges = update::PlanRanges(file_size, connections, min_piece);
+  const std::vector<updater::ByteRange> ranges = updater::PlanRanges(file_size, connections, min_piece);
   if (file_size <= 0) {
     FUZZ_CHECK(ranges.empty());
   } else {
@@ -50,7 +50,7 @@ void FuzzDownloadPlan(const uint8_t* data, size_t size) {
     FUZZ_CHECK(at == file_size && largest - smallest <= 1);
   }
 
-  const bool binary = update::FtpBinaryTransfer(mode, extensions, file_name);
+  const bool binary = updater::FtpBinaryTransfer(mode, extensions, file_name);
   if (mode == 2) FUZZ_CHECK(!binary);
   if (mode != 2 && mode != 3) FUZZ_CHECK(binary);
 }

@@ -70,7 +70,7 @@ void FuzzIcon(const uint8_t* data, size_t size) {
     auto image = images.find(id);
     return image == images.end() ? ui::Bytes() : image->second;
   };
-  const ui::Bytes file = IconFileFromGroup(group, image_by_id);
+  const ui::Bytes file = tools::IconFileFromGroup(group, image_by_id);
   if (!file.empty()) CheckFile(file, group, images);
   FUZZ_CHECK(lookups <= (group.size() >= kDirSize ? Le16(group, 4) : 0));
 }

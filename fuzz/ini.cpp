@@ -42,16 +42,16 @@ void FuzzIni(const uint8_t* data, size_t size) {
 
   // Any names and value at all: neither may fail, and the entry is written
   // whole.
-  IniValue(text, section, key);
-  const std::string any = IniWithValue(text, section, key, value);
+  core::IniValue(text, section, key);
+  const std::string any = core::IniWithValue(text, section, key, value);
   FUZZ_CHECK(any.size() >= key.size() + 1 + value.size());
 
   const std::string simple_section = SimpleName(section, "s");
   const std::string simple_key = SimpleName(key, "k");
   const std::string plain = PlainValue(value);
-  const std::string written = IniWithValue(text, simple_section, simple_key, plain);
-  FUZZ_CHECK(IniValue(written, simple_section, simple_key) == plain);
-  FUZZ_CHECK(IniWithValue(written, simple_section, simple_key, plain) == written);
+  const std::string written = core::IniWithValue(text, simple_section, simple_key, plain);
+  FUZZ_CHECK(core::IniValue(written, simple_section, simple_key) == plain);
+  FUZZ_CHECK(core::IniWithValue(written, simple_section, simple_key, plain) == written);
 }
 
 KORRIN_FUZZ_TARGET(ini, FuzzIni);

@@ -7,16 +7,16 @@
 
 void FuzzNumbers(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  const std::string folded = FoldFullWidth(text);
+  const std::string folded = core::FoldFullWidth(text);
   FUZZ_CHECK(folded.size() <= text.size());
-  FUZZ_CHECK(FoldFullWidth(folded) == folded);
+  FUZZ_CHECK(core::FoldFullWidth(folded) == folded);
 
-  const double number = ReadNumber(text);
+  const double number = core::ReadNumber(text);
   FUZZ_CHECK(std::isfinite(number));
   // Reading folds first, so folding beforehand changes nothing.
-  FUZZ_CHECK(ReadNumber(folded) == number);
+  FUZZ_CHECK(core::ReadNumber(folded) == number);
 
-  const int32_t integer = ReadInt(text);
+  const int32_t integer = core::ReadInt(text);
   if (std::fabs(number) < 2147483648.0) FUZZ_CHECK(integer == static_cast<int32_t>(std::trunc(number)));
 }
 

@@ -17,7 +17,7 @@ void FuzzPostTest(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> rest = input.Rest();
   const std::string box(rest.begin(), rest.end());
 
-  const PostTestFill fill = FillPostTestFromRecord(prefix, box);
+  const capture::PostTestFill fill = capture::FillPostTestFromRecord(prefix, box);
   FUZZ_CHECK(fill.method_index == (prefix == "POST" ? 0 : 1));
   // No half-width or full-width space is left in the address, counting by
   // characters: a GBK character's second byte may be 0x20's neighbours.

@@ -18,9 +18,9 @@ ui::Bytes Significant(const ui::Bytes& bytes) {
 
 void FuzzSignature(const uint8_t* data, size_t size) {
   const ui::Bytes der(data, data + size);
-  const ui::Bytes raw = update::SignatureFromDer(der);
+  const ui::Bytes raw = updater::SignatureFromDer(der);
   if (raw.empty()) return;
-  constexpr size_t n = update::kP256CoordinateBytes;
+  constexpr size_t n = updater::kP256CoordinateBytes;
   FUZZ_CHECK(raw.size() == 2 * n);
   FUZZ_CHECK(der.size() <= 2 + 2 * (2 + n + 1));
   // The two integers as they lie in the input, read the plain way.

@@ -18,13 +18,13 @@ std::wstring Lower(std::wstring text) {
 }
 
 void CheckKind(const std::wstring& address) {
-  const std::wstring kind = update::PackageKind(address);
+  const std::wstring kind = updater::PackageKind(address);
   FUZZ_CHECK(kind.empty() || kind == L".zip" || kind == L".exe");
   if (!kind.empty()) FUZZ_CHECK(Lower(address).find(kind) != std::wstring::npos);
 }
 
 void CheckSplit(const std::wstring& line) {
-  const std::vector<std::wstring> arguments = SplitArguments(line);
+  const std::vector<std::wstring> arguments = core::SplitArguments(line);
   size_t total = 0;
   for (const auto& argument : arguments) {
     FUZZ_CHECK(argument.find(L'"') == std::wstring::npos);
@@ -33,20 +33,20 @@ void CheckSplit(const std::wstring& line) {
   }
   FUZZ_CHECK(total <= line.size());
 
-  const update::ParsedJob parsed = update::ParseUpdateArguments(arguments);
-  const update::UpdateJob& job = parsed.job;
+  const updater::ParsedJob parsed = updater::ParseUpdateArguments(arguments);
+  const updater::UpdateJob& job = parsed.job;
   switch (parsed.verdict) {
-    case update::JobVerdict::Accepted:
+    case updater::JobVerdict::Accepted:
       FUZZ_CHECK(job.download_address.compare(0, 7, L"http://") == 0);
-      FUZZ_CHECK(job.package_kind == update::PackageKind(job.download_address) && !job.package_kind.empty());
+      FUZZ_CHECK(job.package_kind == updater::PackageKind(job.download_address) && !job.package_kind.empty());
       break;
-    case update::JobVerdict::UnsupportedKind:
+    case updater::JobVerdict::UnsupportedKind:
       FUZZ_CHECK(job.download_address.compare(0, 7, L"http://") == 0 && job.package_kind.empty());
       break;
-    case update::JobVerdict::NotHttp:
+    case updater::JobVerdict::NotHttp:
       FUZZ_CHECK(job.download_address.compare(0, 7, L"http://") != 0);
       break;
-    case update::JobVerdict::WrongFieldCount:
+    case updater::JobVerdict::WrongFieldCount:
       break;
   }
 }
@@ -63,10 +63,10 @@ std::wstring PlainField(const std::wstring& text) {
 void CheckRoundTrip(fuzz::FuzzInput& input) {
   std::vector<std::wstring> fields;
   for (size_t i = 0; i < kFieldCount; ++i) fields.push_back(PlainField(fuzz::WideText(input.Text())));
-  const std::wstring line = L"\"C:\\Program Files\\Korrin\\update.exe\" " + EncodeUpdateFields(fields);
-  const update::ParsedJob parsed = update::ParseUpdateArguments(SplitArguments(line));
-  FUZZ_CHECK(parsed.verdict != update::JobVerdict::WrongFieldCount);
-  const update::UpdateJob& job = parsed.job;
+  const std::wstring line = L"\"C:\\Program Files\\Korrin\\update.exe\" " + core::EncodeUpdateFields(fields);
+  const updater::ParsedJob parsed = updater::ParseUpdateArguments(core::SplitArguments(line));
+  FUZZ_CHECK(parsed.verdict != updater::JobVerdict::WrongFieldCount);
+  const updater::UpdateJob& job = parsed.job;
   const std::vector<std::wstring> back = {job.caption,          job.link_text,    job.link_address, job.program_path,
                                           job.download_address, job.done_message, job.restart};
   FUZZ_CHECK(back == fields);

@@ -16,21 +16,21 @@ bool EndsWith(const std::string& text, const std::string& tail) {
 }
 
 void CheckAddress(const std::string& address) {
-  const std::string host = UrlHost(address);
+  const std::string host = core::UrlHost(address);
   FUZZ_CHECK(host.size() <= address.size());
   FUZZ_CHECK(ui::GbkLowerAscii(host) == host);
 
-  const std::string path = UrlPath(address);
+  const std::string path = core::UrlPath(address);
   FUZZ_CHECK(path == "/" || (path[0] == '/' && EndsWith(address, path)));
 
-  FUZZ_CHECK(UrlPort(address) >= 0);
+  FUZZ_CHECK(core::UrlPort(address) >= 0);
 
-  const ConnectionTarget target = TargetOf(address);
+  const core::ConnectionTarget target = core::TargetOf(address);
   FUZZ_CHECK(target.port > 0);
   FUZZ_CHECK(target.server.find(':') == std::string::npos);
   FUZZ_CHECK(target.secure == StartsWith(address, "https://"));
 
-  const std::string complete = CompleteAddress(address);
+  const std::string complete = core::CompleteAddress(address);
   FUZZ_CHECK(StartsWith(complete, "http://") || StartsWith(complete, "https://"));
   FUZZ_CHECK(complete.size() >= address.size() && complete.size() <= address.size() + 7);
   const size_t scheme = complete.find("://") + 3;
@@ -38,14 +38,14 @@ void CheckAddress(const std::string& address) {
 }
 
 void CheckHeaderLines(const std::string& lines, const std::string& address) {
-  const std::string headers = CompleteHeaderLines(lines, address);
+  const std::string headers = core::CompleteHeaderLines(lines, address);
   FUZZ_CHECK(StartsWith(headers, lines));
   // Whatever was added is whole lines.
   FUZZ_CHECK(headers.size() == lines.size() || EndsWith(headers, "\r\n"));
 }
 
 void CheckBetween(const std::string& text, const std::string& start, const std::string& end, bool ignore_case) {
-  const std::string between = ExtractBetween(text, start, end, ignore_case);
+  const std::string between = core::ExtractBetween(text, start, end, ignore_case);
   if (between.empty()) return;
   const size_t s = ui::GbkFind(text, start, 0, ignore_case);
   FUZZ_CHECK(s != std::string::npos);

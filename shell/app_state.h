@@ -9,6 +9,8 @@
 #include "ui/button_bar.h"
 #include "ui/controls.h"
 
+namespace shell {
+
 // How far the start has come: the main window shows when it is built and
 // the feed page is there, or a second after the start; the logo wall is
 // built when the window was activated and the feed page is there.
@@ -23,7 +25,7 @@ struct StartUp {
 struct AppState {
   std::vector<ui::Control*> page_boxes;   // page n is page_boxes[n - 1]
   std::vector<ui::Control*> nav_buttons;  // button n shows page n
-  SkinImages skin;
+  core::SkinImages skin;
   ui::ButtonBarBuilder button_bar_builder;
   // The feed page as the update check read it; the logo feed reads the
   // article again at first activation.
@@ -40,3 +42,5 @@ struct AppState {
 AppState& App();
 void CreateAppState();
 void ReleaseAppState();
+
+}  // namespace shell

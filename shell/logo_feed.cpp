@@ -10,13 +10,15 @@
 #include "ui/files.h"
 #include "ui/text.h"
 
+namespace shell {
+
 namespace {
 
 // An image of the feed, as received; empty when the download fails. An
 // empty address asks no server: it reads as a failed download.
 ui::Bytes Download(const std::string& address) {
   if (address.empty()) return {};
-  return FetchPage(address, "", "", "", "", kResponseAsReceived);
+  return core::FetchPage(core::FetchRequest(address));
 }
 
 // A file of the cache folder; the cache's own names are plain ASCII.
@@ -31,28 +33,28 @@ void WriteText(const std::wstring& path, const std::string& text) {
   ui::WriteFileBytes(path, ui::Bytes(text.begin(), text.end()));
 }
 
-LogoCacheState ReadCacheState(const std::wstring& folder, size_t ad_count) {
-  LogoCacheState cache;
-  cache.ad_list = ReadText(CacheFile(folder, kAdListFile));
-  cache.placeholder_list = ReadText(CacheFile(folder, kPlaceholderListFile));
-  cache.placeholder_cached = ui::FileExists(CacheFile(folder, kPlaceholderFile));
-  for (size_t n = 1; n <= ad_count; ++n) cache.ad_cached.push_back(ui::FileExists(CacheFile(folder, AdLogoFile(n))));
+core::LogoCacheState ReadCacheState(const std::wstring& folder, size_t ad_count) {
+  core::LogoCacheState cache;
+  cache.ad_list = ReadText(CacheFile(folder, core::kAdListFile));
+  cache.placeholder_list = ReadText(CacheFile(folder, core::kPlaceholderListFile));
+  cache.placeholder_cached = ui::FileExists(CacheFile(folder, core::kPlaceholderFile));
+  for (size_t n = 1; n <= ad_count; ++n) cache.ad_cached.push_back(ui::FileExists(CacheFile(folder, core::AdLogoFile(n))));
   return cache;
 }
 
 // Brings the cache up to date as planned, on a worker: the downloads, the
 // files and the lists. Returns the placeholder image.
-ui::Bytes UpdateCache(const std::wstring& folder, const LogoCachePlan& plan) {
+ui::Bytes UpdateCache(const std::wstring& folder, const core::LogoCachePlan& plan) {
   ui::Bytes placeholder;
   if (plan.placeholder_from_cache) {
-    placeholder = ui::ReadFileBytes(CacheFile(folder, kPlaceholderFile));
+    placeholder = ui::ReadFileBytes(CacheFile(folder, core::kPlaceholderFile));
   } else {
     placeholder = Download(plan.placeholder.address);
     if (!plan.placeholder.file.empty()) ui::WriteFileBytes(CacheFile(folder, plan.placeholder.file), placeholder);
   }
-  WriteText(CacheFile(folder, kPlaceholderListFile), plan.placeholder_list);
-  for (const LogoDownload& ad : plan.ad_downloads) ui::WriteFileBytes(CacheFile(folder, ad.file), Download(ad.address));
-  WriteText(CacheFile(folder, kAdListFile), plan.ad_list);
+  WriteText(CacheFile(folder, core::kPlaceholderListFile), plan.placeholder_list);
+  for (const core::LogoDownload& ad : plan.ad_downloads) ui::WriteFileBytes(CacheFile(folder, ad.file), Download(ad.address));
+  WriteText(CacheFile(folder, core::kAdListFile), plan.ad_list);
   return placeholder;
 }
 
@@ -69,7 +71,7 @@ void BuildLogoWall(ui::Form& main, const std::wstring& folder, const std::vector
                    const std::vector<std::string>& ad_addresses) {
   const auto& cell_template = main.get<ui::PictureBox>("图片框_logo1");
   const ui::Picture placeholder(App().placeholder_image);
-  for (const LogoCell& cell : LayOutLogoWall(cell_template.left(), cell_template.top(), cell_files.size(),
+  for (const core::LogoCell& cell : core::LayOutLogoWall(cell_template.left(), cell_template.top(), cell_files.size(),
                                              ad_addresses, App().placeholder_address)) {
     auto* copy = static_cast<ui::PictureBox*>(cell_template.Copy());
     if (!copy) continue;
@@ -102,9 +104,9 @@ bool RecordedInsteadOfOpened(const std::string& address) {
 }  // namespace
 
 void RunLogoFeed(ui::Form& main) {
-  const std::wstring folder = ProgramDirectory() + L"\\set\\logo\\";
-  const LogoFeed feed = ReadLogoFeed(App().feed_article);
-  const LogoCachePlan plan = PlanLogoCache(feed, ReadCacheState(folder, feed.ad_logos.size()));
+  const std::wstring folder = core::ProgramDirectory() + L"\\set\\logo\\";
+  const core::LogoFeed feed = core::ReadLogoFeed(App().feed_article);
+  const core::LogoCachePlan plan = core::PlanLogoCache(feed, ReadCacheState(folder, feed.ad_logos.size()));
   App().placeholder_address = feed.placeholder_address;
   // The pictures arrive on a worker; the wall is built when all are there.
   main.RunInBackground([folder, plan] { return UpdateCache(folder, plan); },
@@ -115,7 +117,7 @@ void RunLogoFeed(ui::Form& main) {
 }
 
 void OpenAddress(const std::string& address) {
-  if (!IsOpenableAddress(address) || RecordedInsteadOfOpened(address)) return;
+  if (!core::IsOpenableAddress(address) || RecordedInsteadOfOpened(address)) return;
   // The address is the file to open, never part of a command line: the
   // shell gives it to the browser registered for its scheme as one piece.
   const std::wstring file = ui::Wide(address);
@@ -127,3 +129,5 @@ void OpenAddress(const std::string& address) {
   info.nShow = SW_SHOWNORMAL;
   ShellExecuteExW(&info);
 }
+
+}  // namespace shell

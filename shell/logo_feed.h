@@ -8,8 +8,12 @@
 
 #include "ui/form.h"
 
+namespace shell {
+
 void RunLogoFeed(ui::Form& main);
 
 // Hands a web address to the user's browser; anything but an http:// or
 // https:// address that cannot add arguments is not opened.
 void OpenAddress(const std::string& address);
+
+}  // namespace shell

@@ -6,27 +6,28 @@
 #include "shell/app_state.h"
 #include "shell/main_window.h"
 #include "ui/form.h"
+#include "ui/message_loop.h"
 
 namespace {
 
-AppState* g_app = nullptr;
+shell::AppState* g_app = nullptr;
 
 }  // namespace
 
-AppState& App() { return *g_app; }
+shell::AppState& shell::App() { return *g_app; }
 
-void CreateAppState() { g_app = new AppState(); }
+void shell::CreateAppState() { g_app = new shell::AppState(); }
 
-void ReleaseAppState() {
+void shell::ReleaseAppState() {
   delete g_app;
   g_app = nullptr;
 }
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   ui::Init();
-  CreateAppState();
-  std::atexit(ReleaseAppState);
-  LoadMainWindow();
+  shell::CreateAppState();
+  std::atexit(shell::ReleaseAppState);
+  shell::LoadMainWindow();
   int code = ui::RunMessageLoop();
   std::exit(code);
 }

@@ -12,6 +12,8 @@
 #include "tools/tools_window.h"
 #include "ui/web_browser.h"
 
+namespace shell {
+
 namespace {
 
 using ui::Kind;
@@ -127,7 +129,7 @@ void OnFirstActivated(ui::Form& main) {
   auto& browser = main.get<ui::WebBrowser>("超文本浏览框1");
   browser.Move(0, 0, 640, 340);
   browser.Show(true);
-  browser.Navigate(std::wstring_view(HomePageAddress(ProgramDirectory())));
+  browser.Navigate(std::wstring_view(HomePageAddress(core::ProgramDirectory())));
   App().start.activated = true;
   RunLogoFeedWhenDue(main);
 }
@@ -157,8 +159,8 @@ void OnCreated(ui::Form& main) {
   const DWORD started = GetTickCount();
   FetchFeedPage(main, [&main](const std::string& page) { OnFeedPage(main, page); });
 
-  const std::wstring dir = ProgramDirectory();
-  App().skin = LoadSkin(dir);
+  const std::wstring dir = core::ProgramDirectory();
+  App().skin = core::LoadSkin(dir);
 
   main.background_picture = Stored(L"TITLE");
   main.get<ui::PictureButton>("图形按钮_置顶").normal_picture = Stored(L"PIN_OFF");
@@ -182,13 +184,13 @@ void OnCreated(ui::Form& main) {
   const ui::Control& bar = main["窗口_子夹"];
   for (ui::Control* box : App().page_boxes) box->Move(4, bar.top() + bar.height() + 2, 640, 340);
 
-  const PageContext context{dir, &App().skin, &App().button_bar_builder};
+  const core::PageContext context{dir, &App().skin, &App().button_bar_builder};
   struct Hosted {
-    ui::Form* (*load)(const PageContext&);
+    ui::Form* (*load)(const core::PageContext&);
     const char* page_box;
-  } const hosted[] = {{LoadSpyWindow, "图片框_窗口探测"},
-                      {LoadToolsWindow, "图片框_常用工具"},
-                      {LoadCaptureWindow, "图片框_web抓包"}};
+  } const hosted[] = {{spy::LoadSpyWindow, "图片框_窗口探测"},
+                      {tools::LoadToolsWindow, "图片框_常用工具"},
+                      {capture::LoadCaptureWindow, "图片框_web抓包"}};
   for (const Hosted& h : hosted) {
     ui::Form* window = h.load(context);
     ui::Control& box = main[h.page_box];
@@ -197,7 +199,7 @@ void OnCreated(ui::Form& main) {
     window->Show(true);
   }
 
-  for (const wchar_t* folder : {L"\\set\\images", L"\\set\\logo", L"\\set\\t_lg"}) EnsureFolder(dir + folder);
+  for (const wchar_t* folder : {L"\\set\\images", L"\\set\\logo", L"\\set\\t_lg"}) core::EnsureFolder(dir + folder);
 
   ApplyLayout(main);
   main.Redraw();
@@ -212,7 +214,7 @@ void OnCreated(ui::Form& main) {
 }  // namespace
 
 std::wstring HomePageAddress(const std::wstring& program_directory) {
-  const std::string address = ReadIniValue(StartIniPath(program_directory), "首页", "地址");
+  const std::string address = core::ReadIniValue(core::StartIniPath(program_directory), "首页", "地址");
   return address.empty() ? program_directory + L"\\home\\index.html" : ui::Wide(address);
 }
 
@@ -245,3 +247,5 @@ ui::Form* LoadMainWindow() {
   OnCreated(form);
   return main;
 }
+
+}  // namespace shell

@@ -6,6 +6,8 @@
 
 #include "ui/form.h"
 
+namespace shell {
+
 // Loads the main window: creates it hidden and runs its created handler,
 // which starts the update check and loads the skin and the hosted windows.
 // The window shows once the feed page is there or a second after the start,
@@ -15,3 +17,5 @@ ui::Form* LoadMainWindow();
 // The home page address: Start.ini [首页] 地址, else the welcome page shipped
 // in the program directory.
 std::wstring HomePageAddress(const std::wstring& program_directory);
+
+}  // namespace shell

@@ -6,40 +6,43 @@
 #include "core/page_fetcher.h"
 #include "core/settings.h"
 #include "shell/app_state.h"
+#include "ui/dialogs.h"
 #include "ui/text.h"
 
+namespace shell {
+
 std::string FeedPageAddress(const std::wstring& program_directory) {
-  return ReadIniValue(StartIniPath(program_directory), "更新", "地址");
+  return core::ReadIniValue(core::StartIniPath(program_directory), "更新", "地址");
 }
 
 void FetchFeedPage(ui::Form& main, std::function<void(const std::string& page)> arrived) {
-  const std::string address = FeedPageAddress(ProgramDirectory());
+  const std::string address = FeedPageAddress(core::ProgramDirectory());
   main.RunInBackground(
-      [address] { return address.find_first_not_of(" \t") == std::string::npos ? "" : FetchPageText(address); },
+      [address] { return address.find_first_not_of(" \t") == std::string::npos ? "" : core::FetchPageText(address); },
       [arrived = std::move(arrived)](const std::string& page) { arrived(page); });
 }
 
 void ApplyFeedPage(ui::Form& main, const std::string& page) {
   AppState& app = App();
-  app.feed_article = FeedArticle(page);
-  const UpdateFeed feed = ReadUpdateFeed(app.feed_article);
+  app.feed_article = core::FeedArticle(page);
+  const core::UpdateFeed feed = core::ReadUpdateFeed(app.feed_article);
   app.official_address = feed.official_address;
   app.download_address = feed.download_address;
 
   // No version means no feed: asking to update to nothing helps no one.
-  if (OffersUpdate(feed.version) &&
-      ui::ShowMessage(main.hwnd(), UpdateQuestionText(feed.version), kUpdateQuestionCaption,
+  if (core::OffersUpdate(feed.version) &&
+      ui::ShowMessage(main.hwnd(), core::UpdateQuestionText(feed.version), core::kUpdateQuestionCaption,
                       MB_YESNO | MB_ICONINFORMATION) == IDYES)
-    StartUpdater(FeedField(app.feed_article, "下载地址"), app.official_address);
-  main["标签_状态条"].set_text(UpdateStatusText(feed));
+    StartUpdater(core::FeedField(app.feed_article, "下载地址"), app.official_address);
+  main["标签_状态条"].set_text(core::UpdateStatusText(feed));
 }
 
 void StartUpdater(const std::string& download_address, const std::string& official_address) {
-  const std::wstring dir = ProgramDirectory();
+  const std::wstring dir = core::ProgramDirectory();
   const std::wstring updater = dir + L"\\update.exe";
   const std::wstring argument =
-      UpdaterArgument(dir + L"\\" + ProgramFileName(), ui::Wide(official_address), ui::Wide(download_address));
-  std::wstring command = UpdaterCommandLine(updater, argument);
+      core::UpdaterArgument(dir + L"\\" + core::ProgramFileName(), ui::Wide(official_address), ui::Wide(download_address));
+  std::wstring command = core::UpdaterCommandLine(updater, argument);
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   startup.dwFlags = STARTF_USESHOWWINDOW;
@@ -51,3 +54,5 @@ void StartUpdater(const std::string& download_address, const std::string& offici
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
 }
+
+}  // namespace shell

@@ -8,6 +8,8 @@
 
 #include "ui/form.h"
 
+namespace shell {
+
 // Start.ini [更新] 地址: the feed page. Empty (as shipped) sends no request.
 std::string FeedPageAddress(const std::wstring& program_directory);
 
@@ -24,3 +26,5 @@ void ApplyFeedPage(ui::Form& main, const std::string& page);
 // Starts update.exe from the program directory with the seven fields; does
 // not wait for it. A start that fails is not told.
 void StartUpdater(const std::string& download_address, const std::string& official_address);
+
+}  // namespace shell

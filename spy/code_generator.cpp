@@ -4,6 +4,8 @@
 
 #include "spy/spy_core.h"
 
+namespace spy {
+
 namespace {
 
 // The text of each language; every line break is CR LF. Titles and class
@@ -97,3 +99,5 @@ std::vector<CodeLevel> ReadCodeLevels(const std::vector<HWND>& chain) {
     levels.push_back({WindowClass(*it), WindowTitle(*it), GetDlgCtrlID(*it)});
   return levels;
 }
+
+}  // namespace spy

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace spy {
+
 // One level of the walk, as the generated code names it.
 struct CodeLevel {
   std::string class_name;
@@ -39,3 +41,5 @@ std::vector<HWND> LevelChain(HWND target);
 // Class name, title and control identifier of each window of the chain,
 // read now, the root owner first.
 std::vector<CodeLevel> ReadCodeLevels(const std::vector<HWND>& chain);
+
+}  // namespace spy

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+namespace spy {
+
 // A common message: what the list shows and the three texts it fills in.
 struct MessagePreset {
   const char* name;
@@ -27,3 +29,5 @@ enum class SendMode { Send, Post };
 // most timeout_ms while it does not answer at all. Nothing is reported.
 void SendWindowMessage(SendMode mode, HWND hwnd, UINT m, int32_t w, const std::string& second,
                        unsigned timeout_ms = 5000);
+
+}  // namespace spy

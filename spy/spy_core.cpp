@@ -8,6 +8,8 @@
 #include "ui/handle.h"
 #include "ui/text.h"
 
+namespace spy {
+
 SpyState& Spy() {
   static SpyState state;
   return state;
@@ -34,7 +36,7 @@ std::string HandleText(HWND hwnd) {
 
 HWND HandleFromText(const std::string& text) {
   // Window handles fit in 32 bits and are sign-extended on 64-bit Windows.
-  return reinterpret_cast<HWND>(static_cast<intptr_t>(ReadInt(text)));
+  return reinterpret_cast<HWND>(static_cast<intptr_t>(core::ReadInt(text)));
 }
 
 std::string CapControlText(std::string text, long reported_length) {
@@ -131,24 +133,26 @@ bool DescribeWindow(HWND hwnd, POINT cursor, WindowDetails* d) {
   d->parent = HandleText(GetParent(hwnd));
   d->root_owner = HandleText(GetAncestor(hwnd, GA_ROOTOWNER));
   d->class_name = WindowClass(hwnd);
-  d->screen_x = NumberText(cursor.x);
-  d->screen_y = NumberText(cursor.y);
+  d->screen_x = core::NumberText(cursor.x);
+  d->screen_y = core::NumberText(cursor.y);
   RECT r{};
   GetWindowRect(hwnd, &r);
-  d->left = NumberText(r.left);
-  d->top = NumberText(r.top);
-  d->width = NumberText(r.right - r.left);
-  d->height = NumberText(r.bottom - r.top);
+  d->left = core::NumberText(r.left);
+  d->top = core::NumberText(r.top);
+  d->width = core::NumberText(r.right - r.left);
+  d->height = core::NumberText(r.bottom - r.top);
   // GetMenu answers a child window's control identifier, a top-level
   // window's menu handle.
-  d->control_id = NumberText(static_cast<int32_t>(reinterpret_cast<intptr_t>(GetMenu(hwnd))));
+  d->control_id = core::NumberText(static_cast<int32_t>(reinterpret_cast<intptr_t>(GetMenu(hwnd))));
   DWORD pid = 0;
   DWORD tid = GetWindowThreadProcessId(hwnd, &pid);
-  d->process_id = NumberText(static_cast<int32_t>(pid));
-  d->thread_id = NumberText(static_cast<int32_t>(tid));
+  d->process_id = core::NumberText(static_cast<int32_t>(pid));
+  d->thread_id = core::NumberText(static_cast<int32_t>(tid));
   d->path = ProcessImagePath(pid);
   POINT in_client = MouseInClient(hwnd, cursor);
-  d->client_x = NumberText(in_client.x);
-  d->client_y = NumberText(in_client.y);
+  d->client_x = core::NumberText(in_client.x);
+  d->client_y = core::NumberText(in_client.y);
   return true;
 }
+
+}  // namespace spy

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace spy {
+
 // The spy's state, touched only on the GUI thread.
 struct SpyState {
   HWND target = nullptr;  // SpyTarget: the window picked last
@@ -61,3 +63,5 @@ struct WindowDetails {
 
 // False when hwnd is not a window.
 bool DescribeWindow(HWND hwnd, POINT cursor, WindowDetails* details);
+
+}  // namespace spy

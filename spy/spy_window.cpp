@@ -11,6 +11,10 @@
 #include "spy/spy_core.h"
 #include "spy/window_ops.h"
 #include "spy/window_tree_view.h"
+#include "ui/clipboard.h"
+#include "ui/dialogs.h"
+
+namespace spy {
 
 namespace {
 
@@ -164,7 +168,7 @@ ui::Form* MainWindow(const ui::Form& spy) {
 }
 
 std::string Box(const ui::Form& spy, const char* name) { return spy[name].text(); }
-int BoxNumber(const ui::Form& spy, const char* name) { return ReadInt(Box(spy, name)); }
+int BoxNumber(const ui::Form& spy, const char* name) { return core::ReadInt(Box(spy, name)); }
 HWND BoxHandle(const ui::Form& spy, const char* name) { return HandleFromText(Box(spy, name)); }
 
 void FillDetails(ui::Form& spy, POINT cursor) {
@@ -219,7 +223,7 @@ void OnTreeItemChanged(ui::Form& spy) {
   TreeItemFields f;
   if (!item || !SplitTreeItemText(tree.item_text(item), &f)) return;
   spy["编辑框_树形_句柄"].set_text(f.handle);
-  spy["编辑框_树形_级别"].set_text(NumberText(TreeItemDepth(tree, item)));
+  spy["编辑框_树形_级别"].set_text(core::NumberText(TreeItemDepth(tree, item)));
   spy["编辑框_树形_标题"].set_text(f.title);
   spy["编辑框_树形_类名"].set_text(f.class_name);
   spy["编辑框_树形_控件id"].set_text(f.control_id);
@@ -229,9 +233,9 @@ void OnTreeItemChanged(ui::Form& spy) {
   GetCursorPos(&cursor);
   RECT r{};
   GetWindowRect(w, &r);
-  spy["编辑框_树形_xy"].set_text("X=" + NumberText(cursor.x - r.left) + "Y=" + NumberText(cursor.y - r.top));
+  spy["编辑框_树形_xy"].set_text("X=" + core::NumberText(cursor.x - r.left) + "Y=" + core::NumberText(cursor.y - r.top));
   const POINT in_client = MouseInClient(w, cursor);
-  spy["编辑框_树形_wh"].set_text("W=" + NumberText(in_client.x) + "H=" + NumberText(in_client.y));
+  spy["编辑框_树形_wh"].set_text("W=" + core::NumberText(in_client.x) + "H=" + core::NumberText(in_client.y));
 }
 
 void OnFindInTree(ui::Form& spy) {
@@ -276,13 +280,13 @@ void OnSendMessage(ui::Form& spy) {
 
 void RestoreCodeLanguage(ui::Form& spy, const std::wstring& settings_file) {
   auto& languages = spy.get<ui::ComboBox>("组合框_句柄_生成代码_标识");
-  const int chosen = ReadInt(ReadIniValue(settings_file, "窗口探测", "类型"));  // a missing key reads as 0
+  const int chosen = core::ReadInt(core::ReadIniValue(settings_file, "窗口探测", "类型"));  // a missing key reads as 0
   languages.Select(chosen >= 0 && chosen < languages.count() ? chosen : -1);
 }
 
 void OnCodeAction(ui::Form& spy, const ui::Control& raised) {
   auto& box = spy["编辑框_代码生成"];
-  switch (ReadInt(raised.tag)) {
+  switch (core::ReadInt(raised.tag)) {
     case 1: {
       box.set_text("");
       for (const char* name : {"编辑框_窗口类名", "编辑框_窗口_父句柄", "编辑框_窗口_顶级句柄"}) {
@@ -317,7 +321,7 @@ void BindPages(ui::Form& spy, Marker& marker, WindowTreeRefresh& tree, const std
   spy["超级按钮_句柄_消息_发送"].events.clicked = [&spy](ui::Control&) { OnSendMessage(spy); };
 
   spy["组合框_句柄_生成代码_标识"].events.changed = [settings_file](ui::Control& languages) {
-    WriteIniValue(settings_file, "窗口探测", "类型", NumberText(static_cast<ui::ComboBox&>(languages).selection()));
+    core::WriteIniValue(settings_file, "窗口探测", "类型", core::NumberText(static_cast<ui::ComboBox&>(languages).selection()));
   };
   const struct {
     const char* name;
@@ -428,10 +432,10 @@ void BindOperations(ui::Form& spy, Marker& marker) {
   check("图形按钮_选择框禁止", [](bool on) { EnableWindow(Spy().target, on ? FALSE : TRUE); });
 }
 
-void OnCreated(ui::Form& spy, const PageContext& context) {
+void OnCreated(ui::Form& spy, const core::PageContext& context) {
   auto& picker = spy.get<ui::PictureBox>("图片框_窗口探测");
   picker.icon = PickerCursor();
-  const SkinImages& skin = *context.skin;
+  const core::SkinImages& skin = *context.skin;
   for (const char* name : kSkinnedButtons) {
     auto& button = spy.get<ui::SkinButton>(name);
     button.normal_picture = ui::Picture(skin.button_normal);
@@ -441,7 +445,7 @@ void OnCreated(ui::Form& spy, const PageContext& context) {
   for (const char* name : {"超级按钮_窗口_标题", "超级按钮_屏幕_坐标", "超级按钮_窗口_坐标", "超级按钮_窗口_控件内容"})
     spy[name].set_text("更改");
   spy["编辑框_代码生成"].set_text(kNoCodeYet);
-  RestoreCodeLanguage(spy, StartIniPath(context.program_directory));
+  RestoreCodeLanguage(spy, core::StartIniPath(context.program_directory));
   // The tab bar, and the code generator's action bar in the same look.
   const struct {
     const char* button_template;
@@ -449,13 +453,12 @@ void OnCreated(ui::Form& spy, const PageContext& context) {
   } bars[] = {{"超级按钮2", "窗口探测,消息操作,窗口树,代码生成"}, {"超级按钮_窗口_代码生成", "生成代码,复制代码"}};
   for (const auto& bar : bars)
     context.button_bars->BuildButtonRow(spy.get<ui::SkinButton>(bar.button_template), bar.captions,
-                                            skin.button_normal, skin.button_hot, {}, RGB(54, 110, 156),
-                                            RGB(255, 0, 0), RGB(255, 0, 0));
+                                        core::SkinBarStyle(skin));
 }
 
 }  // namespace
 
-ui::Form* LoadSpyWindow(const PageContext& context) {
+ui::Form* LoadSpyWindow(const core::PageContext& context) {
   auto* spy = new ui::Form(kSpyWindow, kSpyControls);
   ui::Form& s = *spy;
   for (const char* name : kDetailBoxes) s.get<ui::Edit>(name).text_colour = RGB(0, 162, 0);
@@ -486,7 +489,9 @@ ui::Form* LoadSpyWindow(const PageContext& context) {
     if (id == kMarkTimer) marker->Tick();
   };
   BindOperations(s, *marker);
-  BindPages(s, *marker, *tree, StartIniPath(context.program_directory));
+  BindPages(s, *marker, *tree, core::StartIniPath(context.program_directory));
   OnCreated(s, context);
   return spy;
 }
+
+}  // namespace spy

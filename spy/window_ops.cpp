@@ -6,6 +6,8 @@
 #include "ui/handle.h"
 #include "ui/text.h"
 
+namespace spy {
+
 void EndProcessById(DWORD pid) {
   ui::FileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));  // fails with INVALID_HANDLE_VALUE
   if (!snapshot) return;
@@ -75,3 +77,5 @@ void ClickAtPickedPoint(HWND hwnd, int x, int y, int screen_x, int screen_y) {
 void SetForeignWindowText(HWND hwnd, const std::string& text) {
   SendWindowMessage(SendMode::Send, hwnd, WM_SETTEXT, 0, text);
 }
+
+}  // namespace spy

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace spy {
+
 // Ends the process with that identifier, found in the process list.
 void EndProcessById(DWORD pid);
 void SuspendThreadById(DWORD tid);
@@ -31,3 +33,5 @@ void ShowFileInExplorer(const std::string& path);
 // the cursor goes there, one left press and release happen, and the cursor
 // comes back.
 void ClickAtPickedPoint(HWND hwnd, int x, int y, int screen_x, int screen_y);
+
+}  // namespace spy

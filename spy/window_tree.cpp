@@ -6,6 +6,8 @@
 #include "spy/spy_core.h"
 #include "ui/text.h"
 
+namespace spy {
+
 namespace {
 
 struct KindRow {
@@ -56,7 +58,7 @@ class Lister {
       class_name = WindowClass(hwnd);
       if (atom) classes_.emplace(atom, class_name);
     }
-    return JoinTreeItemText({HandleText(hwnd), class_name, WindowTitle(hwnd), NumberText(GetDlgCtrlID(hwnd))});
+    return JoinTreeItemText({HandleText(hwnd), class_name, WindowTitle(hwnd), core::NumberText(GetDlgCtrlID(hwnd))});
   }
 
   std::vector<TreeEntry>* entries_;
@@ -96,7 +98,7 @@ bool ContainsIgnoringCase(std::string_view text, std::string_view part) {
 }
 
 std::string WindowItemText(HWND hwnd) {
-  return JoinTreeItemText({HandleText(hwnd), WindowClass(hwnd), WindowTitle(hwnd), NumberText(GetDlgCtrlID(hwnd))});
+  return JoinTreeItemText({HandleText(hwnd), WindowClass(hwnd), WindowTitle(hwnd), core::NumberText(GetDlgCtrlID(hwnd))});
 }
 
 std::vector<TreeEntry> ListWindowTree(HWND root) {
@@ -104,3 +106,5 @@ std::vector<TreeEntry> ListWindowTree(HWND root) {
   if (root) Lister(&entries).Add(root, 1, IsWindowVisible(root) != FALSE, false);
   return entries;
 }
+
+}  // namespace spy

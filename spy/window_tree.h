@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+namespace spy {
+
 // The four fields of an item text.
 struct TreeItemFields {
   std::string handle;  // decimal, signed 32-bit
@@ -50,3 +52,5 @@ std::string WindowItemText(HWND hwnd);
 // It only asks the system about the windows, so a worker may run it;
 // windows may come and go meanwhile.
 std::vector<TreeEntry> ListWindowTree(HWND root);
+
+}  // namespace spy

@@ -9,6 +9,8 @@
 
 #include "ui/text.h"
 
+namespace spy {
+
 namespace {
 
 // Brings the tree's items to the listed entries in place, a step at a time:
@@ -146,3 +148,5 @@ HTREEITEM FindTreeItem(const ui::TreeView& tree, std::string_view part) {
     if (ContainsIgnoringCase(tree.item_text(item), part)) return item;
   return nullptr;
 }
+
+}  // namespace spy

@@ -12,6 +12,8 @@
 #include "spy/window_tree.h"
 #include "ui/form.h"
 
+namespace spy {
+
 // Lists the windows below root (ListWindowTree) in the tree, the root
 // expanded, every other item collapsed, no item current: the same tree as
 // one made anew, reached by changing only the items that differ. All at
@@ -43,3 +45,5 @@ HTREEITEM NextTreeItem(const ui::TreeView& tree, HTREEITEM item);
 int TreeItemDepth(const ui::TreeView& tree, HTREEITEM item);
 // The first item in tree order whose text contains part (ContainsIgnoringCase); null when none.
 HTREEITEM FindTreeItem(const ui::TreeView& tree, std::string_view part);
+
+}  // namespace spy

@@ -43,7 +43,7 @@ class BrowserWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ui::Init();
-    window = LoadBrowserWindow();
+    window = browser::LoadBrowserWindow();
     ShowWindow(window->hwnd(), SW_SHOWNORMAL);
     drive::Settle(window->hwnd());
   }

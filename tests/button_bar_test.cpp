@@ -30,9 +30,18 @@ class ButtonBarTest : public ::testing::Test {
   ui::Bytes hot = ui::ResourceBytes(L"SKIN_HOT");
 
   ui::SkinButton& Template(const char* name = "超级按钮_模板") { return form->get<ui::SkinButton>(name); }
+  static ui::BarStyle Style(const ui::Bytes& normal_picture, const ui::Bytes& hot_picture) {
+    ui::BarStyle style;
+    style.normal_picture = normal_picture;
+    style.hot_picture = hot_picture;
+    style.normal_text = kNormal;
+    style.hot_text = kHot;
+    style.focus_text = kFocus;
+    return style;
+  }
 
   void BuildRow(const char* captions, const char* template_name = "超级按钮_模板") {
-    builder.BuildButtonRow(Template(template_name), captions, normal, hot, {}, kNormal, kHot, kFocus);
+    builder.BuildButtonRow(Template(template_name), captions, Style(normal, hot));
   }
 
   // The copies of a template, left to right (then top to bottom).
@@ -111,7 +120,7 @@ TEST_F(ButtonBarTest, AClickOnAnyCopyReachesTheTemplatesHandlerWithTheCopysTag) 
 }
 
 TEST_F(ButtonBarTest, EmptyPicturesLeaveTheCopiesWithoutPictures) {
-  builder.BuildButtonRow(Template(), "甲,乙", {}, {}, {}, kNormal, kHot, kFocus);
+  builder.BuildButtonRow(Template(), "甲,乙", Style({}, {}));
   for (auto* copy : Copies()) {
     EXPECT_TRUE(copy->normal_picture.empty());
     EXPECT_TRUE(copy->hot_picture.empty());
@@ -129,8 +138,9 @@ TEST_F(ButtonBarTest, ASecondCallAddsASecondSetOnTopOfTheFirst) {
 }
 
 TEST_F(ButtonBarTest, ColumnsStackDownwards) {
-  builder.BuildButtonColumn(Template(), "甲,乙,丙", normal, hot, {}, kNormal, kHot, kFocus);
+  const auto built = builder.BuildButtonColumn(Template(), "甲,乙,丙", Style(normal, hot));
   auto copies = Copies();
+  EXPECT_EQ(built, copies) << "the builder hands back its copies, in order";
   ASSERT_EQ(copies.size(), 3u);
   for (size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(copies[i]->left(), 10);

@@ -41,8 +41,8 @@ void SendBurst() {
 
 LRESULT CALLBACK ClientProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == kRequest) {
-    if (wp == 1) FetchPage(g_server + "/form", "POST", "", "", kFormBody, 0);
-    if (wp == 2) FetchPage(g_server + "/page", "GET", "", "", "", 0);
+    if (wp == 1) core::FetchPage(core::FetchRequest(g_server + "/form").WithMethod("POST").WithBody(kFormBody));
+    if (wp == 2) core::FetchPage(core::FetchRequest(g_server + "/page").WithMethod("GET"));
     if (wp == 3) SendBurst();
     return 0;
   }

@@ -54,8 +54,8 @@ const char kBasicApiNormalHead[] =
 const char kBasicModuleHead[] = "Function 子程序_取句柄() As Long\r\n";
 
 // A top-level window alone, and a control two levels below a dialog.
-const std::vector<CodeLevel> kOne = {{"TLoginForm", "登录", 0}};
-const std::vector<CodeLevel> kThree = {{"#32770", "设置", 0}, {"TPanel", "", 3}, {"Edit", "用户名", 1001}};
+const std::vector<spy::CodeLevel> kOne = {{"TLoginForm", "登录", 0}};
+const std::vector<spy::CodeLevel> kThree = {{"#32770", "设置", 0}, {"TPanel", "", 3}, {"Edit", "用户名", 1001}};
 
 // The bodies after the head.
 const char kEasyNormalOne[] =
@@ -129,40 +129,40 @@ TEST(CodeGenerator, WritesTheWholeTextForEveryLanguageWayAndChain) {
   struct Case {
     int language;
     bool api_way, special_way;
-    const std::vector<CodeLevel>* levels;
+    const std::vector<spy::CodeLevel>* levels;
     const char* head;
     const char* body;
   } cases[] = {
-      {kEasyLanguage, true, true, &kOne, kEasyApiSpecialHead, kEasySpecialOne},
-      {kEasyLanguage, true, false, &kOne, kEasyApiNormalHead, kEasyNormalOne},
-      {kEasyLanguage, false, false, &kOne, kEasyModuleHead, kEasyNormalOne},
-      {kEasyLanguage, false, true, &kOne, kEasyModuleHead, kEasySpecialOne},
-      {kEasyLanguage, true, true, &kThree, kEasyApiSpecialHead, kEasySpecialThree},
-      {kEasyLanguage, true, false, &kThree, kEasyApiNormalHead, kEasyNormalThree},
-      {kEasyLanguage, false, false, &kThree, kEasyModuleHead, kEasyNormalThree},
-      {kEasyLanguage, false, true, &kThree, kEasyModuleHead, kEasySpecialThree},
-      {kVisualBasic, true, true, &kOne, kBasicApiSpecialHead, kBasicSpecialOne},
-      {kVisualBasic, true, false, &kOne, kBasicApiNormalHead, kBasicNormalOne},
-      {kVisualBasic, false, false, &kOne, kBasicModuleHead, kBasicNormalOne},
-      {kVisualBasic, false, true, &kOne, kBasicModuleHead, kBasicSpecialOne},
-      {kVisualBasic, true, true, &kThree, kBasicApiSpecialHead, kBasicSpecialThree},
-      {kVisualBasic, true, false, &kThree, kBasicApiNormalHead, kBasicNormalThree},
-      {kVisualBasic, false, false, &kThree, kBasicModuleHead, kBasicNormalThree},
-      {kVisualBasic, false, true, &kThree, kBasicModuleHead, kBasicSpecialThree},
+      {spy::kEasyLanguage, true, true, &kOne, kEasyApiSpecialHead, kEasySpecialOne},
+      {spy::kEasyLanguage, true, false, &kOne, kEasyApiNormalHead, kEasyNormalOne},
+      {spy::kEasyLanguage, false, false, &kOne, kEasyModuleHead, kEasyNormalOne},
+      {spy::kEasyLanguage, false, true, &kOne, kEasyModuleHead, kEasySpecialOne},
+      {spy::kEasyLanguage, true, true, &kThree, kEasyApiSpecialHead, kEasySpecialThree},
+      {spy::kEasyLanguage, true, false, &kThree, kEasyApiNormalHead, kEasyNormalThree},
+      {spy::kEasyLanguage, false, false, &kThree, kEasyModuleHead, kEasyNormalThree},
+      {spy::kEasyLanguage, false, true, &kThree, kEasyModuleHead, kEasySpecialThree},
+      {spy::kVisualBasic, true, true, &kOne, kBasicApiSpecialHead, kBasicSpecialOne},
+      {spy::kVisualBasic, true, false, &kOne, kBasicApiNormalHead, kBasicNormalOne},
+      {spy::kVisualBasic, false, false, &kOne, kBasicModuleHead, kBasicNormalOne},
+      {spy::kVisualBasic, false, true, &kOne, kBasicModuleHead, kBasicSpecialOne},
+      {spy::kVisualBasic, true, true, &kThree, kBasicApiSpecialHead, kBasicSpecialThree},
+      {spy::kVisualBasic, true, false, &kThree, kBasicApiNormalHead, kBasicNormalThree},
+      {spy::kVisualBasic, false, false, &kThree, kBasicModuleHead, kBasicNormalThree},
+      {spy::kVisualBasic, false, true, &kThree, kBasicModuleHead, kBasicSpecialThree},
   };
   for (const Case& c : cases) {
     const std::string expected = std::string(c.head) + c.body;
-    EXPECT_EQ(GenerateFinderCode(c.language, *c.levels, {c.api_way, c.special_way}), expected)
+    EXPECT_EQ(spy::GenerateFinderCode(c.language, *c.levels, {c.api_way, c.special_way}), expected)
         << "language " << c.language << " api " << c.api_way << " special " << c.special_way << " levels "
         << c.levels->size();
   }
 }
 
 TEST(CodeGenerator, EveryLineBreakIsCarriageReturnLineFeed) {
-  for (int language : {kEasyLanguage, kVisualBasic}) {
+  for (int language : {spy::kEasyLanguage, spy::kVisualBasic}) {
     for (bool api : {false, true}) {
       for (bool special : {false, true}) {
-        const std::string code = GenerateFinderCode(language, kThree, {api, special});
+        const std::string code = spy::GenerateFinderCode(language, kThree, {api, special});
         for (size_t i = 0; i < code.size(); ++i) {
           if (code[i] == '\n') {
             EXPECT_TRUE(i > 0 && code[i - 1] == '\r') << "bare LF at " << i;
@@ -177,10 +177,10 @@ TEST(CodeGenerator, EveryLineBreakIsCarriageReturnLineFeed) {
 }
 
 TEST(CodeGenerator, TextsGoInUnescapedAndNoLanguageGivesNothing) {
-  const std::vector<CodeLevel> quoted = {{"A\"B", "say \"hi\"", 0}};
-  EXPECT_NE(GenerateFinderCode(kVisualBasic, quoted, {}).find("(, , \"A\"B\",\"say \"hi\"\")"), std::string::npos);
-  for (int language : {-1, 2, 7}) EXPECT_EQ(GenerateFinderCode(language, kThree, {true, true}), "") << language;
-  EXPECT_EQ(GenerateFinderCode(kEasyLanguage, {}, {}), "");
+  const std::vector<spy::CodeLevel> quoted = {{"A\"B", "say \"hi\"", 0}};
+  EXPECT_NE(spy::GenerateFinderCode(spy::kVisualBasic, quoted, {}).find("(, , \"A\"B\",\"say \"hi\"\")"), std::string::npos);
+  for (int language : {-1, 2, 7}) EXPECT_EQ(spy::GenerateFinderCode(language, kThree, {true, true}), "") << language;
+  EXPECT_EQ(spy::GenerateFinderCode(spy::kEasyLanguage, {}, {}), "");
 }
 
 // Windows of this process to walk: a dialog-like window with a panel and a
@@ -206,9 +206,9 @@ TEST_F(LevelChainTest, WalksParentsAndOwnersUpToTheRootOwner) {
   HWND dialog = Keep(Make(L"Static", L"设置", WS_POPUP, nullptr));
   HWND panel = Make(L"Static", L"", WS_CHILD, dialog, 3);
   HWND edit = Make(L"Edit", L"用户名", WS_CHILD, panel, 1001);
-  EXPECT_EQ(LevelChain(dialog), std::vector<HWND>{dialog}) << "a top-level window without owner is alone";
-  EXPECT_EQ(LevelChain(edit), (std::vector<HWND>{edit, panel, dialog}));
-  const std::vector<CodeLevel> levels = ReadCodeLevels(LevelChain(edit));
+  EXPECT_EQ(spy::LevelChain(dialog), std::vector<HWND>{dialog}) << "a top-level window without owner is alone";
+  EXPECT_EQ(spy::LevelChain(edit), (std::vector<HWND>{edit, panel, dialog}));
+  const std::vector<spy::CodeLevel> levels = spy::ReadCodeLevels(spy::LevelChain(edit));
   ASSERT_EQ(levels.size(), 3u);
   EXPECT_EQ(levels[0].class_name, "Static");
   EXPECT_EQ(levels[0].title, "设置");
@@ -220,20 +220,20 @@ TEST_F(LevelChainTest, WalksParentsAndOwnersUpToTheRootOwner) {
   // An owned pop-up's chain goes on through its owner.
   HWND popup = Keep(Make(L"Static", L"弹出", WS_POPUP, dialog));
   HWND in_popup = Make(L"Button", L"确定", WS_CHILD, popup, 1);
-  EXPECT_EQ(LevelChain(in_popup), (std::vector<HWND>{in_popup, popup, dialog}));
+  EXPECT_EQ(spy::LevelChain(in_popup), (std::vector<HWND>{in_popup, popup, dialog}));
 
   // An owned overlapped window has no parent for GetParent: the chain stops
   // there, keeping the levels found so far.
   HWND overlapped = Keep(Make(L"Static", L"重叠", WS_OVERLAPPED, dialog));
   HWND in_overlapped = Make(L"Button", L"取消", WS_CHILD, overlapped, 2);
-  EXPECT_EQ(LevelChain(in_overlapped), (std::vector<HWND>{in_overlapped, overlapped}));
+  EXPECT_EQ(spy::LevelChain(in_overlapped), (std::vector<HWND>{in_overlapped, overlapped}));
 }
 
 TEST_F(LevelChainTest, AWindowThatIsGoneIsAloneWithEmptyTexts) {
   HWND gone = Make(L"Static", L"将关闭", WS_POPUP, nullptr);
   DestroyWindow(gone);
-  EXPECT_EQ(LevelChain(gone), std::vector<HWND>{gone});
-  const std::vector<CodeLevel> levels = ReadCodeLevels(LevelChain(gone));
+  EXPECT_EQ(spy::LevelChain(gone), std::vector<HWND>{gone});
+  const std::vector<spy::CodeLevel> levels = spy::ReadCodeLevels(spy::LevelChain(gone));
   ASSERT_EQ(levels.size(), 1u);
   EXPECT_EQ(levels[0].class_name, "");
   EXPECT_EQ(levels[0].title, "");

@@ -49,49 +49,49 @@ TEST(Ini, ValuesAreFoundBySectionAndKey) {
       {"皮肤", "目录", "\\set\\skin.ini"}, {"窗口探测", "类型", "visual basic"}, {"窗口探测", "empty", ""},
       {"other", "KEY", "quoted value"},     {"皮肤", "类型", ""},                {"没有", "目录", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(IniValue(ini, c.section, c.key), c.value) << c.section << "/" << c.key;
-  EXPECT_EQ(IniValue("", "皮肤", "目录"), "");
+  for (const auto& c : cases) EXPECT_EQ(core::IniValue(ini, c.section, c.key), c.value) << c.section << "/" << c.key;
+  EXPECT_EQ(core::IniValue("", "皮肤", "目录"), "");
 }
 
 TEST(Ini, WritingReplacesAddsToTheSectionOrAppendsIt) {
   std::string ini = "[窗口探测]\r\n类型=易语言\r\n\r\n[皮肤]\r\n目录=\\set\\skin.ini\r\n";
-  std::string replaced = IniWithValue(ini, "窗口探测", "类型", "visual basic");
+  std::string replaced = core::IniWithValue(ini, "窗口探测", "类型", "visual basic");
   EXPECT_EQ(replaced, "[窗口探测]\r\n类型=visual basic\r\n\r\n[皮肤]\r\n目录=\\set\\skin.ini\r\n");
-  std::string added = IniWithValue(ini, "皮肤", "颜色", "蓝");
-  EXPECT_EQ(IniValue(added, "皮肤", "颜色"), "蓝");
-  EXPECT_EQ(IniValue(added, "皮肤", "目录"), "\\set\\skin.ini");
-  std::string appended = IniWithValue(ini, "新", "键", "值");
-  EXPECT_EQ(IniValue(appended, "新", "键"), "值");
-  EXPECT_EQ(IniWithValue("", "窗口探测", "类型", "易语言"), "[窗口探测]\r\n类型=易语言\r\n");
+  std::string added = core::IniWithValue(ini, "皮肤", "颜色", "蓝");
+  EXPECT_EQ(core::IniValue(added, "皮肤", "颜色"), "蓝");
+  EXPECT_EQ(core::IniValue(added, "皮肤", "目录"), "\\set\\skin.ini");
+  std::string appended = core::IniWithValue(ini, "新", "键", "值");
+  EXPECT_EQ(core::IniValue(appended, "新", "键"), "值");
+  EXPECT_EQ(core::IniWithValue("", "窗口探测", "类型", "易语言"), "[窗口探测]\r\n类型=易语言\r\n");
 }
 
 TEST(Ini, FilesMissingReadAsEmptyAndWrittenFilesReadBack) {
   TempFolder dir;
-  EXPECT_EQ(ReadIniValue(dir.path() + L"\\没有.ini", "皮肤", "目录"), "");
-  ASSERT_TRUE(WriteIniValue(dir.path() + L"\\Start.ini", "窗口探测", "类型", "visual basic"));
-  EXPECT_EQ(ReadIniValue(dir.path() + L"\\Start.ini", "窗口探测", "类型"), "visual basic");
+  EXPECT_EQ(core::ReadIniValue(dir.path() + L"\\没有.ini", "皮肤", "目录"), "");
+  ASSERT_TRUE(core::WriteIniValue(dir.path() + L"\\Start.ini", "窗口探测", "类型", "visual basic"));
+  EXPECT_EQ(core::ReadIniValue(dir.path() + L"\\Start.ini", "窗口探测", "类型"), "visual basic");
 }
 
 TEST(EnsureFolder, ReturnsWhetherTheFolderExistedWasMadeOrFailed) {
   TempFolder dir;
   const std::wstring base = dir.path();
-  EXPECT_EQ(EnsureFolder(base), 0) << "existing";
-  EXPECT_EQ(EnsureFolder(base + L"\\"), 0) << "existing, trailing backslash";
-  EXPECT_EQ(EnsureFolder(base + L"\\a\\b\\c"), 1) << "nested new";
+  EXPECT_EQ(core::EnsureFolder(base), 0) << "existing";
+  EXPECT_EQ(core::EnsureFolder(base + L"\\"), 0) << "existing, trailing backslash";
+  EXPECT_EQ(core::EnsureFolder(base + L"\\a\\b\\c"), 1) << "nested new";
   EXPECT_TRUE(FolderExists(base + L"\\a\\b\\c"));
-  EXPECT_EQ(EnsureFolder(base + L"\\d\\中文\\"), 1) << "new, trailing backslash";
+  EXPECT_EQ(core::EnsureFolder(base + L"\\d\\中文\\"), 1) << "new, trailing backslash";
   EXPECT_TRUE(FolderExists(base + L"\\d\\中文"));
-  EXPECT_EQ(EnsureFolder(L""), 255) << "empty path";
+  EXPECT_EQ(core::EnsureFolder(L""), 255) << "empty path";
 }
 
 TEST(EnsureFolder, AFailedLevelRemovesWhatTheCallMade) {
   TempFolder dir;
   // "bad|name" cannot be a folder name: the call makes "new1" first, then fails.
-  EXPECT_EQ(EnsureFolder(dir.path() + L"\\new1\\new2\\bad|name"), 255);
+  EXPECT_EQ(core::EnsureFolder(dir.path() + L"\\new1\\new2\\bad|name"), 255);
   EXPECT_FALSE(FolderExists(dir.path() + L"\\new1"));
   // A file in the way fails the same.
   WriteText(dir.path() + L"\\file", "x");
-  EXPECT_EQ(EnsureFolder(dir.path() + L"\\file\\sub"), 255);
+  EXPECT_EQ(core::EnsureFolder(dir.path() + L"\\file\\sub"), 255);
 }
 
 // "乗" is 81 5C in GBK, its second byte the backslash's: in a path of UTF-16
@@ -99,28 +99,28 @@ TEST(EnsureFolder, AFailedLevelRemovesWhatTheCallMade) {
 TEST(Folders, LevelsAreSplitAtBackslashesOnly) {
   TempFolder dir;
   const std::wstring odd = L"a乗b";
-  EXPECT_EQ(FolderLevels(L"C:\\x\\" + odd + L"\\y\\"),
+  EXPECT_EQ(core::FolderLevels(L"C:\\x\\" + odd + L"\\y\\"),
             (std::vector<std::wstring>{L"C:", L"C:\\x", L"C:\\x\\" + odd, L"C:\\x\\" + odd + L"\\y"}));
-  EXPECT_EQ(FolderLevels(L"C:\\a乗"), (std::vector<std::wstring>{L"C:", L"C:\\a乗"}));
-  EXPECT_EQ(EnsureFolder(dir.path() + L"\\" + odd + L"\\sub"), 1);
+  EXPECT_EQ(core::FolderLevels(L"C:\\a乗"), (std::vector<std::wstring>{L"C:", L"C:\\a乗"}));
+  EXPECT_EQ(core::EnsureFolder(dir.path() + L"\\" + odd + L"\\sub"), 1);
   EXPECT_TRUE(FolderExists(dir.path() + L"\\" + odd + L"\\sub"));
-  EXPECT_TRUE(CreateFolderTree(dir.path() + L"\\c\\" + odd + L"\\"));
+  EXPECT_TRUE(core::CreateFolderTree(dir.path() + L"\\c\\" + odd + L"\\"));
   EXPECT_TRUE(FolderExists(dir.path() + L"\\c\\" + odd));
-  EXPECT_TRUE(CreateFolderTree(dir.path() + L"\\c\\" + odd)) << "an existing folder is fine";
-  EXPECT_FALSE(CreateFolderTree(L""));
+  EXPECT_TRUE(core::CreateFolderTree(dir.path() + L"\\c\\" + odd)) << "an existing folder is fine";
+  EXPECT_FALSE(core::CreateFolderTree(L""));
 }
 
 TEST(Skin, PathsAreGluedToTheProgramDirectoryUnchanged) {
   TempFolder dir;
   // With a leading backslash the skin file lies inside the program directory...
   WriteText(dir.path() + L"\\Start.ini", "[皮肤]\r\n目录=\\set\\skin.ini\r\n");
-  EXPECT_EQ(SkinPathsFor(dir.path()).skin_file, dir.path() + L"\\set\\skin.ini");
+  EXPECT_EQ(core::SkinPathsFor(dir.path()).skin_file, dir.path() + L"\\set\\skin.ini");
   // ...without one it is glued on as it stands: C:\Tools + set.ini = C:\Toolsset.ini.
   WriteText(dir.path() + L"\\Start.ini", "[皮肤]\r\n目录=set.ini\r\n");
-  EXPECT_EQ(SkinPathsFor(dir.path()).skin_file, dir.path() + L"set.ini");
+  EXPECT_EQ(core::SkinPathsFor(dir.path()).skin_file, dir.path() + L"set.ini");
   // No Start.ini: the skin file path is the program directory itself.
   DeleteFileW((dir.path() + L"\\Start.ini").c_str());
-  EXPECT_EQ(SkinPathsFor(dir.path()).skin_file, dir.path());
+  EXPECT_EQ(core::SkinPathsFor(dir.path()).skin_file, dir.path());
 }
 
 TEST(Skin, ImagesAreTheFolderTextFollowedByTheFileName) {
@@ -132,7 +132,7 @@ TEST(Skin, ImagesAreTheFolderTextFollowedByTheFileName) {
             "[皮肤目录]\r\n目录=\\set\\images\\b_\r\n[按钮]\r\n正常=normal.bmp\r\n点燃=hot.bmp\r\n[窗口]\r\n状态条=status.bmp\r\n");
   WriteText(dir.path() + L"\\set\\images\\b_normal.bmp", "N");
   WriteText(dir.path() + L"\\set\\images\\b_hot.bmp", "HH");
-  SkinImages skin = LoadSkin(dir.path());
+  core::SkinImages skin = core::LoadSkin(dir.path());
   EXPECT_EQ(skin.button_normal, ui::Bytes{'N'});
   EXPECT_EQ(skin.button_hot, (ui::Bytes{'H', 'H'}));
   EXPECT_TRUE(skin.status_bar.empty()) << "a missing image reads as empty";

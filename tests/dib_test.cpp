@@ -72,7 +72,7 @@ const DibSpec kDibs[] = {
 TEST(BmpFileFromDib, TheFileHeaderPointsAtThePixels) {
   for (const DibSpec& s : kDibs) {
     const ui::Bytes dib = MakeDib(s);
-    const ui::Bytes file = BmpFileFromDib(dib);
+    const ui::Bytes file = tools::BmpFileFromDib(dib);
     ASSERT_EQ(file.size(), dib.size() + 14) << s.name;
     EXPECT_EQ(file[0], 'B') << s.name;
     EXPECT_EQ(file[1], 'M') << s.name;
@@ -87,8 +87,8 @@ TEST(BmpFileFromDib, TheFileHeaderPointsAtThePixels) {
 }
 
 TEST(ReadDibInfo, HeaderFieldsOfEachKind) {
-  DibInfo info;
-  ASSERT_TRUE(ReadDibInfo(MakeDib(kDibs[2]), &info));
+  tools::DibInfo info;
+  ASSERT_TRUE(tools::ReadDibInfo(MakeDib(kDibs[2]), &info));
   EXPECT_EQ(info.header_size, 40u);
   EXPECT_EQ(info.width, 2);
   EXPECT_EQ(info.height, 1);
@@ -98,12 +98,12 @@ TEST(ReadDibInfo, HeaderFieldsOfEachKind) {
   EXPECT_EQ(info.palette_bytes, 0u);
   EXPECT_EQ(info.pixel_offset, 52u);
 
-  ASSERT_TRUE(ReadDibInfo(MakeDib(kDibs[9]), &info));
+  ASSERT_TRUE(tools::ReadDibInfo(MakeDib(kDibs[9]), &info));
   EXPECT_EQ(info.header_size, 124u);
   EXPECT_EQ(info.height, -2);  // top-down rows
   EXPECT_EQ(info.mask_bytes, 0u);
 
-  ASSERT_TRUE(ReadDibInfo(MakeDib(kDibs[12]), &info));
+  ASSERT_TRUE(tools::ReadDibInfo(MakeDib(kDibs[12]), &info));
   EXPECT_EQ(info.header_size, 12u);
   EXPECT_EQ(info.width, 8);
   EXPECT_EQ(info.bit_count, 4);
@@ -113,7 +113,7 @@ TEST(ReadDibInfo, HeaderFieldsOfEachKind) {
   // The core header's sizes are unsigned 16-bit.
   DibSpec wide = kDibs[11];
   wide.width = 40000;
-  ASSERT_TRUE(ReadDibInfo(MakeDib(wide), &info));
+  ASSERT_TRUE(tools::ReadDibInfo(MakeDib(wide), &info));
   EXPECT_EQ(info.width, 40000);
 }
 
@@ -123,10 +123,10 @@ TEST(BmpFileFromDib, ADibCutShortOfItsHeaderMasksOrTableIsRefused) {
     bare.pixel_bytes = 0;
     const ui::Bytes whole = MakeDib(bare);
     // Ending right after the colour table is still a (pixel-less) DIB.
-    EXPECT_EQ(BmpFileFromDib(whole).size(), whole.size() + 14) << s.name;
+    EXPECT_EQ(tools::BmpFileFromDib(whole).size(), whole.size() + 14) << s.name;
     for (size_t cut : {whole.size() - 1, size_t{s.header_size} - 1, size_t{4}, size_t{3}, size_t{0}}) {
       const ui::Bytes part(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
-      EXPECT_TRUE(BmpFileFromDib(part).empty()) << s.name << " cut to " << cut;
+      EXPECT_TRUE(tools::BmpFileFromDib(part).empty()) << s.name << " cut to " << cut;
     }
   }
 }
@@ -136,23 +136,23 @@ TEST(BmpFileFromDib, UnknownHeaderSizesAndAbsurdCountsAreRefused) {
     ui::Bytes dib = MakeDib(kDibs[0]);
     dib.resize(400, 0);
     Put(&dib, 0, size, 4);
-    EXPECT_TRUE(BmpFileFromDib(dib).empty()) << size;
+    EXPECT_TRUE(tools::BmpFileFromDib(dib).empty()) << size;
   }
   for (uint32_t colours : {0xFFFFFFFFu, 0x40000000u, 0x40000001u, 1000u}) {
     DibSpec s = kDibs[4];
     s.colours_used = colours;
-    EXPECT_TRUE(BmpFileFromDib(MakeDib(s)).empty()) << colours;
+    EXPECT_TRUE(tools::BmpFileFromDib(MakeDib(s)).empty()) << colours;
   }
   // Bit fields with only two of the three masks.
   ui::Bytes masks = MakeDib({"short masks", 40, 1, 1, 32, 3, 0, 8, 0});
-  EXPECT_TRUE(BmpFileFromDib(masks).empty());
+  EXPECT_TRUE(tools::BmpFileFromDib(masks).empty());
 }
 
 // The old rule took every DIB for a 40-byte header with 12 bytes of masks
 // and wrote the pixels from byte 52; a plain 24-bit DIB lost 12 bytes of
 // pixels that way.
 TEST(BmpFileFromDib, APlainDibHasNoMasksAfterItsHeader) {
-  const ui::Bytes file = BmpFileFromDib(MakeDib(kDibs[0]));
+  const ui::Bytes file = tools::BmpFileFromDib(MakeDib(kDibs[0]));
   ASSERT_FALSE(file.empty());
   EXPECT_EQ(Get32(file, 10), 54u);
   EXPECT_EQ(file[54], 1);

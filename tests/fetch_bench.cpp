@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
   std::string url = server.Url("/page");
 
   auto start = Clock::now();
-  ui::Bytes body = FetchPage(url, "GET", "", "", "", kResponseAsReceived);
+  ui::Bytes body = core::FetchPage(core::FetchRequest(url).WithMethod("GET"));
   double fetch_seconds = Seconds(start);
   bool complete = body.size() == size && std::equal(body.begin(), body.end(), page.body.begin(),
                                                     [](unsigned char a, char b) { return a == static_cast<unsigned char>(b); });

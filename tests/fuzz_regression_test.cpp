@@ -98,11 +98,11 @@ TEST(FuzzRegressions, EveryTargetHasSeedsToStartFrom) {
 TEST(FuzzRegressions, AZipEntryThatInflatesPastItsSizeIsDamagedData) {
   const std::vector<uint8_t> bytes = ReadBytes(RegressionsFolder() / "zip" / "inflates_past_its_size");
   const ui::Bytes archive(bytes.begin(), bytes.end());
-  std::vector<update::ZipEntry> entries;
-  ASSERT_TRUE(update::ReadZipDirectory(archive, &entries));
+  std::vector<updater::ZipEntry> entries;
+  ASSERT_TRUE(updater::ReadZipDirectory(archive, &entries));
   ASSERT_EQ(entries.size(), 1u);
   ui::Bytes content;
-  EXPECT_EQ(update::ExtractZipEntry(archive, entries[0], &content), update::kZipBadData);
+  EXPECT_EQ(updater::ExtractZipEntry(archive, entries[0], &content), updater::kZipBadData);
   EXPECT_LE(content.size(), entries[0].size);
 }
 
@@ -112,11 +112,11 @@ TEST(FuzzRegressions, AZipEntryThatInflatesPastItsSizeIsDamagedData) {
 TEST(FuzzRegressions, AShortBranchThatWouldGrowPast15BytesIsNotMoved) {
   std::vector<uint8_t> code(12, 0x26);  // es
   code.insert(code.end(), {0x77, 0x00, 0x90, 0x90});  // ja +0, nop, nop
-  TrampolineResult result;
-  EXPECT_FALSE(BuildTrampoline(code.data(), code.size(), 0x77001000, 0x10000, false, &result));
+  capture::TrampolineResult result;
+  EXPECT_FALSE(capture::BuildTrampoline(code.data(), code.size(), 0x77001000, 0x10000, false, &result));
   // Behind nine prefixes it still fits: 9 + 6 = 15 bytes.
   const std::vector<uint8_t> fits(code.begin() + 3, code.end());
-  EXPECT_TRUE(BuildTrampoline(fits.data(), fits.size(), 0x77001000, 0x10000, false, &result));
+  EXPECT_TRUE(capture::BuildTrampoline(fits.data(), fits.size(), 0x77001000, 0x10000, false, &result));
 }
 
 }  // namespace

@@ -84,8 +84,8 @@ class UpdateCommandLines : public ::testing::Test {
   // so none may reach the server.
   bool EndsSilently(const std::wstring& arguments) const {
     const std::wstring line = L"\"" + dir_->path() + L"\\update.exe\" " + arguments;
-    const auto verdict = update::ParseUpdateArguments(SplitArguments(line)).verdict;
-    return verdict == update::JobVerdict::WrongFieldCount || verdict == update::JobVerdict::NotHttp;
+    const auto verdict = updater::ParseUpdateArguments(core::SplitArguments(line)).verdict;
+    return verdict == updater::JobVerdict::WrongFieldCount || verdict == updater::JobVerdict::NotHttp;
   }
 
   std::unique_ptr<drive::ProgramDir> dir_;
@@ -96,7 +96,7 @@ TEST_F(UpdateCommandLines, FiveHundredRandomAndMangledLinesEndWithoutACrashOrADo
   const std::vector<std::wstring> valid = {L"Korrin自动更新程序", L"如果更新不了,请直接到官方下载,点击进入",
                                            ui::Wide(server_.Url("/home")), dir_->path() + L"\\Korrin.exe",
                                            ui::Wide(server_.Url("/new.zip")), L"更新完成", L"真"};
-  const std::string encoded = ui::Gbk(EncodeUpdateFields(valid));
+  const std::string encoded = ui::Gbk(core::EncodeUpdateFields(valid));
   const std::vector<std::string> tokens = {"<#>", "<?>", "\"", " ", "http://", "127.0.0.1", ".zip", ".exe",
                                            "真", "\\", "更新", "\t", "%s", "\r\n"};
   Random random(20261213);

@@ -38,22 +38,22 @@ class IconExtractorTest : public ::testing::Test {
 TEST_F(IconExtractorTest, EveryGroupOfAProgramComesOutAsTheIconFileItWasMadeFrom) {
   const char* const sources[] = {"a.ico", "b.ico", "c.ico"};
   for (int n = 1; n <= 3; ++n) {
-    ASSERT_TRUE(ExtractIconGroup(Here(L"icons_three.exe"), n, Target(n))) << n;
+    ASSERT_TRUE(tools::ExtractIconGroup(Here(L"icons_three.exe"), n, Target(n))) << n;
     EXPECT_EQ(Read(Target(n)), Read(Here(ui::Wide(sources[n - 1])))) << n;
   }
-  EXPECT_FALSE(ExtractIconGroup(Here(L"icons_three.exe"), 4, Target(4))) << "three groups only";
-  EXPECT_FALSE(ExtractIconGroup(Here(L"icons_three.exe"), 0, Target(4)));
-  ASSERT_TRUE(ExtractIconGroup(Here(L"icons_one.exe"), 1, Target(1)));
+  EXPECT_FALSE(tools::ExtractIconGroup(Here(L"icons_three.exe"), 4, Target(4))) << "three groups only";
+  EXPECT_FALSE(tools::ExtractIconGroup(Here(L"icons_three.exe"), 0, Target(4)));
+  ASSERT_TRUE(tools::ExtractIconGroup(Here(L"icons_one.exe"), 1, Target(1)));
   EXPECT_EQ(Read(Target(1)), Read(Here(L"b.ico"))) << "a group whose id is not 1";
 }
 
 TEST_F(IconExtractorTest, AnIconFileIsOneIconAndOtherFilesHaveNone) {
-  ASSERT_TRUE(ExtractIconGroup(Here(L"c.ico"), 1, Target(1)));
+  ASSERT_TRUE(tools::ExtractIconGroup(Here(L"c.ico"), 1, Target(1)));
   EXPECT_EQ(Read(Target(1)), Read(Here(L"c.ico")));
-  EXPECT_FALSE(ExtractIconGroup(Here(L"c.ico"), 2, Target(2)));
-  EXPECT_FALSE(ExtractIconGroup(Here(L"arch_probe.exe"), 1, Target(3))) << "a program without icons";
-  EXPECT_FALSE(ExtractIconGroup(Here(L"make_icons.py"), 1, Target(3))) << "no icons in other kinds of file";
-  EXPECT_FALSE(ExtractIconGroup(Here(L"no-such.exe"), 1, Target(3)));
+  EXPECT_FALSE(tools::ExtractIconGroup(Here(L"c.ico"), 2, Target(2)));
+  EXPECT_FALSE(tools::ExtractIconGroup(Here(L"arch_probe.exe"), 1, Target(3))) << "a program without icons";
+  EXPECT_FALSE(tools::ExtractIconGroup(Here(L"make_icons.py"), 1, Target(3))) << "no icons in other kinds of file";
+  EXPECT_FALSE(tools::ExtractIconGroup(Here(L"no-such.exe"), 1, Target(3)));
 }
 
 }  // namespace

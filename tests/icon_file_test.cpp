@@ -52,7 +52,7 @@ TEST(IconFileFromGroup, ThreeImagesGiveTheDirectoryAndTheImagesInOrder) {
       0, 0, 0, 0, 1, 0, 32, 0, 24, 0, 0, 0, 114, 0, 0, 0,
   };
   const ui::Bytes expected = Join({header, images.at(1), images.at(0x1234), images.at(7)});
-  EXPECT_EQ(IconFileFromGroup(kGroup, From(images)), expected);
+  EXPECT_EQ(tools::IconFileFromGroup(kGroup, From(images)), expected);
 }
 
 TEST(IconFileFromGroup, EntriesWithoutTheirImageAreLeftOut) {
@@ -63,9 +63,9 @@ TEST(IconFileFromGroup, EntriesWithoutTheirImageAreLeftOut) {
       16, 16, 0, 0, 1, 0, 32, 0, 40, 0, 0, 0, 38, 0, 0, 0,
       0, 0, 0, 0, 1, 0, 32, 0, 24, 0, 0, 0, 78, 0, 0, 0,
   };
-  EXPECT_EQ(IconFileFromGroup(kGroup, From(images)), Join({header, images.at(1), images.at(7)}));
+  EXPECT_EQ(tools::IconFileFromGroup(kGroup, From(images)), Join({header, images.at(1), images.at(7)}));
 
-  EXPECT_TRUE(IconFileFromGroup(kGroup, From({})).empty());
+  EXPECT_TRUE(tools::IconFileFromGroup(kGroup, From({})).empty());
 }
 
 TEST(IconFileFromGroup, MalformedGroupsGiveNothing) {
@@ -82,14 +82,14 @@ TEST(IconFileFromGroup, MalformedGroupsGiveNothing) {
   ui::Bytes no_entries = {0, 0, 1, 0, 0, 0};
   const ui::Bytes cases[] = {{},           {0, 0, 1, 0, 3},  wrong_type, no_type, short_entries,
                              count_too_large, huge_count,     no_entries};
-  for (const ui::Bytes& group : cases) EXPECT_TRUE(IconFileFromGroup(group, images).empty()) << group.size();
+  for (const ui::Bytes& group : cases) EXPECT_TRUE(tools::IconFileFromGroup(group, images).empty()) << group.size();
 }
 
 TEST(IconFileFromGroup, BytesAfterTheLastEntryAreIgnored) {
   ui::Bytes group = kGroup;
   group.insert(group.end(), {9, 9, 9});
   const auto images = From(Images());
-  EXPECT_EQ(IconFileFromGroup(group, images), IconFileFromGroup(kGroup, images));
+  EXPECT_EQ(tools::IconFileFromGroup(group, images), tools::IconFileFromGroup(kGroup, images));
 }
 
 }  // namespace

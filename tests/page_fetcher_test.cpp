@@ -99,9 +99,9 @@ TEST(Address, HostPathAndPortFollowTheAddress) {
       {"http://X丄Y.com/路径", "x丄y.com", "/路径", 80},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(UrlHost(c.address), c.host) << c.address;
-    EXPECT_EQ(UrlPath(c.address), c.path) << c.address;
-    EXPECT_EQ(UrlPort(c.address), c.port) << c.address;
+    EXPECT_EQ(core::UrlHost(c.address), c.host) << c.address;
+    EXPECT_EQ(core::UrlPath(c.address), c.path) << c.address;
+    EXPECT_EQ(core::UrlPort(c.address), c.port) << c.address;
   }
 }
 
@@ -116,7 +116,7 @@ TEST(Address, HttpsGoesToItsOwnPortOrFourFortyThree) {
       {"http://www.a.com/x", "www.a.com", 80, false},       {"http://a.com:0/", "a.com", 80, false},
   };
   for (const auto& c : cases) {
-    ConnectionTarget t = TargetOf(c.address);
+    core::ConnectionTarget t = core::TargetOf(c.address);
     EXPECT_EQ(t.server, c.server) << c.address;
     EXPECT_EQ(t.port, c.port) << c.address;
     EXPECT_EQ(t.secure, c.secure) << c.address;
@@ -150,7 +150,7 @@ TEST(Extract, CutsBetweenMarkersStepsOverDoubleByteCharacters) {
       {"<乤>v</乤>", "<乤>", "</乤>", true, "v"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(ExtractBetween(c.text, c.start, c.end, c.ignore_case), c.result) << c.text << " " << c.start << c.end;
+    EXPECT_EQ(core::ExtractBetween(c.text, c.start, c.end, c.ignore_case), c.result) << c.text << " " << c.start << c.end;
 }
 
 TEST(Cookies, SetCookieLinesGiveNameAndDataWithAttributes) {
@@ -162,7 +162,7 @@ TEST(Cookies, SetCookieLinesGiveNameAndDataWithAttributes) {
       "X-Set-Cookie: no=1\r\n"
       "Set-Cookie: noequals\r\n"
       "SET-COOKIE: last=z\r\n\r\n";
-  auto cookies = ResponseCookies(raw);
+  auto cookies = core::ResponseCookies(raw);
   ASSERT_EQ(cookies.size(), 3u);
   EXPECT_EQ(cookies[0].name, "sid");
   EXPECT_EQ(cookies[0].data, "abc; path=/; expires=Wed, 01 Jan 2031 00:00:00 GMT");
@@ -170,7 +170,7 @@ TEST(Cookies, SetCookieLinesGiveNameAndDataWithAttributes) {
   EXPECT_EQ(cookies[1].data, "值=2");
   EXPECT_EQ(cookies[2].name, "last");
   EXPECT_EQ(cookies[2].data, "z");
-  EXPECT_TRUE(ResponseCookies("HTTP/1.1 200 OK\r\n\r\n").empty());
+  EXPECT_TRUE(core::ResponseCookies("HTTP/1.1 200 OK\r\n\r\n").empty());
 }
 
 // ---- requests as the server sees them ----
@@ -178,7 +178,7 @@ TEST(Cookies, SetCookieLinesGiveNameAndDataWithAttributes) {
 TEST_F(Fetcher, GetSendsTheFixedLinesAfterTheClientsOwn) {
   server_.Serve("/page", Page("the body"));
   std::string address = server_.Url("/page?q=1&w=中");
-  EXPECT_EQ(Text(FetchPage(address, "", "", "", "", 0)), "the body");
+  EXPECT_EQ(Text(core::FetchPage(core::FetchRequest(address))), "the body");
   std::string request = Only();
   EXPECT_EQ(request.rfind("GET /page?q=1&w=中 HTTP/1.1\r\n", 0), 0u) << request;
   EXPECT_EQ(HeaderLines(request, "Host"), std::vector<std::string>{"Host: 127.0.0.1:" + std::to_string(server_.port())});
@@ -194,12 +194,12 @@ TEST_F(Fetcher, GetSendsTheFixedLinesAfterTheClientsOwn) {
 TEST_F(Fetcher, AnAddressWithoutSchemeGetsHttpInFront) {
   server_.Serve("/x", Page("x"));
   std::string bare = "127.0.0.1:" + std::to_string(server_.port()) + "/x";
-  EXPECT_EQ(Text(FetchPage(bare, "GET", "", "", "", 0)), "x");
+  EXPECT_EQ(Text(core::FetchPage(core::FetchRequest(bare).WithMethod("GET"))), "x");
   EXPECT_EQ(HeaderLines(Only(), "Referer"), std::vector<std::string>{"Referer: http://" + bare});
   // A scheme in capitals is still the scheme, not the start of a host name.
   drive::LoopbackServer other;
   std::string capitals = "HTTP://127.0.0.1:" + std::to_string(other.port()) + "/C";
-  EXPECT_EQ(Text(FetchPage(capitals, "GET", "", "", "", 0)), "<html>hello</html>\r\n");
+  EXPECT_EQ(Text(core::FetchPage(core::FetchRequest(capitals).WithMethod("GET"))), "<html>hello</html>\r\n");
   ASSERT_EQ(other.Requests().size(), 1u);
   EXPECT_EQ(other.Requests()[0].rfind("GET /C HTTP/1.1\r\n", 0), 0u) << other.Requests()[0];
 }
@@ -218,7 +218,7 @@ TEST_F(Fetcher, CallersLinesReplaceTheDefaultsInAnyLetterCase) {
   for (const auto& c : cases) {
     drive::LoopbackServer server;
     std::string address = server.Url("/h");
-    FetchPage(address, "GET", "", c.lines, "", 0);
+    core::FetchPage(core::FetchRequest(address).WithMethod("GET").WithHeaderLines(c.lines));
     ASSERT_EQ(server.Requests().size(), 1u) << c.lines;
     std::string request = server.Requests()[0];
     auto accept = HeaderLines(request, "Accept"), referer = HeaderLines(request, "Referer"),
@@ -232,14 +232,14 @@ TEST_F(Fetcher, CallersLinesReplaceTheDefaultsInAnyLetterCase) {
 }
 
 TEST_F(Fetcher, GbkInHeaderLinesReachesTheServerUnchanged) {
-  FetchPage(server_.Url("/g"), "GET", "", "X-Name: 中文名\r\n", "", 0);
+  core::FetchPage(core::FetchRequest(server_.Url("/g")).WithMethod("GET").WithHeaderLines("X-Name: 中文名\r\n"));
   EXPECT_EQ(HeaderLines(Only(), "X-Name"), std::vector<std::string>{"X-Name: 中文名"});
 }
 
 TEST_F(Fetcher, PostSendsFormTypeAndLengthOnlyWithABody) {
-  FetchPage(server_.Url("/form"), "POST", "", "", "a=1", 0);
-  FetchPage(server_.Url("/form"), "post", "", "", "", 0);
-  FetchPage(server_.Url("/form"), "Post", "", "X-A: 1\r\n", "名=值&b=2", 0);
+  core::FetchPage(core::FetchRequest(server_.Url("/form")).WithMethod("POST").WithBody("a=1"));
+  core::FetchPage(core::FetchRequest(server_.Url("/form")).WithMethod("post"));
+  core::FetchPage(core::FetchRequest(server_.Url("/form")).WithMethod("Post").WithHeaderLines("X-A: 1\r\n").WithBody("名=值&b=2"));
   auto requests = server_.Requests();
   ASSERT_EQ(requests.size(), 3u);
 
@@ -264,7 +264,7 @@ TEST_F(Fetcher, PostSendsFormTypeAndLengthOnlyWithABody) {
 
 TEST_F(Fetcher, OtherMethodsSendNothing) {
   for (const char* method : {"PUT", "DELETE", "HEAD", "GETS", " GET"})
-    EXPECT_TRUE(FetchPage(server_.Url("/m"), method, "", "", "body", 0).empty()) << method;
+    EXPECT_TRUE(core::FetchPage(core::FetchRequest(server_.Url("/m")).WithMethod(method).WithBody("body")).empty()) << method;
   Sleep(200);
   EXPECT_TRUE(server_.Requests().empty());
 }
@@ -274,14 +274,14 @@ TEST_F(Fetcher, ProxyGetsTheWholeAddress) {
   std::string address = "http://127.0.0.1:" + std::to_string(drive::ClosedLoopbackPort()) + "/via?x=1";
   server_.Serve("/via", Page("proxied"));
   std::string proxy = "127.0.0.1:" + std::to_string(server_.port());
-  EXPECT_EQ(Text(FetchPage(address, "GET", proxy, "", "", 0)), "proxied");
+  EXPECT_EQ(Text(core::FetchPage(core::FetchRequest(address).WithMethod("GET").WithProxy(proxy))), "proxied");
   std::string request = Only();
   EXPECT_EQ(request.rfind("GET " + address + " HTTP/1.1\r\n", 0), 0u) << request;
   EXPECT_NE(request.find("Referer: " + address + "\r\n"), std::string::npos) << request;
 
   // A proxy text of spaces is no proxy.
   drive::LoopbackServer direct;
-  EXPECT_EQ(Text(FetchPage(direct.Url("/d"), "GET", "   ", "", "", 0)), "<html>hello</html>\r\n");
+  EXPECT_EQ(Text(core::FetchPage(core::FetchRequest(direct.Url("/d")).WithMethod("GET").WithProxy("   "))), "<html>hello</html>\r\n");
   ASSERT_EQ(direct.Requests().size(), 1u);
   EXPECT_EQ(direct.Requests()[0].rfind("GET /d HTTP/1.1\r\n", 0), 0u);
 }
@@ -293,8 +293,8 @@ TEST_F(Fetcher, CookiesFromOneResponseGoWithTheNextRequest) {
   set.headers = "Set-Cookie: korrin_a=" + value + "; path=/jar\r\nSet-Cookie: korrin_b=two; path=/jar\r\n";
   server_.Serve("/jar/set", set);
   server_.Serve("/jar/next", Page("next"));
-  EXPECT_EQ(Text(FetchPage(server_.Url("/jar/set"), "", "", "", "", 0)), "set");
-  EXPECT_EQ(Text(FetchPage(server_.Url("/jar/next"), "", "", "", "", 0)), "next");
+  EXPECT_EQ(Text(core::FetchPage(core::FetchRequest(server_.Url("/jar/set")))), "set");
+  EXPECT_EQ(Text(core::FetchPage(core::FetchRequest(server_.Url("/jar/next")))), "next");
   auto requests = server_.Requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_TRUE(HeaderLines(requests[0], "Cookie").empty()) << requests[0];
@@ -309,18 +309,18 @@ TEST_F(Fetcher, CookiesFromOneResponseGoWithTheNextRequest) {
 TEST_F(Fetcher, KindsConvertUtf8AndBig5ToGbk) {
   struct Case {
     std::string body;
-    int kind;
+    core::ResponseKind kind;
     std::string result;
   } cases[] = {
-      {"\xE4\xB8\xAD\xE6\x96\x87 ok", kResponseUtf8, "中文 ok"},
-      {"\xA4\xA4\xB5\xD8", kResponseBig5, "中华"},  // 中華 in Big5 comes back simplified
-      {"\xE4\xB8\xAD", kResponseAsReceived, "\xE4\xB8\xAD"},
-      {std::string("a\0b", 3), kResponseAsReceived, std::string("a\0b", 3)},
-      {std::string("\xE4\xB8\xAD\0tail", 8), kResponseUtf8, "中"},  // as text: up to the zero byte
+      {"\xE4\xB8\xAD\xE6\x96\x87 ok", core::kResponseUtf8, "中文 ok"},
+      {"\xA4\xA4\xB5\xD8", core::kResponseBig5, "中华"},  // 中華 in Big5 comes back simplified
+      {"\xE4\xB8\xAD", core::kResponseAsReceived, "\xE4\xB8\xAD"},
+      {std::string("a\0b", 3), core::kResponseAsReceived, std::string("a\0b", 3)},
+      {std::string("\xE4\xB8\xAD\0tail", 8), core::kResponseUtf8, "中"},  // as text: up to the zero byte
   };
   for (const auto& c : cases) {
     server_.Serve("/k", Page(c.body));
-    EXPECT_EQ(Text(FetchPage(server_.Url("/k"), "GET", "", "", "", c.kind)), c.result) << c.kind;
+    EXPECT_EQ(Text(core::FetchPage(core::FetchRequest(server_.Url("/k")).WithMethod("GET").WithKind(c.kind))), c.result) << c.kind;
   }
 }
 
@@ -329,7 +329,7 @@ TEST_F(Fetcher, ErrorStatusBodyIsReturned) {
   missing.status = 404;
   missing.status_body = true;
   server_.Serve("/missing", missing);
-  EXPECT_EQ(Text(FetchPage(server_.Url("/missing"), "", "", "", "", 0)), "<h1>no such page</h1>");
+  EXPECT_EQ(Text(core::FetchPage(core::FetchRequest(server_.Url("/missing")))), "<h1>no such page</h1>");
 }
 
 TEST_F(Fetcher, LargeBodiesComeWholeHoweverTheyAreFramed) {
@@ -343,7 +343,7 @@ TEST_F(Fetcher, LargeBodiesComeWholeHoweverTheyAreFramed) {
     r.length = c.length;
     r.chunked = c.chunked;
     server_.Serve("/big", r);
-    ui::Bytes got = FetchPage(server_.Url("/big"), "", "", "", "", 0);
+    ui::Bytes got = core::FetchPage(core::FetchRequest(server_.Url("/big")));
     EXPECT_EQ(got.size(), big.size()) << c.name;
     EXPECT_TRUE(Text(got) == big) << c.name;
   }
@@ -355,7 +355,7 @@ TEST_F(Fetcher, RedirectsAreFollowed) {
   moved.headers = "Location: /new\r\n";
   server_.Serve("/old", moved);
   server_.Serve("/new", Page("moved here"));
-  EXPECT_EQ(Text(FetchPage(server_.Url("/old"), "", "", "", "", 0)), "moved here");
+  EXPECT_EQ(Text(core::FetchPage(core::FetchRequest(server_.Url("/old")))), "moved here");
   auto requests = server_.Requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[1].rfind("GET /new HTTP/1.1\r\n", 0), 0u) << requests[1];
@@ -363,14 +363,14 @@ TEST_F(Fetcher, RedirectsAreFollowed) {
 
 TEST_F(Fetcher, FetchPageTextStopsAtTheFirstZeroByte) {
   server_.Serve("/t", Page(std::string("版本\0rest", 9)));
-  EXPECT_EQ(FetchPageText(server_.Url("/t")), "版本");
+  EXPECT_EQ(core::FetchPageText(server_.Url("/t")), "版本");
 }
 
 // ---- https, failures, time-outs, the window ----
 
 TEST_F(Fetcher, HttpsStartsATlsHandshakeAndNeverSpeaksPlainly) {
   std::string address = "https://127.0.0.1:" + std::to_string(server_.port()) + "/secret?key=1";
-  EXPECT_TRUE(FetchPage(address, "POST", "", "X-Token: t\r\n", "pass=word", 0).empty());
+  EXPECT_TRUE(core::FetchPage(core::FetchRequest(address).WithMethod("POST").WithHeaderLines("X-Token: t\r\n").WithBody("pass=word")).empty());
   auto requests = server_.Requests();
   ASSERT_FALSE(requests.empty());
   EXPECT_GE(server_.TlsHandshakes(), 1);
@@ -383,12 +383,12 @@ TEST_F(Fetcher, HttpsStartsATlsHandshakeAndNeverSpeaksPlainly) {
 
 TEST_F(Fetcher, UnreachableOrSilentServersGiveUpSoon) {
   auto start = std::chrono::steady_clock::now();
-  EXPECT_TRUE(FetchPage("http://127.0.0.1:" + std::to_string(drive::ClosedLoopbackPort()) + "/", "", "", "", "", 0).empty());
+  EXPECT_TRUE(core::FetchPage(core::FetchRequest("http://127.0.0.1:" + std::to_string(drive::ClosedLoopbackPort()) + "/")).empty());
   EXPECT_LT(SecondsSince(start), 15);
 
   server_.SetSilent(true);
   start = std::chrono::steady_clock::now();
-  EXPECT_TRUE(FetchPage(server_.Url("/silent"), "", "", "", "", 0).empty());
+  EXPECT_TRUE(core::FetchPage(core::FetchRequest(server_.Url("/silent"))).empty());
   EXPECT_LT(SecondsSince(start), 20) << "a silent server holds the program no longer than the time-out";
   EXPECT_FALSE(server_.Requests().empty());
 }
@@ -398,7 +398,7 @@ TEST_F(Fetcher, CutOffBodyGivesWhatArrived) {
   cut.cut_after = 50000;
   cut.cut_times = 1;
   server_.Serve("/cut", cut);
-  ui::Bytes got = FetchPage(server_.Url("/cut"), "", "", "", "", 0);
+  ui::Bytes got = core::FetchPage(core::FetchRequest(server_.Url("/cut")));
   EXPECT_LE(got.size(), 50000u);
   EXPECT_TRUE(Text(got) == Pattern(200000).substr(0, got.size()));
 }
@@ -413,7 +413,7 @@ TEST_F(Fetcher, SeveralThreadsFetchAtOnceEachItsOwnBody) {
   std::vector<ui::Bytes> got(4);
   std::vector<std::thread> threads;
   for (int i = 0; i < 4; ++i)
-    threads.emplace_back([&, i] { got[i] = FetchPage(server_.Url("/page" + std::to_string(i)), "", "", "", "", 0); });
+    threads.emplace_back([&, i] { got[i] = core::FetchPage(core::FetchRequest(server_.Url("/page" + std::to_string(i)))); });
   for (auto& t : threads) t.join();
   for (int i = 0; i < 4; ++i) EXPECT_TRUE(Text(got[i]) == Pattern(100000 + i)) << i;
 }

@@ -205,7 +205,7 @@ TEST_F(Tour, TheUpdaterAtWork) {
   const std::vector<std::wstring> fields = {L"Korrin自动更新程序", L"如果更新不了,请直接到官方下载,点击进入",
                                             L"http://127.0.0.1/home", dir->path() + L"\\absent.exe",
                                             ui::Wide(server.Url("/Korrin-1.09.zip")), L"更新完成", L"假"};
-  auto update = drive::Program::Start(dir->path(), L"update.exe", EncodeUpdateFields(fields));
+  auto update = drive::Program::Start(dir->path(), L"update.exe", core::EncodeUpdateFields(fields));
   ASSERT_TRUE(update);
   HWND window = update->WaitWindow();
   ASSERT_TRUE(window);

@@ -24,8 +24,8 @@ TEST(Numbers, TypedNumbersReadLikeADecimalRealFromTheStart) {
       {"4294967295", 4294967295.0, -1}, {"0x1F", 0, 0}, {"1e3", 1000, 1000},  {"inf", 0, 0},
   };
   for (const auto& c : cases) {
-    EXPECT_DOUBLE_EQ(ReadNumber(c.text), c.number) << c.text;
-    EXPECT_EQ(ReadInt(c.text), c.integer) << c.text;
+    EXPECT_DOUBLE_EQ(core::ReadNumber(c.text), c.number) << c.text;
+    EXPECT_EQ(core::ReadInt(c.text), c.integer) << c.text;
   }
 }
 
@@ -33,23 +33,23 @@ TEST(Numbers, HandlesAreSigned32BitTextsThatConvertBack) {
   const intptr_t values[] = {0, 0x10086, 0x7fffffff, -2, static_cast<intptr_t>(static_cast<int32_t>(0x80000010))};
   for (intptr_t v : values) {
     HWND h = reinterpret_cast<HWND>(v);
-    EXPECT_EQ(HandleFromText(HandleText(h)), h) << v;
+    EXPECT_EQ(spy::HandleFromText(spy::HandleText(h)), h) << v;
   }
-  EXPECT_EQ(HandleText(reinterpret_cast<HWND>(static_cast<intptr_t>(-2))), "-2");
-  EXPECT_EQ(HandleText(reinterpret_cast<HWND>(0x10086)), "65670");
+  EXPECT_EQ(spy::HandleText(reinterpret_cast<HWND>(static_cast<intptr_t>(-2))), "-2");
+  EXPECT_EQ(spy::HandleText(reinterpret_cast<HWND>(0x10086)), "65670");
 }
 
 TEST(Content, TextsAreCappedAtACharacterBoundaryWithANote) {
   const std::string short_text(49999, 'a');
-  EXPECT_EQ(CapControlText(short_text, 49999), short_text);
+  EXPECT_EQ(spy::CapControlText(short_text, 49999), short_text);
   // Exactly 50000 bytes ending with a whole character: kept whole, count 1.
   const std::string exact = std::string(49998, 'a') + "中";
-  EXPECT_EQ(CapControlText(exact, 50000), exact + "...后面略掉1个字符...");
+  EXPECT_EQ(spy::CapControlText(exact, 50000), exact + "...后面略掉1个字符...");
   // A character split by the cap is dropped whole.
   const std::string split = std::string(49999, 'a') + "中文";
-  EXPECT_EQ(CapControlText(split, 50003), std::string(49999, 'a') + "...后面略掉4个字符...");
+  EXPECT_EQ(spy::CapControlText(split, 50003), std::string(49999, 'a') + "...后面略掉4个字符...");
   const std::string longer = std::string(60000, 'b');
-  EXPECT_EQ(CapControlText(longer, 60000), std::string(50000, 'b') + "...后面略掉10001个字符...");
+  EXPECT_EQ(spy::CapControlText(longer, 60000), std::string(50000, 'b') + "...后面略掉10001个字符...");
 }
 
 // A window on a thread of its own that can be made to stop answering.
@@ -88,22 +88,22 @@ class OtherThreadWindow {
 
 TEST(Content, AHungWindowGivesAnEmptyTextQuickly) {
   OtherThreadWindow other;
-  EXPECT_EQ(ReadControlContent(other.hwnd()), "另一线程的文字");
+  EXPECT_EQ(spy::ReadControlContent(other.hwnd()), "另一线程的文字");
   other.Hang();
   Sleep(100);
   const ULONGLONG start = GetTickCount64();
-  EXPECT_EQ(ReadControlContent(other.hwnd(), 300), "");
+  EXPECT_EQ(spy::ReadControlContent(other.hwnd(), 300), "");
   EXPECT_LT(GetTickCount64() - start, 1500u) << "the read gave up instead of waiting for the thread";
 }
 
 TEST(MessageSender, SendingToAHungWindowGivesUpAndTheTextArrivesWhenItAnswers) {
   OtherThreadWindow other;
-  SendWindowMessage(SendMode::Send, other.hwnd(), WM_SETTEXT, 0, "Tavel科技", 300);
-  EXPECT_EQ(ReadControlContent(other.hwnd()), "Tavel科技");
+  spy::SendWindowMessage(spy::SendMode::Send, other.hwnd(), WM_SETTEXT, 0, "Tavel科技", 300);
+  EXPECT_EQ(spy::ReadControlContent(other.hwnd()), "Tavel科技");
   other.Hang();
   Sleep(100);
   const ULONGLONG start = GetTickCount64();
-  SendWindowMessage(SendMode::Send, other.hwnd(), WM_SETTEXT, 0, "x", 300);
+  spy::SendWindowMessage(spy::SendMode::Send, other.hwnd(), WM_SETTEXT, 0, "x", 300);
   EXPECT_LT(GetTickCount64() - start, 1500u) << "sending gave up instead of waiting for the thread";
 }
 
@@ -113,18 +113,18 @@ TEST(Frame, ToggleInvertsTheRectanglesEdgesAndFlipsTheSwitch) {
   drive::Settle(w);
   HDC screen = GetDC(nullptr);
   const COLORREF edge = GetPixel(screen, 301, 301), inside = GetPixel(screen, 350, 340);
-  Spy().frame_shown = false;
-  ToggleFrame(w);
-  EXPECT_TRUE(Spy().frame_shown);
+  spy::Spy().frame_shown = false;
+  spy::ToggleFrame(w);
+  EXPECT_TRUE(spy::Spy().frame_shown);
   EXPECT_EQ(GetPixel(screen, 301, 301), edge ^ 0xFFFFFF);
   EXPECT_EQ(GetPixel(screen, 350, 340), inside) << "only a 3-pixel frame is inverted";
-  ToggleFrame(w);
-  EXPECT_FALSE(Spy().frame_shown);
+  spy::ToggleFrame(w);
+  EXPECT_FALSE(spy::Spy().frame_shown);
   EXPECT_EQ(GetPixel(screen, 301, 301), edge);
   // An empty rectangle draws nothing but still flips the switch.
-  ToggleFrame(reinterpret_cast<HWND>(static_cast<intptr_t>(0x7ffffff0)));
-  EXPECT_TRUE(Spy().frame_shown);
-  Spy().frame_shown = false;
+  spy::ToggleFrame(reinterpret_cast<HWND>(static_cast<intptr_t>(0x7ffffff0)));
+  EXPECT_TRUE(spy::Spy().frame_shown);
+  spy::Spy().frame_shown = false;
   ReleaseDC(nullptr, screen);
   DestroyWindow(w);
 }
@@ -136,16 +136,16 @@ TEST(Operations, MovingAChildUsesItsParentsClientCoordinates) {
                                nullptr);
   RECT before{};
   GetWindowRect(child, &before);
-  MoveWindowTo(child, before.left, before.top);  // to where the boxes say it is
+  spy::MoveWindowTo(child, before.left, before.top);  // to where the boxes say it is
   RECT after{};
   GetWindowRect(child, &after);
   EXPECT_TRUE(EqualRect(&before, &after));
-  ResizeWindowTo(child, 80, 40);
+  spy::ResizeWindowTo(child, 80, 40);
   GetWindowRect(child, &after);
   EXPECT_EQ(after.left, before.left);
   EXPECT_EQ(after.right - after.left, 80);
   EXPECT_EQ(after.bottom - after.top, 40);
-  MoveWindowTo(parent, 250, 260);
+  spy::MoveWindowTo(parent, 250, 260);
   GetWindowRect(parent, &after);
   EXPECT_EQ(after.left, 250);
   EXPECT_EQ(after.right - after.left, 300);

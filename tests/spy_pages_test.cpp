@@ -16,6 +16,7 @@
 #include "spy/code_generator.h"
 #include "testsupport/driver.h"
 #include "tests/spy_picking.h"
+#include "ui/clipboard.h"
 #include "ui/form.h"
 #include "ui/files.h"
 #include "ui/text.h"
@@ -141,7 +142,7 @@ class SpyPagesTest : public ::testing::Test {
   // move so the details describe it, and release: the tree is rebuilt.
   void Pick(HWND window) {
     spy_picking::Pick(picker, korrin->Find(L"编辑框_窗口_句柄"), main, Centre(window));
-    ASSERT_EQ(BoxText(L"编辑框_窗口_句柄"), W(HandleText(window)));
+    ASSERT_EQ(BoxText(L"编辑框_窗口_句柄"), W(spy::HandleText(window)));
   }
 
   // The item text the tree shows for a window of the target. Its title is
@@ -153,7 +154,7 @@ class SpyPagesTest : public ::testing::Test {
     return title;
   }
   static std::wstring ItemOf(HWND w) {
-    return W(HandleText(w)) + L"|" + drive::ClassOf(w) + L"|" + TitleOf(w) + L"|" + std::to_wstring(GetDlgCtrlID(w));
+    return W(spy::HandleText(w)) + L"|" + drive::ClassOf(w) + L"|" + TitleOf(w) + L"|" + std::to_wstring(GetDlgCtrlID(w));
   }
   // The tree of the target's main window: its children in Z order (creation
   // order), hidden ones too; below them only visible windows.
@@ -181,7 +182,7 @@ class SpyPagesTest : public ::testing::Test {
     Ask(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
     drive::Settle(tree);
   }
-  std::string StartIniValue() const { return ReadIniValue(dir->path() + L"\\Start.ini", "窗口探测", "类型"); }
+  std::string StartIniValue() const { return core::ReadIniValue(dir->path() + L"\\Start.ini", "窗口探测", "类型"); }
 
   std::unique_ptr<drive::ProgramDir> dir;
   std::unique_ptr<drive::Program> korrin, target;
@@ -200,15 +201,15 @@ TEST_F(SpyPagesTest, APickListsTheTopLevelWindowsTreeRootChildrenHiddenOrNotDeep
     EXPECT_EQ(rows[i].depth, expected[i].first) << i;
     EXPECT_EQ(rows[i].text, ItemOf(expected[i].second)) << i;
   }
-  EXPECT_EQ(rows[6].text, W(HandleText(Target(kBarTitle))) + L"|CPAGECONTROL|左|右|106");
-  EXPECT_EQ(rows[4].text, W(HandleText(Target(kHidden))) + L"|Button|藏起来的|104") << "a hidden child of the root";
+  EXPECT_EQ(rows[6].text, W(spy::HandleText(Target(kBarTitle))) + L"|CPAGECONTROL|左|右|106");
+  EXPECT_EQ(rows[4].text, W(spy::HandleText(Target(kHidden))) + L"|Button|藏起来的|104") << "a hidden child of the root";
   for (HWND left_out : {InPanel(kPanelHidden), GetDlgItem(Target(kHiddenPanel), kHiddenPanelChild)})
     EXPECT_EQ(ItemFor(left_out), nullptr) << ui::Gbk(drive::Text(left_out));
   EXPECT_TRUE(Expanded(tree, rows[0].item)) << "the root stays open";
   EXPECT_FALSE(Expanded(tree, rows[8].item)) << "other items start closed";
 
   // 刷新列表 lists the window the top-level box names now.
-  SetBox(L"编辑框_窗口_顶级句柄", W(HandleText(Target(kPanel))));
+  SetBox(L"编辑框_窗口_顶级句柄", W(spy::HandleText(Target(kPanel))));
   ShowPage(L"窗口树");
   PressBottomRow(L"超级按钮4");
   ASSERT_TRUE(drive::WaitUntil([&] { return Ask(tree, TVM_GETCOUNT, 0, 0) == 3; }));
@@ -238,7 +239,7 @@ TEST_F(SpyPagesTest, TheCurrentItemFillsTheBoxesBesideTheTree) {
   for (const Case& c : cases) {
     SCOPED_TRACE(ui::Gbk(c.class_name));
     SelectItem(ItemFor(c.window));
-    EXPECT_EQ(BoxText(L"编辑框_树形_句柄"), W(HandleText(c.window)));
+    EXPECT_EQ(BoxText(L"编辑框_树形_句柄"), W(spy::HandleText(c.window)));
     EXPECT_EQ(BoxText(L"编辑框_树形_级别"), c.level);
     EXPECT_EQ(BoxText(L"编辑框_树形_控件id"), c.id);
     EXPECT_EQ(BoxText(L"编辑框_树形_类型"), c.kind);
@@ -263,7 +264,7 @@ TEST_F(SpyPagesTest, FindSelectsTheFirstItemHoldingTheTextOrSaysThereIsNone) {
   PickAndWaitForTree(Target(kCountButton));
   ShowPage(L"窗口树");
   const std::vector<TreeRow> rows = TreeRows(tree);
-  const std::wstring button_handle = W(HandleText(InPanel(kPanelButton)));
+  const std::wstring button_handle = W(spy::HandleText(InPanel(kPanelButton)));
   const std::wstring part = button_handle.substr(button_handle.size() - 3);
   HWND first_with_part = nullptr;
   for (const auto& [depth, w] : ExpectedTree())
@@ -277,7 +278,7 @@ TEST_F(SpyPagesTest, FindSelectsTheFirstItemHoldingTheTextOrSaysThereIsNone) {
       {L"里面的按钮", InPanel(kPanelButton)},     // a title
       {L"里面的按钮", InPanel(kPanelButton)},     // the current item again: the boxes are refilled
       {L"cpagecontrol", Target(kBarTitle)},       // a class, case ignored
-      {W(HandleText(target_main)), target_main},  // the root's own handle: item 0
+      {W(spy::HandleText(target_main)), target_main},  // the root's own handle: item 0
       {L"|像按钮|", Target(kButtonLike)},         // across the separators
   };
   for (const Case& c : cases) {
@@ -285,7 +286,7 @@ TEST_F(SpyPagesTest, FindSelectsTheFirstItemHoldingTheTextOrSaysThereIsNone) {
     SetBox(L"编辑框_树形_句柄", c.search);
     Press(L"超级按钮_标记4");
     EXPECT_TRUE(drive::WaitUntil([&] { return Current() == ItemFor(c.found); }, 2000));
-    EXPECT_EQ(BoxText(L"编辑框_树形_句柄"), W(HandleText(c.found))) << "the boxes show the item found";
+    EXPECT_EQ(BoxText(L"编辑框_树形_句柄"), W(spy::HandleText(c.found))) << "the boxes show the item found";
     EXPECT_EQ(KorrinFocus(), tree);
   }
 
@@ -308,7 +309,7 @@ TEST_F(SpyPagesTest, MarkBlinksTheWindowInTheHandleBoxTwiceAndLeavesNoFrame) {
   PickAndWaitForTree(Target(kCountButton));
   ShowPage(L"窗口树");
   HWND marked = InPanel(kPanelButton);
-  SetBox(L"编辑框_树形_句柄", W(HandleText(marked)));
+  SetBox(L"编辑框_树形_句柄", W(spy::HandleText(marked)));
   const RECT r = drive::ScreenRect(marked);
   HDC screen = GetDC(nullptr);
   const COLORREF normal = GetPixel(screen, r.left + 1, r.top + 1);
@@ -365,7 +366,7 @@ TEST_F(SpyPagesTest, SentSecondParametersAreTextsAndPostedOnesNumbers) {
   HWND label = Target(kMessageLabel);
   auto send = [&](int mode_item, HWND to, const std::wstring& m, const std::wstring& w, const std::wstring& l) {
     if (mode_item >= 0) drive::SelectComboItem(mode, mode_item);
-    SetBox(L"编辑框_句柄_消息_句柄", W(HandleText(to)));
+    SetBox(L"编辑框_句柄_消息_句柄", W(spy::HandleText(to)));
     SetBox(L"编辑框_句柄_消息_消息值", m);
     SetBox(L"编辑框_句柄_消息_参1", w);
     SetBox(L"编辑框_句柄_消息_参2", l);
@@ -384,7 +385,7 @@ TEST_F(SpyPagesTest, SentSecondParametersAreTextsAndPostedOnesNumbers) {
 
   // 置控件内容 sent sets the text; posted, Windows refuses it and nothing happens.
   HWND edit = Target(kEdit);
-  SetBox(L"编辑框_句柄_消息_句柄", W(HandleText(edit)));
+  SetBox(L"编辑框_句柄_消息_句柄", W(spy::HandleText(edit)));
   drive::SelectComboItem(Box(L"组合框_句柄_消息_消息"), 0);
   drive::SelectComboItem(mode, 1);
   Press(L"超级按钮_句柄_消息_发送");
@@ -399,12 +400,12 @@ TEST_F(SpyPagesTest, CloseWindowClosesThePickedWindow) {
   StartTarget();
   Pick(target_main);
   ShowPage(L"消息操作");
-  EXPECT_EQ(BoxText(L"编辑框_句柄_消息_句柄"), W(HandleText(target_main))) << "the picker fills the handle box";
+  EXPECT_EQ(BoxText(L"编辑框_句柄_消息_句柄"), W(spy::HandleText(target_main))) << "the picker fills the handle box";
   drive::SelectComboItem(Box(L"组合框_句柄_消息_发送方式"), 0);
   drive::SelectComboItem(Box(L"组合框_句柄_消息_消息"), 1);
   Press(L"超级按钮_句柄_消息_发送");
   EXPECT_TRUE(target->WaitExit(5000));
-  EXPECT_EQ(BoxText(L"编辑框_句柄_消息_句柄"), W(HandleText(target_main)));
+  EXPECT_EQ(BoxText(L"编辑框_句柄_消息_句柄"), W(spy::HandleText(target_main)));
 }
 
 // ---- Code generator
@@ -424,26 +425,26 @@ TEST_F(SpyPagesTest, GeneratedCodeWalksFromTheTopLevelWindowToThePickedControl) 
   HWND control = InPanel(kPanelButton);
   Pick(control);
   ShowPage(L"代码生成");
-  const std::vector<CodeLevel> levels = {{"KorrinSpyTarget", "探测目标", GetDlgCtrlID(target_main)},
+  const std::vector<spy::CodeLevel> levels = {{"KorrinSpyTarget", "探测目标", GetDlgCtrlID(target_main)},
                                          {"KorrinSpyPanel", "面板", kPanel},
                                          {"Button", "里面的按钮", kPanelButton}};
   // Module way, normal: the way selected at start.
   Press(L"超级按钮_窗口_代码生成", L"生成代码");
-  EXPECT_EQ(drive::Text(code), W(GenerateFinderCode(kEasyLanguage, levels, {false, false})));
+  EXPECT_EQ(drive::Text(code), W(spy::GenerateFinderCode(spy::kEasyLanguage, levels, {false, false})));
   Press(L"单选框_句柄_生成_特殊1");
   Press(L"超级按钮_窗口_代码生成", L"生成代码");
-  EXPECT_EQ(drive::Text(code), W(GenerateFinderCode(kEasyLanguage, levels, {true, true})));
+  EXPECT_EQ(drive::Text(code), W(spy::GenerateFinderCode(spy::kEasyLanguage, levels, {true, true})));
   EXPECT_TRUE(drive::Screenshot(main, drive::ShotPath(L"spy-code.png")));
 
   drive::SelectComboItem(languages, 1);
   EXPECT_EQ(StartIniValue(), "1") << "the language is stored at once";
-  const std::pair<const wchar_t*, CodeSwitches> ways[] = {{L"单选框_句柄_生成_普通1", {true, false}},
+  const std::pair<const wchar_t*, spy::CodeSwitches> ways[] = {{L"单选框_句柄_生成_普通1", {true, false}},
                                                           {L"单选框_句柄_生成_特色2", {false, true}},
                                                           {L"单选框_句柄_生成_普通2", {false, false}}};
   for (const auto& [radio, switches] : ways) {
     Press(radio);
     Press(L"超级按钮_窗口_代码生成", L"生成代码");
-    EXPECT_EQ(drive::Text(code), W(GenerateFinderCode(kVisualBasic, levels, switches))) << ui::Gbk(radio);
+    EXPECT_EQ(drive::Text(code), W(spy::GenerateFinderCode(spy::kVisualBasic, levels, switches))) << ui::Gbk(radio);
   }
 
   ui::SetClipboardText(nullptr, "别的");
@@ -454,7 +455,7 @@ TEST_F(SpyPagesTest, GeneratedCodeWalksFromTheTopLevelWindowToThePickedControl) 
   EXPECT_EQ(drive::Text(box), L"信息：");
   EXPECT_FALSE(drive::MessageBoxHasIcon(box));
   drive::AnswerMessageBox(box);
-  EXPECT_EQ(ui::ClipboardText(), GenerateFinderCode(kVisualBasic, levels, {false, false}));
+  EXPECT_EQ(ui::ClipboardText(), spy::GenerateFinderCode(spy::kVisualBasic, levels, {false, false}));
 }
 
 // Start.ini as staged with the language line replaced.

@@ -24,7 +24,7 @@ inline POINT Centre(HWND hwnd) {
 // it stood before each move, and the system may merge moves that arrive
 // while the spy is busy, so one or two moves are not always enough.
 inline void HoldUntilDescribed(HWND handle_box, POINT at) {
-  const std::wstring expected = ui::Wide(HandleText(WindowFromPoint(at)));
+  const std::wstring expected = ui::Wide(spy::HandleText(WindowFromPoint(at)));
   drive::MouseMove(at);
   for (int i = 0; i < 40 && drive::Text(handle_box) != expected; ++i) drive::MouseMove({at.x + (i % 2), at.y});
   drive::MouseMove(at);

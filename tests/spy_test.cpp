@@ -69,10 +69,10 @@ TEST_F(SpyTest, DraggingThePickerOntoAChildFillsEveryBoxAndBlinksTheFrame) {
   POINT origin{0, 0};
   ClientToScreen(button, &origin);
   const std::pair<const wchar_t*, std::wstring> expected[] = {
-      {L"编辑框_窗口_句柄", W(HandleText(button))},
-      {L"编辑框_句柄_消息_句柄", W(HandleText(button))},
-      {L"编辑框_窗口_父句柄", W(HandleText(target_main))},
-      {L"编辑框_窗口_顶级句柄", W(HandleText(target_main))},
+      {L"编辑框_窗口_句柄", W(spy::HandleText(button))},
+      {L"编辑框_句柄_消息_句柄", W(spy::HandleText(button))},
+      {L"编辑框_窗口_父句柄", W(spy::HandleText(target_main))},
+      {L"编辑框_窗口_顶级句柄", W(spy::HandleText(target_main))},
       {L"编辑框_窗口_进程ID", std::to_wstring(pid)},
       {L"编辑框_窗口_线程ID", std::to_wstring(tid)},
       {L"编辑框_控件ID", std::to_wstring(kCountButton)},
@@ -113,29 +113,29 @@ TEST_F(SpyTest, DetailsDescribeTheTargetAsItStoodBeforeTheMove) {
   drive::MouseMove(Centre(button));  // the first move into the button...
   drive::MouseUp();                  // ...and the release right after it
   drive::Settle(main);
-  EXPECT_EQ(BoxText(L"编辑框_窗口_句柄"), W(HandleText(mid_window)));
+  EXPECT_EQ(BoxText(L"编辑框_窗口_句柄"), W(spy::HandleText(mid_window)));
   // The next drag starts from the button: a press and a release without a
   // move leave the boxes as they were.
   drive::MouseDown(from);
   drive::MouseUp();
   drive::Settle(main);
-  EXPECT_EQ(BoxText(L"编辑框_窗口_句柄"), W(HandleText(mid_window)));
+  EXPECT_EQ(BoxText(L"编辑框_窗口_句柄"), W(spy::HandleText(mid_window)));
 }
 
 TEST_F(SpyTest, TopLevelAndOwnedWindowsShowTheirParentAndRoot) {
   RECT r = drive::ScreenRect(target_main);
   Pick({r.right - 20, r.bottom - 15});
-  EXPECT_EQ(BoxText(L"编辑框_窗口_句柄"), W(HandleText(target_main)));
+  EXPECT_EQ(BoxText(L"编辑框_窗口_句柄"), W(spy::HandleText(target_main)));
   EXPECT_EQ(BoxText(L"编辑框_窗口_父句柄"), L"0");
-  EXPECT_EQ(BoxText(L"编辑框_窗口_顶级句柄"), W(HandleText(target_main)));
+  EXPECT_EQ(BoxText(L"编辑框_窗口_顶级句柄"), W(spy::HandleText(target_main)));
   EXPECT_EQ(BoxText(L"编辑框_窗口标题"), L"探测目标");
 
   HWND owned = FindWindowW(L"KorrinSpyTarget", L"从属窗口");
   ASSERT_TRUE(owned);
   Pick(Centre(owned));
-  EXPECT_EQ(BoxText(L"编辑框_窗口_句柄"), W(HandleText(owned)));
-  EXPECT_EQ(BoxText(L"编辑框_窗口_父句柄"), W(HandleText(target_main))) << "a top-level window's parent is its owner";
-  EXPECT_EQ(BoxText(L"编辑框_窗口_顶级句柄"), W(HandleText(target_main)));
+  EXPECT_EQ(BoxText(L"编辑框_窗口_句柄"), W(spy::HandleText(owned)));
+  EXPECT_EQ(BoxText(L"编辑框_窗口_父句柄"), W(spy::HandleText(target_main))) << "a top-level window's parent is its owner";
+  EXPECT_EQ(BoxText(L"编辑框_窗口_顶级句柄"), W(spy::HandleText(target_main)));
 }
 
 TEST_F(SpyTest, LongTextsAreCappedWithANote) {
@@ -167,7 +167,7 @@ TEST_F(SpyTest, HidingWhileDetectingTakesTheWindowOffScreenAndBack) {
 TEST_F(SpyTest, OperationsActOnTheTarget) {
   HWND button = TargetChild(kCountButton);
   Pick({drive::ScreenRect(button).left + 20, drive::ScreenRect(button).top + 10});
-  ASSERT_EQ(BoxText(L"编辑框_窗口_句柄"), W(HandleText(button)));
+  ASSERT_EQ(BoxText(L"编辑框_窗口_句柄"), W(spy::HandleText(button)));
 
   SetBox(L"编辑框_窗口标题", L"新标题");
   Press(L"超级按钮_窗口_标题");
@@ -229,7 +229,7 @@ TEST_F(SpyTest, AHungTargetDoesNotStallThePicker) {
   HWND edit = TargetChild(kEdit);
   const ULONGLONG start = GetTickCount64();
   Pick(Centre(edit));
-  EXPECT_TRUE(drive::WaitUntil([&] { return BoxText(L"编辑框_窗口_句柄") == W(HandleText(edit)); }, 6000));
+  EXPECT_TRUE(drive::WaitUntil([&] { return BoxText(L"编辑框_窗口_句柄") == W(spy::HandleText(edit)); }, 6000));
   EXPECT_LT(GetTickCount64() - start, 6000u);
   EXPECT_EQ(BoxText(L"编辑框_控件内容"), L"") << "a hung window's text is left empty";
 }

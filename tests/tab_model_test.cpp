@@ -13,18 +13,18 @@
 
 namespace {
 
-using sievo::PageArea;
-using sievo::TabBrowser;
-using sievo::TabModel;
+using browser::PageArea;
+using browser::TabBrowser;
+using browser::TabModel;
 
-const std::string kLoading = sievo::kLoadingCaption;
+const std::string kLoading = browser::kLoadingCaption;
 
-bool SameArea(const PageArea& a, const PageArea& b) {
+bool SameArea(const browser::PageArea& a, const browser::PageArea& b) {
   return a.left == b.left && a.top == b.top && a.width == b.width && a.height == b.height;
 }
 
 // Records what the model asks of it. Touching it once destroyed is a fault.
-class FakeBrowser : public TabBrowser {
+class FakeBrowser : public browser::TabBrowser {
  public:
   void Navigate(const std::string& address) override {
     Use();
@@ -35,7 +35,7 @@ class FakeBrowser : public TabBrowser {
     Use();
     shown = show;
   }
-  void Place(const PageArea& area) override {
+  void Place(const browser::PageArea& area) override {
     Use();
     placed = area;
     ++places;
@@ -52,7 +52,7 @@ class FakeBrowser : public TabBrowser {
   std::string title;
   bool shown = false;
   bool destroyed = false;
-  PageArea placed{-1, -1, -1, -1};
+  browser::PageArea placed{-1, -1, -1, -1};
   int places = 0;
 
  private:
@@ -66,14 +66,14 @@ class FakeBrowser : public TabBrowser {
 
 // The window as the model sees it: at start one tab with an empty caption,
 // selected, and the address box's initial text.
-class FakeHost : public sievo::BrowserWindowHost {
+class FakeHost : public browser::BrowserWindowHost {
  public:
-  TabBrowser* CreateBrowser() override {
+  browser::TabBrowser* CreateBrowser() override {
     if (refuse_browsers) return nullptr;
     browsers.push_back(std::make_unique<FakeBrowser>());
     return browsers.back().get();
   }
-  void DestroyBrowser(TabBrowser* browser) override {
+  void DestroyBrowser(browser::TabBrowser* browser) override {
     FakeBrowser* fake = Find(browser);
     ASSERT_NE(fake, nullptr);
     EXPECT_FALSE(fake->destroyed) << "destroyed twice";
@@ -110,7 +110,7 @@ class FakeHost : public sievo::BrowserWindowHost {
   void SetCaption(const std::string& text) override { caption = text; }
   void SetStatusText(int part, const std::string& text) override { status[part] = text; }
 
-  FakeBrowser* Find(const TabBrowser* browser) {
+  FakeBrowser* Find(const browser::TabBrowser* browser) {
     for (auto& b : browsers) {
       if (b.get() == browser) return b.get();
     }
@@ -121,7 +121,7 @@ class FakeHost : public sievo::BrowserWindowHost {
   std::vector<std::string> captions{""};
   int current = 0;
   int selections = 0;
-  std::string address_text = sievo::kBlankPage;
+  std::string address_text = browser::kBlankPage;
   std::string caption;
   std::map<int, std::string> status;
   bool refuse_browsers = false;
@@ -137,7 +137,7 @@ class TabModelTest : public ::testing::Test {
   // Types into the address box and presses Enter.
   void Enter(const std::string& text) {
     host.address_text = text;
-    model.OnAddressKeyReleased(sievo::kEnterKey);
+    model.OnAddressKeyReleased(browser::kEnterKey);
   }
   FakeBrowser* Browser(int tab) { return host.Find(model.BrowserList().at(static_cast<size_t>(tab))); }
   FakeBrowser* Current() { return host.Find(model.CurrentBrowser()); }
@@ -165,12 +165,12 @@ class TabModelTest : public ::testing::Test {
     }
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(Current()->shown);
-    for (TabBrowser* b : list) EXPECT_FALSE(host.Find(b)->destroyed);
+    for (browser::TabBrowser* b : list) EXPECT_FALSE(host.Find(b)->destroyed);
     EXPECT_EQ(host.status.count(0), 0u) << "status part 0 is never written";
   }
 
   FakeHost host;
-  TabModel model{&host, sievo::kBlankPage};
+  browser::TabModel model{&host, browser::kBlankPage};
 };
 
 TEST_F(TabModelTest, StartUpOpensTheTrimmedAddressInTabZeroUntilItsTitleArrives) {
@@ -181,13 +181,13 @@ TEST_F(TabModelTest, StartUpOpensTheTrimmedAddressInTabZeroUntilItsTitleArrives)
   EXPECT_EQ(host.captions, std::vector<std::string>{kLoading});
   EXPECT_EQ(host.selections, 0) << "tab 0 is reused, not selected again";
   EXPECT_EQ(Current()->navigations, std::vector<std::string>{"http://example.com/"});
-  EXPECT_TRUE(SameArea(Current()->placed, sievo::kDesignPageArea));
+  EXPECT_TRUE(SameArea(Current()->placed, browser::kDesignPageArea));
   EXPECT_EQ(host.caption, "") << "the caption waits for the first title";
 
   Current()->title = "示例网站的首页标题";
   model.OnTitleChanged(model.CurrentBrowser(), Current()->title);
   EXPECT_EQ(host.captions[0], std::string(Current()->title).substr(0, 12));
-  EXPECT_EQ(host.caption, Current()->title + sievo::kCaptionSuffix);
+  EXPECT_EQ(host.caption, Current()->title + browser::kCaptionSuffix);
   EXPECT_EQ(host.address_text, "http://example.com/");
   ExpectInvariants();
 }
@@ -227,7 +227,7 @@ TEST_F(TabModelTest, EnterOpensEveryAddressInANewSelectedTab) {
   // The tab-changed steps ran before the navigation: the new browser had no
   // address and no title yet.
   EXPECT_EQ(host.address_text, "");
-  EXPECT_EQ(host.caption, sievo::kCaptionSuffix);
+  EXPECT_EQ(host.caption, browser::kCaptionSuffix);
 
   Enter("http://b/");  // the same address again is another tab
   ExpectInvariants();
@@ -261,7 +261,7 @@ TEST_F(TabModelTest, ATabZeroPageWithAnEmptyTitleIsNotReused) {
   ExpectInvariants();
   EXPECT_EQ(host.TabCount(), 2);
   EXPECT_FALSE(first->destroyed);
-  EXPECT_EQ(model.BrowserList()[0], static_cast<TabBrowser*>(first));
+  EXPECT_EQ(model.BrowserList()[0], static_cast<browser::TabBrowser*>(first));
 }
 
 TEST_F(TabModelTest, ClickingATabShowsItsBrowserAddressAndTitle) {
@@ -271,7 +271,7 @@ TEST_F(TabModelTest, ClickingATabShowsItsBrowserAddressAndTitle) {
   ExpectInvariants();
   EXPECT_EQ(model.CurrentBrowser(), model.BrowserList()[0]);
   EXPECT_EQ(host.address_text, "http://0/");
-  EXPECT_EQ(host.caption, std::string("零") + sievo::kCaptionSuffix);
+  EXPECT_EQ(host.caption, std::string("零") + browser::kCaptionSuffix);
   Click(2);
   ExpectInvariants();
   EXPECT_EQ(host.address_text, "http://2/");
@@ -309,9 +309,9 @@ TEST_F(TabModelTest, ClosingAMiddleTabSelectsTheLast) {
   EXPECT_TRUE(closed->destroyed);
   EXPECT_EQ(host.captions, (std::vector<std::string>{"a", "c", "d"}));
   EXPECT_EQ(model.CurrentTabIndex(), 2);
-  EXPECT_EQ(model.CurrentBrowser(), static_cast<TabBrowser*>(last));
+  EXPECT_EQ(model.CurrentBrowser(), static_cast<browser::TabBrowser*>(last));
   EXPECT_EQ(host.address_text, "http://3/");
-  EXPECT_EQ(host.caption, std::string("末页") + sievo::kCaptionSuffix);
+  EXPECT_EQ(host.caption, std::string("末页") + browser::kCaptionSuffix);
 }
 
 TEST_F(TabModelTest, ClosingTabsOneAfterAnotherKeepsListAndStripTogether) {
@@ -338,7 +338,7 @@ TEST_F(TabModelTest, ClosingTheOnlyTabReopensAboutBlankInTabZero) {
   EXPECT_TRUE(first->destroyed);
   ASSERT_EQ(host.browsers.size(), 2u);
   EXPECT_EQ(host.captions, std::vector<std::string>{kLoading});
-  EXPECT_EQ(Current()->navigations, std::vector<std::string>{sievo::kBlankPage});
+  EXPECT_EQ(Current()->navigations, std::vector<std::string>{browser::kBlankPage});
   EXPECT_EQ(model.CurrentTabIndex(), 0);
   EXPECT_TRUE(model.PageOpen());
 
@@ -356,7 +356,7 @@ TEST_F(TabModelTest, ClosingTheEmptyStartingTabOpensAboutBlank) {
   model.Start();
   model.OnTabRightButtonReleased(0);
   ExpectInvariants();
-  EXPECT_EQ(Current()->navigations, std::vector<std::string>{sievo::kBlankPage});
+  EXPECT_EQ(Current()->navigations, std::vector<std::string>{browser::kBlankPage});
 }
 
 TEST(TabCaption, TitlesAreCutAtTwelveBytes) {
@@ -376,9 +376,9 @@ TEST(TabCaption, TitlesAreCutAtTwelveBytes) {
       {"一二三四五六七", "一二三四五六"},
       {odd, odd.substr(0, 12)},
   };
-  for (const auto& c : cases) EXPECT_EQ(sievo::TabCaptionForTitle(c.title), c.caption) << c.title;
+  for (const auto& c : cases) EXPECT_EQ(browser::TabCaptionForTitle(c.title), c.caption) << c.title;
   ASSERT_EQ(odd.size(), 13u);
-  EXPECT_EQ(sievo::TabCaptionForTitle(odd), "a\xD2\xBB\xD2\xBB\xD2\xBB\xD2\xBB\xD2\xBB\xD2")
+  EXPECT_EQ(browser::TabCaptionForTitle(odd), "a\xD2\xBB\xD2\xBB\xD2\xBB\xD2\xBB\xD2\xBB\xD2")
       << "the cut may split a character";
 }
 
@@ -401,13 +401,13 @@ TEST_F(TabModelTest, ATitleFromTheSelectedTabSetsCaptionTabAndAddress) {
   host.address_text = "typed but not entered";
   model.OnTitleChanged(model.CurrentBrowser(), "当前");
   EXPECT_EQ(host.captions, (std::vector<std::string>{kLoading, "当前"}));
-  EXPECT_EQ(host.caption, std::string("当前") + sievo::kCaptionSuffix);
+  EXPECT_EQ(host.caption, std::string("当前") + browser::kCaptionSuffix);
   EXPECT_EQ(host.address_text, "http://1/");
 }
 
 TEST_F(TabModelTest, ATitleFromABrowserNoLongerListedIsIgnored) {
   OpenPages(2);
-  TabBrowser* closed = model.CurrentBrowser();
+  browser::TabBrowser* closed = model.CurrentBrowser();
   model.OnTabRightButtonReleased(1);
   const std::vector<std::string> captions = host.captions;
   const std::string caption = host.caption;
@@ -445,7 +445,7 @@ TEST(Progress, PercentTable) {
       {INT32_MAX, 1, false, nullptr},
   };
   for (const auto& c : cases) {
-    const std::optional<std::string> text = sievo::ProgressText(c.progress, c.maximum);
+    const std::optional<std::string> text = browser::ProgressText(c.progress, c.maximum);
     ASSERT_EQ(text.has_value(), c.written) << c.progress << "/" << c.maximum;
     if (c.written) {
       EXPECT_EQ(*text, c.text) << c.progress << "/" << c.maximum;
@@ -456,15 +456,15 @@ TEST(Progress, PercentTable) {
 TEST_F(TabModelTest, ProgressReportsWritePartTwoOrLeaveIt) {
   OpenPages(1);
   model.OnProgressChanged(37, 200);
-  EXPECT_EQ(host.status[sievo::kProgressPart], "18.5%");
+  EXPECT_EQ(host.status[browser::kProgressPart], "18.5%");
   model.OnProgressChanged(-1, 100);
-  EXPECT_EQ(host.status[sievo::kProgressPart], "18.5%");
+  EXPECT_EQ(host.status[browser::kProgressPart], "18.5%");
   model.OnProgressChanged(3, 0);
-  EXPECT_EQ(host.status[sievo::kProgressPart], "18.5%");
+  EXPECT_EQ(host.status[browser::kProgressPart], "18.5%");
   model.OnProgressChanged(0, 0);
-  EXPECT_EQ(host.status[sievo::kProgressPart], "");
+  EXPECT_EQ(host.status[browser::kProgressPart], "");
   model.OnStatusTextChanged("完成");
-  EXPECT_EQ(host.status[sievo::kStatusTextPart], "完成");
+  EXPECT_EQ(host.status[browser::kStatusTextPart], "完成");
   ExpectInvariants();
 }
 
@@ -483,7 +483,7 @@ TEST_F(TabModelTest, AListItemTakesTheCurrentTabThere) {
 TEST_F(TabModelTest, ANewWindowGetsTheBrowserOfANewEmptyTab) {
   OpenPages(2);
   Click(0);
-  TabBrowser* target = model.OnNewWindowRequested();
+  browser::TabBrowser* target = model.OnNewWindowRequested();
   ExpectInvariants();
   EXPECT_EQ(target, model.CurrentBrowser());
   EXPECT_EQ(host.TabCount(), 3);
@@ -495,7 +495,7 @@ TEST_F(TabModelTest, ANewWindowGetsTheBrowserOfANewEmptyTab) {
 TEST_F(TabModelTest, ANewWindowBeforeAnyPageTakesTabZero) {
   host.address_text = "";
   model.Start();
-  TabBrowser* target = model.OnNewWindowRequested();
+  browser::TabBrowser* target = model.OnNewWindowRequested();
   ExpectInvariants();
   EXPECT_EQ(host.TabCount(), 1);
   EXPECT_EQ(target, model.BrowserList()[0]);
@@ -511,7 +511,7 @@ TEST_F(TabModelTest, AWindowThatCannotMakeABrowserKeepsItsTabs) {
 }
 
 TEST_F(TabModelTest, ToolbarButtonsActOnTheCurrentBrowser) {
-  EXPECT_EQ(sievo::ToolbarCaptions(), "后退,前进,停止,刷新,主页");
+  EXPECT_EQ(browser::ToolbarCaptions(), "后退,前进,停止,刷新,主页");
   for (int tag = -1; tag <= 6; ++tag) model.OnToolbarButton(tag);  // no browser yet: nothing
   OpenPages(2);
   Click(0);
@@ -524,7 +524,7 @@ TEST_F(TabModelTest, ToolbarButtonsActOnTheCurrentBrowser) {
       {2, {"forward"}, {"http://0/"}},
       {3, {"stop"}, {"http://0/"}},
       {4, {"refresh"}, {"http://0/"}},
-      {5, {}, {"http://0/", sievo::kBlankPage}},
+      {5, {}, {"http://0/", browser::kBlankPage}},
       {0, {}, {"http://0/"}},
       {6, {}, {"http://0/"}},
   };
@@ -541,7 +541,7 @@ TEST_F(TabModelTest, ToolbarButtonsActOnTheCurrentBrowser) {
 
 TEST(TabModel, HomeIsTheStartAddressGivenAtConstruction) {
   FakeHost host;
-  TabModel model(&host, "http://home/");
+  browser::TabModel model(&host, "http://home/");
   host.address_text = "http://elsewhere/";
   model.Start();
   model.OnToolbarButton(5);
@@ -552,7 +552,7 @@ TEST(TabModel, HomeIsTheStartAddressGivenAtConstruction) {
 TEST(Layout, ResizeRule) {
   const struct {
     int width, tab_top, tab_height, status_top;
-    sievo::WindowLayout layout;
+    browser::WindowLayout layout;
   } cases[] = {
       {852, 44, 25, 486, {852, 812, 852, {0, 69, 852, 417}}},
       {1200, 44, 25, 700, {1200, 1160, 1200, {0, 69, 1200, 631}}},
@@ -562,7 +562,7 @@ TEST(Layout, ResizeRule) {
       {INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN, {0, 0, 0, {0, INT32_MAX, 0, 0}}},
   };
   for (const auto& c : cases) {
-    const sievo::WindowLayout got = sievo::LayoutForClientWidth(c.width, c.tab_top, c.tab_height, c.status_top);
+    const browser::WindowLayout got = browser::LayoutForClientWidth(c.width, c.tab_top, c.tab_height, c.status_top);
     EXPECT_EQ(got.status_width, c.layout.status_width) << c.width;
     EXPECT_EQ(got.address_width, c.layout.address_width) << c.width;
     EXPECT_EQ(got.tab_width, c.layout.tab_width) << c.width;
@@ -572,9 +572,9 @@ TEST(Layout, ResizeRule) {
 
 TEST_F(TabModelTest, ResizingPlacesEveryBrowserAndNewOnesFollow) {
   OpenPages(3);
-  const sievo::WindowLayout layout = model.OnResized(1000, 44, 25, 600);
+  const browser::WindowLayout layout = model.OnResized(1000, 44, 25, 600);
   EXPECT_EQ(layout.address_width, 960);
-  const PageArea area{0, 69, 1000, 531};
+  const browser::PageArea area{0, 69, 1000, 531};
   EXPECT_TRUE(SameArea(model.page_area(), area));
   for (int tab = 0; tab < 3; ++tab) EXPECT_TRUE(SameArea(Browser(tab)->placed, area)) << tab;
   Enter("http://later/");
@@ -599,7 +599,7 @@ TEST_F(TabModelTest, InvariantsHoldThroughAMixOfSteps) {
       case 3: model.OnTabRightButtonReleased(model.CurrentTabIndex()); break;
       case 4: model.OnNewWindowRequested(); break;
       case 5: {
-        TabBrowser* b = model.BrowserList()[next(static_cast<uint32_t>(tabs))];
+        browser::TabBrowser* b = model.BrowserList()[next(static_cast<uint32_t>(tabs))];
         model.OnTitleChanged(b, next(2) ? "" : "一个很长很长的标题");
         break;
       }

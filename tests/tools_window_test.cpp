@@ -4,6 +4,7 @@
 
 #include "testsupport/driver.h"
 #include "testsupport/http_server.h"
+#include "ui/clipboard.h"
 #include "ui/form.h"
 #include "ui/text.h"
 

@@ -14,8 +14,8 @@ std::string Response(const std::string& utf8_body, const std::string& type = "te
          "\r\nConnection: close\r\n\r\n" + utf8_body;
 }
 
-TranslationSettings At(const drive::LoopbackServer& server) {
-  TranslationSettings settings;
+tools::TranslationSettings At(const drive::LoopbackServer& server) {
+  tools::TranslationSettings settings;
   const std::string base = "http://127.0.0.1:" + std::to_string(server.port());
   settings.google = base;
   settings.google_referer = base + "/";
@@ -31,16 +31,16 @@ bool HasHeader(const std::string& request, const std::string& line) {
 }
 
 TEST(TextBetween, CutsBetweenTheMarkers) {
-  EXPECT_EQ(TranslationClient::TextBetween("<a>abc</a>", "<a>", "</a>"), "abc");
-  EXPECT_EQ(TranslationClient::TextBetween("abc</a>", "<a>", "</a>"), "");
-  EXPECT_EQ(TranslationClient::TextBetween("</a>x<a>abc", "<a>", "</a>"), "");
-  EXPECT_EQ(TranslationClient::TextBetween("[[\"你好\",\"ni\"", "[[\"", "\",\""), "你好");
+  EXPECT_EQ(tools::TranslationClient::TextBetween("<a>abc</a>", "<a>", "</a>"), "abc");
+  EXPECT_EQ(tools::TranslationClient::TextBetween("abc</a>", "<a>", "</a>"), "");
+  EXPECT_EQ(tools::TranslationClient::TextBetween("</a>x<a>abc", "<a>", "</a>"), "");
+  EXPECT_EQ(tools::TranslationClient::TextBetween("[[\"你好\",\"ni\"", "[[\"", "\",\""), "你好");
 }
 
 TEST(Translation, YoudaoPostsTheFormAndReadsTheTarget) {
   drive::LoopbackServer server;
-  server.SetResponse(Response(GbkToUtf8("<s><p><tgt><![CDATA[你好]]></tgt></s></p>"), "text/xml; charset=utf-8"));
-  TranslationClient client(At(server));
+  server.SetResponse(Response(core::GbkToUtf8("<s><p><tgt><![CDATA[你好]]></tgt></s></p>"), "text/xml; charset=utf-8"));
+  tools::TranslationClient client(At(server));
   EXPECT_EQ(client.TranslateYoudao("ab", 0), "你好");
   ASSERT_EQ(server.Requests().size(), 1u);
   const std::string request = server.Requests()[0];
@@ -53,7 +53,7 @@ TEST(Translation, YoudaoPostsTheFormAndReadsTheTarget) {
 TEST(Translation, GoogleAndMicrosoftSendTheirAddresses) {
   drive::LoopbackServer server;
   server.SetResponse(Response("[[\"hello\",\"ab\",\"\"]]"));
-  TranslationClient client(At(server));
+  tools::TranslationClient client(At(server));
   EXPECT_EQ(client.TranslateGoogle("中", 2), "hello");
   ASSERT_EQ(server.Requests().size(), 1u);
   std::string request = server.Requests()[0];
@@ -67,7 +67,7 @@ TEST(Translation, GoogleAndMicrosoftSendTheirAddresses) {
             std::string::npos);
 
   server.SetResponse(Response(
-      GbkToUtf8("<string xmlns=\"http://schemas.microsoft.com/2003/10/Serialization/\">你好</string>"),
+      core::GbkToUtf8("<string xmlns=\"http://schemas.microsoft.com/2003/10/Serialization/\">你好</string>"),
       "application/xml; charset=utf-8"));
   EXPECT_EQ(client.TranslateMicrosoft("hi", 1), "你好");
   ASSERT_EQ(server.Requests().size(), 2u);
@@ -78,7 +78,7 @@ TEST(Translation, GoogleAndMicrosoftSendTheirAddresses) {
 
 TEST(Translation, PairsOutsideTheTableSendNothing) {
   drive::LoopbackServer server;
-  TranslationClient client(At(server));
+  tools::TranslationClient client(At(server));
   for (int pair : {5, -1}) {
     EXPECT_EQ(client.TranslateYoudao("ab", pair), "");
     EXPECT_EQ(client.TranslateGoogle("ab", pair), "");
@@ -90,10 +90,10 @@ TEST(Translation, PairsOutsideTheTableSendNothing) {
 
 TEST(Pinyin, IsTheSixthQuotedPieceAndTheTextIsEscaped) {
   drive::LoopbackServer server;
-  server.SetResponse(Response(GbkToUtf8("[[[\"你好\",\"你好\",\"Nǐ hǎo\",\"Nǐ hǎo\"]]]")));
-  auto pinyin = FetchPinyin("a b&c#中", At(server));
+  server.SetResponse(Response(core::GbkToUtf8("[[[\"你好\",\"你好\",\"Nǐ hǎo\",\"Nǐ hǎo\"]]]")));
+  auto pinyin = tools::FetchPinyin("a b&c#中", At(server));
   ASSERT_TRUE(pinyin.has_value());
-  EXPECT_EQ(*pinyin, Utf8ToGbk(GbkToUtf8("Nǐ hǎo")));
+  EXPECT_EQ(*pinyin, core::Utf8ToGbk(core::GbkToUtf8("Nǐ hǎo")));
   ASSERT_EQ(server.Requests().size(), 1u);
   EXPECT_EQ(server.Requests()[0].rfind("GET /translate_a/t?client=t&text=%61%20%62%26%63%23%E4%B8%AD&sl=auto&tl=zh-CN&pc=0 "
                                        "HTTP/1.1\r\n",
@@ -103,12 +103,12 @@ TEST(Pinyin, IsTheSixthQuotedPieceAndTheTextIsEscaped) {
 }
 
 TEST(Pinyin, FailsCleanlyWithoutAnAnswer) {
-  TranslationSettings settings;
+  tools::TranslationSettings settings;
   settings.google = "http://127.0.0.1:1";  // nothing listens there
-  EXPECT_FALSE(FetchPinyin("你好", settings).has_value());
+  EXPECT_FALSE(tools::FetchPinyin("你好", settings).has_value());
   drive::LoopbackServer server;
   server.SetResponse(Response("<html>error</html>"));
-  EXPECT_FALSE(FetchPinyin("你好", At(server)).has_value());
+  EXPECT_FALSE(tools::FetchPinyin("你好", At(server)).has_value());
 }
 
 }  // namespace

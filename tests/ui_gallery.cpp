@@ -4,6 +4,7 @@
 
 #include "ui/button_bar.h"
 #include "ui/form.h"
+#include "ui/message_loop.h"
 
 namespace {
 
@@ -46,9 +47,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   result.text_colour = RGB(200, 0, 0);
   auto& bar = f.get<ui::SkinButton>("超级按钮2");
   bar.events.clicked = [&result](ui::Control& sender) { result.set_text("按钮" + sender.tag + "：" + sender.text()); };
-  ui::ButtonBarBuilder().BuildButtonRow(bar, "窗口探测,消息操作,窗口树,代码生成", ui::ResourceBytes(L"SKIN_NORMAL"),
-                                    ui::ResourceBytes(L"SKIN_HOT"), {}, RGB(54, 110, 156), RGB(255, 0, 0),
-                                    RGB(255, 0, 0));
+  ui::BarStyle style;
+  style.normal_picture = ui::ResourceBytes(L"SKIN_NORMAL");
+  style.hot_picture = ui::ResourceBytes(L"SKIN_HOT");
+  ui::ButtonBarBuilder().BuildButtonRow(bar, "窗口探测,消息操作,窗口树,代码生成", style);
 
   auto& close = f.get<ui::PictureButton>("图形按钮_关闭");
   close.SetPictures(Resource(L"CLOSE_NORMAL"), Resource(L"CLOSE_HOT"), Resource(L"CLOSE_PRESSED"), {});

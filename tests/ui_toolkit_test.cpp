@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "test_forms.h"
+#include "ui/dialogs.h"
+#include "ui/menus.h"
 
 using testing_forms::ResourcePicture;
 using testing_forms::ShownForm;

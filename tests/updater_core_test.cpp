@@ -23,7 +23,7 @@
 
 namespace {
 
-using update::JobVerdict;
+using updater::JobVerdict;
 
 // A fresh folder in the temporary folder, removed afterwards. Its name holds
 // characters that GBK has not (ö, 한글), as a user's temporary folder may.
@@ -31,7 +31,7 @@ class TempDir {
  public:
   TempDir() {
     static int counter = 0;
-    path_ = update::TempFolderRoot() + L"updcore J\u00f6rg-\ud55c\uae00 " + std::to_wstring(GetCurrentProcessId()) + L"_" +
+    path_ = updater::TempFolderRoot() + L"updcore J\u00f6rg-\ud55c\uae00 " + std::to_wstring(GetCurrentProcessId()) + L"_" +
             std::to_wstring(++counter);
     ui::RemoveFolderTree(path_);
     CreateDirectoryW(path_.c_str(), nullptr);
@@ -55,14 +55,14 @@ const std::vector<std::wstring> kFields = {L"Korrin自动更新程序", L"如果
                                            L"http://example.invalid/", L"C:\\Program Files\\Korrin\\Korrin.exe",
                                            L"http://127.0.0.1/new version.zip", L"更新完成", L"真"};
 
-update::ParsedJob ParseLine(const std::wstring& line) { return update::ParseUpdateArguments(SplitArguments(line)); }
+updater::ParsedJob ParseLine(const std::wstring& line) { return updater::ParseUpdateArguments(core::SplitArguments(line)); }
 
 // ---- Command line
 
 TEST(UpdateCommandLine, FieldsComeBackThroughTheEncodingSpacesIncluded) {
-  std::wstring line = L"\"C:\\Program Files\\Korrin\\update.exe\" " + EncodeUpdateFields(kFields);
+  std::wstring line = L"\"C:\\Program Files\\Korrin\\update.exe\" " + core::EncodeUpdateFields(kFields);
   EXPECT_EQ(line.find(L' ', line.find(L"exe\" ") + 5), std::wstring::npos) << "no space survives the encoding";
-  update::ParsedJob parsed = ParseLine(line);
+  updater::ParsedJob parsed = ParseLine(line);
   ASSERT_EQ(parsed.verdict, JobVerdict::Accepted);
   EXPECT_EQ(parsed.job.caption, kFields[0]);
   EXPECT_EQ(parsed.job.link_text, kFields[1]);
@@ -90,7 +90,7 @@ TEST(UpdateCommandLine, ArgumentSplitTable) {
       {L"update.exe 中文<?>字段", {L"中文<?>字段"}},
       {L"update.exe C:\\Users\\J\u00f6rg\\\ud55c\uae00", {L"C:\\Users\\J\u00f6rg\\\ud55c\uae00"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(SplitArguments(c.line), c.arguments) << ui::Utf8(c.line);
+  for (const auto& c : cases) EXPECT_EQ(core::SplitArguments(c.line), c.arguments) << ui::Utf8(c.line);
 }
 
 TEST(UpdateCommandLine, VerdictTable) {
@@ -119,7 +119,7 @@ TEST(UpdateCommandLine, VerdictTable) {
       {fields_with(4, L"ftp://127.0.0.1/new.zip"), JobVerdict::NotHttp},
   };
   for (const auto& c : cases) {
-    std::wstring line = L"update.exe " + EncodeUpdateFields(c.fields);
+    std::wstring line = L"update.exe " + core::EncodeUpdateFields(c.fields);
     EXPECT_EQ(ParseLine(line).verdict, c.verdict) << ui::Utf8(line);
   }
 }
@@ -128,7 +128,7 @@ TEST(UpdateCommandLine, ADoubleQuoteInAFieldIsLost) {
   auto fields = kFields;
   fields[0] = L"Korrin\"自动\"更新";
   fields[5] = L"更新\"完成";
-  update::ParsedJob parsed = ParseLine(L"update.exe " + EncodeUpdateFields(fields));
+  updater::ParsedJob parsed = ParseLine(L"update.exe " + core::EncodeUpdateFields(fields));
   ASSERT_EQ(parsed.verdict, JobVerdict::Accepted);
   EXPECT_EQ(parsed.job.caption, L"Korrin自动更新");
   EXPECT_EQ(parsed.job.done_message, L"更新完成");
@@ -139,7 +139,7 @@ TEST(UpdateCommandLine, LiteralSpaceMarkComesBackAsASpaceAndOtherRestartTextsDoN
   fields[0] = L"a<?>b";
   fields[5] = L"不提示";
   fields[6] = L"假";
-  update::ParsedJob parsed = ParseLine(L"update.exe " + EncodeUpdateFields(fields));
+  updater::ParsedJob parsed = ParseLine(L"update.exe " + core::EncodeUpdateFields(fields));
   ASSERT_EQ(parsed.verdict, JobVerdict::Accepted);
   EXPECT_EQ(parsed.job.caption, L"a b");
   EXPECT_FALSE(parsed.job.ShowsDoneMessage());
@@ -162,36 +162,36 @@ TEST(UpdateCommandLine, PackageKindTable) {
       {L"http://h/download", L""},
       {L"http://h/zip", L""},
   };
-  for (const auto& c : cases) EXPECT_EQ(update::PackageKind(c.address), c.kind) << ui::Utf8(c.address);
+  for (const auto& c : cases) EXPECT_EQ(updater::PackageKind(c.address), c.kind) << ui::Utf8(c.address);
 }
 
 TEST(UpdateCommandLine, PathParts) {
-  EXPECT_EQ(update::FileNamePart(L"C:\\Korrin\\Korrin.exe"), L"Korrin.exe");
-  EXPECT_EQ(update::DirectoryPart(L"C:\\Korrin\\Korrin.exe"), L"C:\\Korrin\\");
-  EXPECT_EQ(update::FileNamePart(L"Korrin.exe"), L"Korrin.exe");
-  EXPECT_EQ(update::DirectoryPart(L"Korrin.exe"), L"");
+  EXPECT_EQ(updater::FileNamePart(L"C:\\Korrin\\Korrin.exe"), L"Korrin.exe");
+  EXPECT_EQ(updater::DirectoryPart(L"C:\\Korrin\\Korrin.exe"), L"C:\\Korrin\\");
+  EXPECT_EQ(updater::FileNamePart(L"Korrin.exe"), L"Korrin.exe");
+  EXPECT_EQ(updater::DirectoryPart(L"Korrin.exe"), L"");
   // "乗" is 81 5C in GBK; as UTF-16 it is one character, not a separator.
-  EXPECT_EQ(update::FileNamePart(L"C:\\J\u00f6rg\\K乗.exe"), L"K乗.exe");
-  EXPECT_EQ(update::DirectoryPart(L"C:\\J\u00f6rg\\K乗.exe"), L"C:\\J\u00f6rg\\");
-  std::wstring root = update::TempFolderRoot();
+  EXPECT_EQ(updater::FileNamePart(L"C:\\J\u00f6rg\\K乗.exe"), L"K乗.exe");
+  EXPECT_EQ(updater::DirectoryPart(L"C:\\J\u00f6rg\\K乗.exe"), L"C:\\J\u00f6rg\\");
+  std::wstring root = updater::TempFolderRoot();
   ASSERT_FALSE(root.empty());
   EXPECT_EQ(root.back(), L'\\');
-  EXPECT_EQ(update::TempPackagePath(root, L".zip"), root + L"Temp.zip");
-  EXPECT_EQ(update::TempFolderPath(root), root + L"Temp");
+  EXPECT_EQ(updater::TempPackagePath(root, L".zip"), root + L"Temp.zip");
+  EXPECT_EQ(updater::TempFolderPath(root), root + L"Temp");
 }
 
 // ---- Figures
 
 TEST(UpdateFigures, PercentAndStatusTable) {
-  EXPECT_EQ(update::Percent(29, 100), 28) << "divide, then multiply, in double precision";
-  EXPECT_EQ(update::Percent(0, 0), 0);
-  EXPECT_EQ(update::Percent(500, 0), 0);
-  EXPECT_EQ(update::Percent(500, -1), 0);
-  EXPECT_EQ(update::Percent(1, 3), 33);
-  EXPECT_EQ(update::Percent(100, 100), 100);
-  EXPECT_EQ(update::Percent(3000000000LL, 4000000000LL), 75);
-  EXPECT_EQ(update::StatusText(0, 1234567, 0), "正在更新：0 KB/S 大小：1234 KB 已下载：0 KB");
-  EXPECT_EQ(update::StatusText(20480, 1000, 999), "正在更新：20 KB/S 大小：1 KB 已下载：0 KB");
+  EXPECT_EQ(updater::Percent(29, 100), 28) << "divide, then multiply, in double precision";
+  EXPECT_EQ(updater::Percent(0, 0), 0);
+  EXPECT_EQ(updater::Percent(500, 0), 0);
+  EXPECT_EQ(updater::Percent(500, -1), 0);
+  EXPECT_EQ(updater::Percent(1, 3), 33);
+  EXPECT_EQ(updater::Percent(100, 100), 100);
+  EXPECT_EQ(updater::Percent(3000000000LL, 4000000000LL), 75);
+  EXPECT_EQ(updater::StatusText(0, 1234567, 0), "正在更新：0 KB/S 大小：1234 KB 已下载：0 KB");
+  EXPECT_EQ(updater::StatusText(20480, 1000, 999), "正在更新：20 KB/S 大小：1 KB 已下载：0 KB");
 }
 
 // ---- Zip component
@@ -208,7 +208,7 @@ TEST(ZipComponent, WritesEveryEntryBelowTheTarget) {
                                        {u8"utf8名.txt", "utf-8 name", true, true},
                                        {u8"J\u00f6rg\ud55c\uae00.txt", "a name GBK has not", true, true},
                                        {"empty/", ""}}));
-  ASSERT_EQ(update::UnpackZip(dir / "p.zip", dir / "out"), update::kZipDone);
+  ASSERT_EQ(updater::UnpackZip(dir / "p.zip", dir / "out"), updater::kZipDone);
   EXPECT_EQ(Get(dir / "out\\a.txt"), "new a");
   EXPECT_EQ(Get(dir / "out\\sub\\b.txt"), "new b");
   EXPECT_EQ(Get(dir / "out\\sub\\deep\\big.bin"), big);
@@ -224,13 +224,13 @@ TEST(ZipComponent, RefusesNamesThatLeaveTheTargetAndWritesNothing) {
   for (const char* name : unsafe) {
     TempDir dir;
     Put(dir / "p.zip", fixture::MakeZip({{"first.txt", "written before the bad entry?"}, {name, "evil"}}));
-    EXPECT_EQ(update::UnpackZip(dir / "p.zip", dir / "out\\in"), update::kZipUnsafeName) << name;
+    EXPECT_EQ(updater::UnpackZip(dir / "p.zip", dir / "out\\in"), updater::kZipUnsafeName) << name;
     EXPECT_FALSE(Exists(dir / "out\\in\\first.txt")) << name;
     EXPECT_FALSE(Exists(dir / "out\\x.txt")) << name;
     EXPECT_FALSE(Exists(dir / "x.txt")) << name;
   }
-  EXPECT_TRUE(update::IsSafeEntryName("a\\.\\b.txt"));
-  EXPECT_TRUE(update::IsSafeEntryName("..a\\b..\\c"));
+  EXPECT_TRUE(updater::IsSafeEntryName("a\\.\\b.txt"));
+  EXPECT_TRUE(updater::IsSafeEntryName("..a\\b..\\c"));
 }
 
 TEST(ZipComponent, DamagedArchivesAreNotDone) {
@@ -239,20 +239,20 @@ TEST(ZipComponent, DamagedArchivesAreNotDone) {
   std::string bad_crc = good;
   bad_crc[30 + 5] ^= 0x20;  // a byte of the stored data
   Put(dir / "crc.zip", bad_crc);
-  EXPECT_EQ(update::UnpackZip(dir / "crc.zip", dir / "o1"), update::kZipBadData);
+  EXPECT_EQ(updater::UnpackZip(dir / "crc.zip", dir / "o1"), updater::kZipBadData);
 
   std::string deflated = fixture::MakeZip({{"a.txt", std::string(5000, 'x')}});
   std::string bad_stream = deflated;
   bad_stream[30 + 5] = '\xFF';
   bad_stream[30 + 6] = '\xFF';
   Put(dir / "stream.zip", bad_stream);
-  EXPECT_LT(update::UnpackZip(dir / "stream.zip", dir / "o2"), update::kZipUnreadable);
+  EXPECT_LT(updater::UnpackZip(dir / "stream.zip", dir / "o2"), updater::kZipUnreadable);
 
   Put(dir / "cut.zip", good.substr(0, good.size() - 10));
-  EXPECT_EQ(update::UnpackZip(dir / "cut.zip", dir / "o3"), update::kZipUnreadable);
+  EXPECT_EQ(updater::UnpackZip(dir / "cut.zip", dir / "o3"), updater::kZipUnreadable);
   Put(dir / "none.zip", "not a zip at all");
-  EXPECT_EQ(update::UnpackZip(dir / "none.zip", dir / "o4"), update::kZipUnreadable);
-  EXPECT_EQ(update::UnpackZip(dir / "missing.zip", dir / "o5"), update::kZipUnreadable);
+  EXPECT_EQ(updater::UnpackZip(dir / "none.zip", dir / "o4"), updater::kZipUnreadable);
+  EXPECT_EQ(updater::UnpackZip(dir / "missing.zip", dir / "o5"), updater::kZipUnreadable);
 }
 
 // ---- Signatures
@@ -271,7 +271,7 @@ TEST(PackageSignature, AnOpensslSignatureFromTheReleaseScriptVerifies) {
   TempDir dir;
   Put(dir / "sample.txt", kSample);
   ui::Bytes sig(std::begin(kSampleSignature), std::end(kSampleSignature));
-  EXPECT_EQ(update::VerifyPackage(dir / "sample.txt", sig, fixture::kTestPublicKeyPem), update::SignatureCheck::Verified);
+  EXPECT_EQ(updater::VerifyPackage(dir / "sample.txt", sig, fixture::kTestPublicKeyPem), updater::SignatureCheck::Verified);
 }
 
 TEST(PackageSignature, OnlyTheRightPackageKeyAndSignaturePass) {
@@ -288,7 +288,7 @@ TEST(PackageSignature, OnlyTheRightPackageKeyAndSignaturePass) {
   ui::Bytes flipped = good;
   flipped[10] ^= 1;
 
-  using update::SignatureCheck;
+  using updater::SignatureCheck;
   struct Case {
     const char* what;
     std::wstring package;
@@ -308,7 +308,7 @@ TEST(PackageSignature, OnlyTheRightPackageKeyAndSignaturePass) {
        SignatureCheck::NoKey},
       {"no package", dir / "missing.zip", good, fixture::kTestPublicKeyPem, SignatureCheck::NoPackage},
   };
-  for (const auto& c : cases) EXPECT_EQ(update::VerifyPackage(c.package, c.signature, c.key), c.expected) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(updater::VerifyPackage(c.package, c.signature, c.key), c.expected) << c.what;
 }
 
 TEST(PackageSignature, DerIntegersArePaddedAndStripped) {
@@ -318,14 +318,14 @@ TEST(PackageSignature, DerIntegersArePaddedAndStripped) {
   der.push_back(0x02);
   der.push_back(31);
   for (int i = 0; i < 31; ++i) der.push_back(static_cast<unsigned char>(i + 1));
-  ui::Bytes raw = update::SignatureFromDer(der);
+  ui::Bytes raw = updater::SignatureFromDer(der);
   ASSERT_EQ(raw.size(), 64u);
   EXPECT_EQ(raw[0], 0x80);
   EXPECT_EQ(raw[32], 0x00);
   EXPECT_EQ(raw[33], 0x01);
   EXPECT_EQ(raw[63], 31);
   der[1] = 0x45;  // a length that does not fit
-  EXPECT_TRUE(update::SignatureFromDer(der).empty());
+  EXPECT_TRUE(updater::SignatureFromDer(der).empty());
 }
 
 // ---- Folder operations
@@ -365,8 +365,8 @@ class Install : public ::testing::Test {
   }
 
   TempDir dir;
-  update::UpdateJob job;
-  update::TempPaths temp;
+  updater::UpdateJob job;
+  updater::TempPaths temp;
 };
 
 TEST_F(Install, AZipReplacesTopFilesAddsNewOnesAndLeavesSubfolderFilesAndDotFolders) {
@@ -377,7 +377,7 @@ TEST_F(Install, AZipReplacesTopFilesAddsNewOnesAndLeavesSubfolderFilesAndDotFold
            {"sub/c.txt", "new c"},
            {"deep/er/d.txt", "new d"},
            {".cache/x.txt", "cache"}});
-  const update::InstallOutcome outcome = update::InstallPackage(job, temp);
+  const updater::InstallOutcome outcome = updater::InstallPackage(job, temp);
   EXPECT_TRUE(outcome.installed) << outcome.reason;
   const std::map<std::wstring, std::string> expected = {{L"Korrin.exe", "new program"}, {L"a.txt", "new a"},
                                                         {L"new.txt", "new file"},       {L"sub\\b.txt", "old b"},
@@ -395,7 +395,7 @@ TEST_F(Install, AFileThatCannotBeReplacedStopsTheInstallAndNothingChanges) {
   HANDLE held = CreateFileW((dir / "program\\a.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  const update::InstallOutcome outcome = update::InstallPackage(job, temp);
+  const updater::InstallOutcome outcome = updater::InstallPackage(job, temp);
   CloseHandle(held);
   EXPECT_FALSE(outcome.installed);
   EXPECT_EQ(outcome.file, dir / "program\\a.txt");
@@ -411,13 +411,13 @@ TEST_F(Install, AnExePackageReplacesTheProgramAllOrNothing) {
   HANDLE held = CreateFileW(job.program_path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                             nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  update::InstallOutcome outcome = update::InstallPackage(job, temp);
+  updater::InstallOutcome outcome = updater::InstallPackage(job, temp);
   CloseHandle(held);
   EXPECT_FALSE(outcome.installed);
   EXPECT_EQ(outcome.file, job.program_path);
   EXPECT_EQ(Get(job.program_path), "old program");
 
-  outcome = update::InstallPackage(job, temp);
+  outcome = updater::InstallPackage(job, temp);
   EXPECT_TRUE(outcome.installed) << outcome.reason;
   EXPECT_EQ(Get(job.program_path), "new program");
   EXPECT_EQ(ProgramFiles().size(), 3u) << "nothing kept aside is left";
@@ -426,7 +426,7 @@ TEST_F(Install, AnExePackageReplacesTheProgramAllOrNothing) {
 TEST_F(Install, APackageThatCannotBeUnpackedChangesNothing) {
   Put(temp.package(), "not a zip at all");
   const auto before = ProgramFiles();
-  const update::InstallOutcome outcome = update::InstallPackage(job, temp);
+  const updater::InstallOutcome outcome = updater::InstallPackage(job, temp);
   EXPECT_FALSE(outcome.installed);
   EXPECT_TRUE(outcome.file.empty());
   EXPECT_FALSE(outcome.reason.empty());
@@ -435,27 +435,27 @@ TEST_F(Install, APackageThatCannotBeUnpackedChangesNothing) {
 
 TEST(InstallFolders, UsableCreateAndDelete) {
   TempDir dir;
-  EXPECT_TRUE(update::FolderIsUsable(dir.path()));
+  EXPECT_TRUE(updater::FolderIsUsable(dir.path()));
   EXPECT_FALSE(Exists(dir / "TEMP.TMP")) << "the test file is removed";
-  EXPECT_FALSE(update::FolderIsUsable(dir / "missing"));
-  EXPECT_FALSE(update::FolderIsUsable(L"   "));
-  EXPECT_FALSE(update::FolderIsUsable(L""));
+  EXPECT_FALSE(updater::FolderIsUsable(dir / "missing"));
+  EXPECT_FALSE(updater::FolderIsUsable(L"   "));
+  EXPECT_FALSE(updater::FolderIsUsable(L""));
 
-  EXPECT_TRUE(CreateFolderTree(dir / "x\\y\\z\\"));
-  EXPECT_TRUE(update::FolderIsUsable(dir / "x\\y\\z"));
-  EXPECT_TRUE(CreateFolderTree(dir / "x\\y\\z")) << "an existing folder is fine";
+  EXPECT_TRUE(core::CreateFolderTree(dir / "x\\y\\z\\"));
+  EXPECT_TRUE(updater::FolderIsUsable(dir / "x\\y\\z"));
+  EXPECT_TRUE(core::CreateFolderTree(dir / "x\\y\\z")) << "an existing folder is fine";
 
   Put(dir / "x\\y\\z\\f.txt", "f");
   Put(dir / "x\\g.txt", "g");
-  update::DeleteFolder(dir / "x");
+  updater::DeleteFolder(dir / "x");
   EXPECT_FALSE(Exists(dir / "x"));
-  update::DeleteFolder(dir / "x");  // a missing folder does nothing
+  updater::DeleteFolder(dir / "x");  // a missing folder does nothing
 
-  update::TempPaths temp{dir.path() + L"\\", L".zip"};
+  updater::TempPaths temp{dir.path() + L"\\", L".zip"};
   Put(temp.package(), "package");
   CreateDirectoryW(temp.folder().c_str(), nullptr);
   Put(temp.folder() + L"\\a.txt", "a");
-  update::CleanTemp(temp);
+  updater::CleanTemp(temp);
   EXPECT_FALSE(Exists(temp.package()));
   EXPECT_FALSE(Exists(temp.folder()));
 }
@@ -463,13 +463,13 @@ TEST(InstallFolders, UsableCreateAndDelete) {
 TEST(InstallProcesses, TerminateProcessByNameEndsTheFirstOfExactlyThatName) {
   auto standin = drive::Program::Start(drive::TestDir(), L"update_standin.exe");
   ASSERT_TRUE(standin);
-  ASSERT_TRUE(drive::WaitUntil([&] { return update::ProcessIdByName(L"update_standin.exe") != 0; }));
-  EXPECT_EQ(update::ProcessIdByName(L"update_standin.exe"), standin->pid());
-  EXPECT_FALSE(update::TerminateProcessByName(L"UPDATE_STANDIN.EXE")) << "letter case counts";
+  ASSERT_TRUE(drive::WaitUntil([&] { return updater::ProcessIdByName(L"update_standin.exe") != 0; }));
+  EXPECT_EQ(updater::ProcessIdByName(L"update_standin.exe"), standin->pid());
+  EXPECT_FALSE(updater::TerminateProcessByName(L"UPDATE_STANDIN.EXE")) << "letter case counts";
   EXPECT_TRUE(standin->Running());
-  EXPECT_TRUE(update::TerminateProcessByName(L"update_standin.exe"));
+  EXPECT_TRUE(updater::TerminateProcessByName(L"update_standin.exe"));
   EXPECT_TRUE(standin->WaitExit(5000));
-  EXPECT_FALSE(update::TerminateProcessByName(L"update_standin.exe")) << "not running is no error, just false";
+  EXPECT_FALSE(updater::TerminateProcessByName(L"update_standin.exe")) << "not running is no error, just false";
 }
 
 // ---- Download engine: pure parts
@@ -490,7 +490,7 @@ TEST(DownloadPlan, RangesCoverTheFileContiguously) {
       {-1, 5, 1024, {}},
   };
   for (const auto& c : cases) {
-    auto ranges = update::PlanRanges(c.total, c.connections, c.min_piece);
+    auto ranges = updater::PlanRanges(c.total, c.connections, c.min_piece);
     std::vector<int64_t> sizes;
     int64_t at = 0;
     for (const auto& r : ranges) {
@@ -503,32 +503,32 @@ TEST(DownloadPlan, RangesCoverTheFileContiguously) {
 }
 
 TEST(DownloadPlan, ContentRangeAndResponseTable) {
-  update::ContentRange r;
-  ASSERT_TRUE(update::ParseContentRange("bytes 0-0/1000", &r));
+  updater::ContentRange r;
+  ASSERT_TRUE(updater::ParseContentRange("bytes 0-0/1000", &r));
   EXPECT_EQ(r.total, 1000);
-  ASSERT_TRUE(update::ParseContentRange("Bytes 100-199/*", &r));
+  ASSERT_TRUE(updater::ParseContentRange("Bytes 100-199/*", &r));
   EXPECT_EQ(r.first, 100);
   EXPECT_EQ(r.last, 199);
   EXPECT_EQ(r.total, -1);
-  EXPECT_FALSE(update::ParseContentRange("bytes */1000", &r));
-  EXPECT_FALSE(update::ParseContentRange("bytes 5-4/10", &r));
-  EXPECT_FALSE(update::ParseContentRange("bytes 0-9/9", &r));
-  EXPECT_FALSE(update::ParseContentRange("", &r));
+  EXPECT_FALSE(updater::ParseContentRange("bytes */1000", &r));
+  EXPECT_FALSE(updater::ParseContentRange("bytes 5-4/10", &r));
+  EXPECT_FALSE(updater::ParseContentRange("bytes 0-9/9", &r));
+  EXPECT_FALSE(updater::ParseContentRange("", &r));
 
-  using update::ResponsePlan;
-  update::ContentRange at100{100, 199, 1000};
-  EXPECT_EQ(update::PlanResponse(206, true, at100, 100, 1000), ResponsePlan::Use);
-  EXPECT_EQ(update::PlanResponse(206, true, at100, 150, 1000), ResponsePlan::Fail) << "another start";
-  EXPECT_EQ(update::PlanResponse(206, true, at100, 100, 2000), ResponsePlan::Fail) << "the file changed";
-  EXPECT_EQ(update::PlanResponse(206, false, at100, 100, 1000), ResponsePlan::Fail);
-  EXPECT_EQ(update::PlanResponse(200, false, {}, 0, 1000), ResponsePlan::Use);
-  EXPECT_EQ(update::PlanResponse(200, false, {}, 100, 1000), ResponsePlan::SkipToPosition);
-  EXPECT_EQ(update::PlanResponse(404, false, {}, 0, 1000), ResponsePlan::Fail);
+  using updater::ResponsePlan;
+  updater::ContentRange at100{100, 199, 1000};
+  EXPECT_EQ(updater::PlanResponse(206, true, at100, 100, 1000), ResponsePlan::Use);
+  EXPECT_EQ(updater::PlanResponse(206, true, at100, 150, 1000), ResponsePlan::Fail) << "another start";
+  EXPECT_EQ(updater::PlanResponse(206, true, at100, 100, 2000), ResponsePlan::Fail) << "the file changed";
+  EXPECT_EQ(updater::PlanResponse(206, false, at100, 100, 1000), ResponsePlan::Fail);
+  EXPECT_EQ(updater::PlanResponse(200, false, {}, 0, 1000), ResponsePlan::Use);
+  EXPECT_EQ(updater::PlanResponse(200, false, {}, 100, 1000), ResponsePlan::SkipToPosition);
+  EXPECT_EQ(updater::PlanResponse(404, false, {}, 0, 1000), ResponsePlan::Fail);
 
-  EXPECT_TRUE(update::FtpBinaryTransfer(1, "", "a.txt"));
-  EXPECT_FALSE(update::FtpBinaryTransfer(2, ".txt", "a.txt"));
-  EXPECT_TRUE(update::FtpBinaryTransfer(3, ".exe|.rar|.zip", "/pub/NEW.ZIP"));
-  EXPECT_FALSE(update::FtpBinaryTransfer(3, ".exe|.rar|.zip", "/pub/readme.txt"));
+  EXPECT_TRUE(updater::FtpBinaryTransfer(1, "", "a.txt"));
+  EXPECT_FALSE(updater::FtpBinaryTransfer(2, ".txt", "a.txt"));
+  EXPECT_TRUE(updater::FtpBinaryTransfer(3, ".exe|.rar|.zip", "/pub/NEW.ZIP"));
+  EXPECT_FALSE(updater::FtpBinaryTransfer(3, ".exe|.rar|.zip", "/pub/readme.txt"));
 }
 
 // ---- Download engine against the loopback server
@@ -552,19 +552,19 @@ struct DownloadRun {
 
 // Runs one download to its end event; the task's pauses are short for tests.
 void Download(const std::string& url, const std::wstring& target, DownloadRun* run) {
-  update::DownloadEngine engine;
+  updater::DownloadEngine engine;
   ASSERT_TRUE(engine.Initialise(20000));
-  update::DownloadTask task;
+  updater::DownloadTask task;
   task.source = url;
   task.target = target;
   task.retry_delay_ms = 50;
   task.on_event = [run](int type, int64_t, int64_t b, int64_t, int64_t) {
     std::lock_guard<std::mutex> lock(run->mutex);
-    if (type == update::kEventReceived) {
+    if (type == updater::kEventReceived) {
       run->received += b;
     } else {
       run->events.emplace_back(type, b);
-      if (type == update::kEventConnectionStarted) ++run->connections;
+      if (type == updater::kEventConnectionStarted) ++run->connections;
     }
     return 0;
   };
@@ -572,7 +572,7 @@ void Download(const std::string& url, const std::wstring& target, DownloadRun* r
   ASSERT_TRUE(drive::WaitUntil([&] { return !engine.Running(); }, 60000));
   std::lock_guard<std::mutex> lock(run->mutex);
   ASSERT_FALSE(run->events.empty());
-  EXPECT_EQ(run->events.back().first, update::kEventEnded);
+  EXPECT_EQ(run->events.back().first, updater::kEventEnded);
   EXPECT_EQ(run->events.back().second, engine.DoneLength());
 }
 
@@ -623,8 +623,8 @@ TEST(DownloadEngine, ServerBehaviourTable) {
     const std::string& expected = c.resource.body;
     EXPECT_EQ(d.Fetched(), expected);
     EXPECT_EQ(d.run.connections, c.connections);
-    EXPECT_EQ(EventValue(d.run, update::kEventStarted), c.announced);
-    EXPECT_EQ(EventValue(d.run, update::kEventEnded), static_cast<int64_t>(expected.size()));
+    EXPECT_EQ(EventValue(d.run, updater::kEventStarted), c.announced);
+    EXPECT_EQ(EventValue(d.run, updater::kEventEnded), static_cast<int64_t>(expected.size()));
     EXPECT_EQ(d.run.received, static_cast<int64_t>(expected.size())) << "no byte counted twice";
     if (c.connections == 5) {
       EXPECT_GE(RangedRequests(d.server), 5);
@@ -649,7 +649,7 @@ TEST(DownloadEngine, ACutRangeResumesAtItsPosition) {
   }
   EXPECT_EQ(resumed, 1) << "the cut range was asked again from where it broke";
   EXPECT_GE(std::count_if(run.events.begin(), run.events.end(),
-                          [](const auto& e) { return e.first == update::kEventConnectionFailed; }),
+                          [](const auto& e) { return e.first == updater::kEventConnectionFailed; }),
             1);
 }
 
@@ -664,15 +664,15 @@ TEST(DownloadEngine, FailuresEndShort) {
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
     ServedDownload d(c.resource);
-    EXPECT_EQ(EventValue(d.run, update::kEventEnded), 0);
-    EXPECT_NE(EventValue(d.run, update::kEventStarted), 0) << "done differs from the size: the state becomes 2";
+    EXPECT_EQ(EventValue(d.run, updater::kEventEnded), 0);
+    EXPECT_NE(EventValue(d.run, updater::kEventStarted), 0) << "done differs from the size: the state becomes 2";
   }
   // Nobody listens.
   TempDir dir;
   DownloadRun run;
   Download("http://127.0.0.1:1/p.zip", dir / "p.zip", &run);
-  EXPECT_EQ(EventValue(run, update::kEventStarted), -1);
-  EXPECT_EQ(EventValue(run, update::kEventEnded), 0);
+  EXPECT_EQ(EventValue(run, updater::kEventStarted), -1);
+  EXPECT_EQ(EventValue(run, updater::kEventEnded), 0);
 }
 
 // An error answer will not change when asked again; a server error or a
@@ -701,13 +701,13 @@ TEST(DownloadEngine, AnErrorAnswerIsAskedOnceAndAServerErrorAFewTimes) {
     EXPECT_GE(requests, c.min_requests);
     EXPECT_LE(requests, c.max_requests);
     EXPECT_EQ(d.Fetched() == body, c.completes);
-    EXPECT_EQ(EventValue(d.run, update::kEventEnded), c.completes ? 5000 : 0);
+    EXPECT_EQ(EventValue(d.run, updater::kEventEnded), c.completes ? 5000 : 0);
   }
-  EXPECT_TRUE(update::GivesUpOn(404));
-  EXPECT_TRUE(update::GivesUpOn(410));
-  EXPECT_FALSE(update::GivesUpOn(0));
-  EXPECT_FALSE(update::GivesUpOn(500));
-  EXPECT_FALSE(update::GivesUpOn(503));
+  EXPECT_TRUE(updater::GivesUpOn(404));
+  EXPECT_TRUE(updater::GivesUpOn(410));
+  EXPECT_FALSE(updater::GivesUpOn(0));
+  EXPECT_FALSE(updater::GivesUpOn(500));
+  EXPECT_FALSE(updater::GivesUpOn(503));
 }
 
 TEST(DownloadEngine, SmallFetchTakesOnlyWholeSmallAnswers) {
@@ -715,10 +715,10 @@ TEST(DownloadEngine, SmallFetchTakesOnlyWholeSmallAnswers) {
   server.Serve("/p.zip.sig", {"0123456789", L""});
   server.Serve("/missing.sig", {"", L"", true, true, -1, 0, 0, 404});
   std::string body;
-  EXPECT_TRUE(update::FetchSmall(server.Url("/p.zip.sig"), 100, 5000, &body));
+  EXPECT_TRUE(updater::FetchSmall(server.Url("/p.zip.sig"), 100, 5000, &body));
   EXPECT_EQ(body, "0123456789");
-  EXPECT_FALSE(update::FetchSmall(server.Url("/p.zip.sig"), 5, 5000, &body));
-  EXPECT_FALSE(update::FetchSmall(server.Url("/missing.sig"), 100, 5000, &body));
+  EXPECT_FALSE(updater::FetchSmall(server.Url("/p.zip.sig"), 5, 5000, &body));
+  EXPECT_FALSE(updater::FetchSmall(server.Url("/missing.sig"), 100, 5000, &body));
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ class UpdaterRun : public ::testing::Test {
   }
   void TearDown() override {
     if (update_) update_->End();
-    for (int i = 0; i < 5 && update::TerminateProcessByName(kStandin); ++i) Sleep(50);
+    for (int i = 0; i < 5 && updater::TerminateProcessByName(kStandin); ++i) Sleep(50);
     temp_folder_.reset();
   }
 
@@ -73,7 +73,7 @@ class UpdaterRun : public ::testing::Test {
   }
 
   void StartUpdate(const std::vector<std::wstring>& fields) {
-    update_ = drive::Program::Start(Dir(), L"update.exe", EncodeUpdateFields(fields));
+    update_ = drive::Program::Start(Dir(), L"update.exe", core::EncodeUpdateFields(fields));
     ASSERT_TRUE(update_);
   }
 
@@ -274,7 +274,7 @@ TEST_F(UpdaterRun, AnyRestartTextButTrueLeavesTheProgramStopped) {
   EXPECT_EQ(File(L"a.txt"), "new a");
   Sleep(500);
   EXPECT_EQ(StandinStarts(), 1);
-  EXPECT_FALSE(update::ProcessIdByName(kStandin));
+  EXPECT_FALSE(updater::ProcessIdByName(kStandin));
   ExpectTempClean();
 }
 
@@ -309,7 +309,7 @@ TEST_F(UpdaterRun, AnUnverifiedPackageIsNotInstalledAndTheOldProgramStartsAgain)
     EXPECT_EQ(File(L"a.txt"), "old a");
     EXPECT_TRUE(drive::WaitUntil([&] { return StandinStarts() == 2; })) << "the old program is started again";
     ExpectTempClean();
-    update::TerminateProcessByName(kStandin);
+    updater::TerminateProcessByName(kStandin);
   }
 }
 
@@ -385,7 +385,7 @@ TEST_F(UpdaterRun, AZipWhoseDirectoryLiesInstallsNothingIsToldAndTheOldProgramSt
     EXPECT_FALSE(fixture::Exists(Dir() + L"\\c.txt"));
     EXPECT_TRUE(drive::WaitUntil([&] { return StandinStarts() == 2; })) << "the old program is started again";
     ExpectTempClean();
-    update::TerminateProcessByName(kStandin);
+    updater::TerminateProcessByName(kStandin);
     drive::WaitUntil([&] { return !standin_->Running(); });
   }
 }
@@ -473,7 +473,7 @@ TEST_F(UpdaterRun, AFailedDownloadIsToldAndTheStoppedProgramRunsAgain) {
     ASSERT_TRUE(update_->WaitExit(10000));
     EXPECT_EQ(StandinStarts(), 2) << "closing starts nothing more";
     ExpectTempClean();
-    update::TerminateProcessByName(kStandin);
+    updater::TerminateProcessByName(kStandin);
   }
 }
 

@@ -20,7 +20,7 @@ TEST(TreeItemText, FieldsSplitAtEveryBar) {
   struct Case {
     const char* text;
     bool ok;
-    TreeItemFields fields;
+    spy::TreeItemFields fields;
   } cases[] = {
       {"1312|Button|OK|1", true, {"1312", "Button", "OK", "1"}},
       {"1312|Static||0", true, {"1312", "Static", "", "0"}},  // empty title: two bars in a row
@@ -31,16 +31,16 @@ TEST(TreeItemText, FieldsSplitAtEveryBar) {
       {"", false, {}},
   };
   for (const Case& c : cases) {
-    TreeItemFields f;
-    ASSERT_EQ(SplitTreeItemText(c.text, &f), c.ok) << c.text;
+    spy::TreeItemFields f;
+    ASSERT_EQ(spy::SplitTreeItemText(c.text, &f), c.ok) << c.text;
     if (!c.ok) continue;
     EXPECT_EQ(f.handle, c.fields.handle) << c.text;
     EXPECT_EQ(f.class_name, c.fields.class_name) << c.text;
     EXPECT_EQ(f.title, c.fields.title) << c.text;
     EXPECT_EQ(f.control_id, c.fields.control_id) << c.text;
   }
-  EXPECT_EQ(JoinTreeItemText({"1312", "Button", "OK", "1"}), "1312|Button|OK|1");
-  EXPECT_EQ(JoinTreeItemText({"5", "Static", "", "0"}), "5|Static||0");
+  EXPECT_EQ(spy::JoinTreeItemText({"1312", "Button", "OK", "1"}), "1312|Button|OK|1");
+  EXPECT_EQ(spy::JoinTreeItemText({"5", "Static", "", "0"}), "5|Static||0");
 }
 
 TEST(WindowKind, WholeNamesMatchWithCaseIgnored) {
@@ -63,7 +63,7 @@ TEST(WindowKind, WholeNamesMatchWithCaseIgnored) {
       {"", "未知"},
       {"按钮", "未知"},
   };
-  for (const auto& [cls, kind] : cases) EXPECT_EQ(WindowKind(cls), kind) << cls;
+  for (const auto& [cls, kind] : cases) EXPECT_EQ(spy::WindowKind(cls), kind) << cls;
 }
 
 TEST(TreeSearch, PartsMatchAnywhereWithAsciiCaseIgnored) {
@@ -86,7 +86,7 @@ TEST(TreeSearch, PartsMatchAnywhereWithAsciiCaseIgnored) {
       {"1|c|狝|0", "a", false},
       {"abc", "", true},
   };
-  for (const Case& c : cases) EXPECT_EQ(ContainsIgnoringCase(c.text, c.part), c.found) << c.text << " / " << c.part;
+  for (const Case& c : cases) EXPECT_EQ(spy::ContainsIgnoringCase(c.text, c.part), c.found) << c.text << " / " << c.part;
 }
 
 // A visible top-level window of this process with a known hierarchy:
@@ -114,10 +114,10 @@ class WindowTreeTest : public ::testing::Test {
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
   }
   static std::string Item(HWND w, const char* cls, const char* title, int id) {
-    return HandleText(w) + "|" + cls + "|" + title + "|" + std::to_string(id);
+    return spy::HandleText(w) + "|" + cls + "|" + title + "|" + std::to_string(id);
   }
-  std::vector<TreeEntry> Expected() const {
-    return {{1, HandleText(root) + "|Static|根|0"},
+  std::vector<spy::TreeEntry> Expected() const {
+    return {{1, spy::HandleText(root) + "|Static|根|0"},
             {2, Item(a, "Button", "甲", 1)},
             {3, Item(a1, "Button", "甲一", 11)},
             {2, Item(b, "Button", "乙", 2)},
@@ -127,8 +127,8 @@ class WindowTreeTest : public ::testing::Test {
 };
 
 TEST_F(WindowTreeTest, RootChildrenAreListedHiddenOrNotDeeperOnlyVisibleOnes) {
-  const std::vector<TreeEntry> entries = ListWindowTree(root);
-  const std::vector<TreeEntry> expected = Expected();
+  const std::vector<spy::TreeEntry> entries = spy::ListWindowTree(root);
+  const std::vector<spy::TreeEntry> expected = Expected();
   ASSERT_EQ(entries.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(entries[i].depth, expected[i].depth) << i;
@@ -137,12 +137,12 @@ TEST_F(WindowTreeTest, RootChildrenAreListedHiddenOrNotDeeperOnlyVisibleOnes) {
 }
 
 TEST_F(WindowTreeTest, NoRootListsNothingAndAHandleThatIsNoWindowListsItself) {
-  EXPECT_TRUE(ListWindowTree(nullptr).empty());
+  EXPECT_TRUE(spy::ListWindowTree(nullptr).empty());
   HWND gone = CreateWindowExW(0, L"Static", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
   DestroyWindow(gone);
-  const std::vector<TreeEntry> entries = ListWindowTree(gone);
+  const std::vector<spy::TreeEntry> entries = spy::ListWindowTree(gone);
   ASSERT_EQ(entries.size(), 1u);
-  EXPECT_EQ(entries[0].text, HandleText(gone) + "|||0");
+  EXPECT_EQ(entries[0].text, spy::HandleText(gone) + "|||0");
 }
 
 const ui::FormDef kTreeForm{"窗口_树", "树", 400, 300, false, RGB(255, 255, 255)};
@@ -151,48 +151,48 @@ const ui::ControlDef kTreeControls[] = {{ui::Kind::TreeView, "树型框1", "", 0
 TEST_F(WindowTreeTest, TheTreeControlShowsTheEntriesWithTheRootOpen) {
   ui::Form form(kTreeForm, kTreeControls);
   auto& tree = form.get<ui::TreeView>("树型框1");
-  EXPECT_EQ(RefreshTreeView(tree, root), 5);
-  const std::vector<TreeEntry> expected = Expected();
+  EXPECT_EQ(spy::RefreshTreeView(tree, root), 5);
+  const std::vector<spy::TreeEntry> expected = Expected();
   size_t i = 0;
-  for (HTREEITEM item = NextTreeItem(tree, nullptr); item; item = NextTreeItem(tree, item), ++i) {
+  for (HTREEITEM item = spy::NextTreeItem(tree, nullptr); item; item = spy::NextTreeItem(tree, item), ++i) {
     ASSERT_LT(i, expected.size());
     EXPECT_EQ(tree.item_text(item), expected[i].text) << i;
-    EXPECT_EQ(TreeItemDepth(tree, item), expected[i].depth) << i;
+    EXPECT_EQ(spy::TreeItemDepth(tree, item), expected[i].depth) << i;
     const UINT state = TreeView_GetItemState(tree.hwnd(), item, TVIS_EXPANDED);
     EXPECT_EQ((state & TVIS_EXPANDED) != 0, i == 0) << "only the root starts open; item " << i;
   }
   EXPECT_EQ(i, expected.size());
 
   // The search goes in tree order from the root.
-  HTREEITEM first = NextTreeItem(tree, nullptr);
-  EXPECT_EQ(FindTreeItem(tree, HandleText(root)), first);
-  EXPECT_EQ(tree.item_text(FindTreeItem(tree, "BUTTON")), expected[1].text);
-  EXPECT_EQ(tree.item_text(FindTreeItem(tree, "甲一")), expected[2].text);
-  EXPECT_EQ(tree.item_text(FindTreeItem(tree, "左|右")), expected[4].text);
-  EXPECT_EQ(FindTreeItem(tree, "甲二子"), nullptr) << "a hidden window's children are not listed";
+  HTREEITEM first = spy::NextTreeItem(tree, nullptr);
+  EXPECT_EQ(spy::FindTreeItem(tree, spy::HandleText(root)), first);
+  EXPECT_EQ(tree.item_text(spy::FindTreeItem(tree, "BUTTON")), expected[1].text);
+  EXPECT_EQ(tree.item_text(spy::FindTreeItem(tree, "甲一")), expected[2].text);
+  EXPECT_EQ(tree.item_text(spy::FindTreeItem(tree, "左|右")), expected[4].text);
+  EXPECT_EQ(spy::FindTreeItem(tree, "甲二子"), nullptr) << "a hidden window's children are not listed";
 
   // The same tree again, after the user opened an item and chose one: as
   // made anew, no item current and only the root open.
-  HTREEITEM second = NextTreeItem(tree, first);
+  HTREEITEM second = spy::NextTreeItem(tree, first);
   tree.Expand(second);
-  tree.Select(NextTreeItem(tree, second));
-  EXPECT_EQ(RefreshTreeView(tree, root), 5);
+  tree.Select(spy::NextTreeItem(tree, second));
+  EXPECT_EQ(spy::RefreshTreeView(tree, root), 5);
   EXPECT_EQ(tree.selection(), nullptr);
   i = 0;
-  for (HTREEITEM item = NextTreeItem(tree, nullptr); item; item = NextTreeItem(tree, item), ++i) {
+  for (HTREEITEM item = spy::NextTreeItem(tree, nullptr); item; item = spy::NextTreeItem(tree, item), ++i) {
     ASSERT_LT(i, expected.size());
     EXPECT_EQ(tree.item_text(item), expected[i].text) << i;
-    EXPECT_EQ(TreeItemDepth(tree, item), expected[i].depth) << i;
+    EXPECT_EQ(spy::TreeItemDepth(tree, item), expected[i].depth) << i;
     EXPECT_EQ((TreeView_GetItemState(tree.hwnd(), item, TVIS_EXPANDED) & TVIS_EXPANDED) != 0, i == 0) << i;
   }
   EXPECT_EQ(i, expected.size());
 
   // Another root replaces the items; a's hidden child is listed now that a
   // is the root, and nothing of the old tree is left below it.
-  EXPECT_EQ(RefreshTreeView(tree, a), 3);
+  EXPECT_EQ(spy::RefreshTreeView(tree, a), 3);
   EXPECT_EQ(TreeView_GetCount(tree.hwnd()), 3u);
-  EXPECT_EQ(tree.item_text(NextTreeItem(tree, nullptr)), WindowItemText(a));
-  EXPECT_EQ(RefreshTreeView(tree, nullptr), 0);
+  EXPECT_EQ(tree.item_text(spy::NextTreeItem(tree, nullptr)), spy::WindowItemText(a));
+  EXPECT_EQ(spy::RefreshTreeView(tree, nullptr), 0);
   EXPECT_EQ(TreeView_GetCount(tree.hwnd()), 0u);
 }
 
@@ -200,7 +200,7 @@ TEST_F(WindowTreeTest, TheWindowsRefreshGoesOnWhileItsWindowWorksAndALaterOneRep
   ui::Form form(kTreeForm, kTreeControls);
   auto& tree = form.get<ui::TreeView>("树型框1");
   std::vector<int> done;
-  WindowTreeRefresh refresh(form, tree, [&](int count) { done.push_back(count); });
+  spy::WindowTreeRefresh refresh(form, tree, [&](int count) { done.push_back(count); });
   refresh.Start(root);
   refresh.Start(a);  // as if the user pressed 刷新列表 meanwhile
   const ULONGLONG start = GetTickCount64();
@@ -213,8 +213,8 @@ TEST_F(WindowTreeTest, TheWindowsRefreshGoesOnWhileItsWindowWorksAndALaterOneRep
   }
   ASSERT_EQ(done, std::vector<int>{3}) << "only the later refresh ends, with a's three windows";
   ASSERT_EQ(TreeView_GetCount(tree.hwnd()), 3u) << "the earlier refresh adds nothing";
-  EXPECT_EQ(tree.item_text(NextTreeItem(tree, nullptr)), HandleText(a) + "|Button|甲|1");
-  EXPECT_TRUE(TreeView_GetItemState(tree.hwnd(), NextTreeItem(tree, nullptr), TVIS_EXPANDED) & TVIS_EXPANDED);
+  EXPECT_EQ(tree.item_text(spy::NextTreeItem(tree, nullptr)), spy::HandleText(a) + "|Button|甲|1");
+  EXPECT_TRUE(TreeView_GetItemState(tree.hwnd(), spy::NextTreeItem(tree, nullptr), TVIS_EXPANDED) & TVIS_EXPANDED);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "ui/handle.h"
 #include "ui/text.h"
 
+namespace tools {
+
 namespace {
 
 const COLORREF kSelectionColour = RGB(0, 96, 192);
@@ -247,3 +249,5 @@ void OpenCaptureOverlay(HWND owner, OverlayState* state, std::function<void()> o
   SetForegroundWindow(hwnd);
   SetFocus(hwnd);
 }
+
+}  // namespace tools

@@ -10,6 +10,8 @@
 
 #include "tools/overlay_state.h"
 
+namespace tools {
+
 // Opens the overlay and returns; the owner is disabled while it is open.
 // When the user closes it, the owner is enabled and in front again and
 // on_closed runs; when the owner goes first, the overlay goes with it and
@@ -19,3 +21,5 @@ void OpenCaptureOverlay(HWND owner, OverlayState* state, std::function<void()> o
 
 // The window class of the overlay, for tests and benchmarks that look for it.
 constexpr wchar_t kOverlayClass[] = L"KorrinCaptureOverlay";
+
+}  // namespace tools

@@ -2,6 +2,8 @@
 
 #include "core/little_endian.h"
 
+namespace tools {
+
 namespace {
 
 constexpr uint32_t kFileHeaderSize = 14;
@@ -39,18 +41,18 @@ uint64_t PaletteEntries(const DibInfo& info) {
 bool ReadDibInfo(const ui::Bytes& dib, DibInfo* info) {
   if (dib.size() < 4) return false;
   DibInfo d;
-  d.header_size = ReadLe32(&dib[0]);
+  d.header_size = core::ReadLe32(&dib[0]);
   if (!KnownHeaderSize(d.header_size) || dib.size() < d.header_size) return false;
   if (d.header_size == kCoreHeaderSize) {
-    d.width = static_cast<int32_t>(ReadLe16(&dib[4]));
-    d.height = static_cast<int32_t>(ReadLe16(&dib[6]));
-    d.bit_count = static_cast<uint16_t>(ReadLe16(&dib[10]));
+    d.width = static_cast<int32_t>(core::ReadLe16(&dib[4]));
+    d.height = static_cast<int32_t>(core::ReadLe16(&dib[6]));
+    d.bit_count = static_cast<uint16_t>(core::ReadLe16(&dib[10]));
   } else {
-    d.width = static_cast<int32_t>(ReadLe32(&dib[4]));
-    d.height = static_cast<int32_t>(ReadLe32(&dib[8]));
-    d.bit_count = static_cast<uint16_t>(ReadLe16(&dib[14]));
-    d.compression = ReadLe32(&dib[16]);
-    d.colours_used = ReadLe32(&dib[32]);
+    d.width = static_cast<int32_t>(core::ReadLe32(&dib[4]));
+    d.height = static_cast<int32_t>(core::ReadLe32(&dib[8]));
+    d.bit_count = static_cast<uint16_t>(core::ReadLe16(&dib[14]));
+    d.compression = core::ReadLe32(&dib[16]);
+    d.colours_used = core::ReadLe32(&dib[32]);
   }
   d.mask_bytes = MaskBytes(d);
   const uint64_t palette = PaletteEntries(d) * (d.header_size == kCoreHeaderSize ? 3 : 4);
@@ -71,10 +73,12 @@ ui::Bytes BmpFileFromDib(const ui::Bytes& dib) {
   out.reserve(static_cast<size_t>(file_size));
   out.push_back('B');
   out.push_back('M');
-  AppendLe32(&out, static_cast<uint32_t>(file_size));
-  AppendLe16(&out, 0);
-  AppendLe16(&out, 0);
-  AppendLe32(&out, kFileHeaderSize + info.pixel_offset);
+  core::AppendLe32(&out, static_cast<uint32_t>(file_size));
+  core::AppendLe16(&out, 0);
+  core::AppendLe16(&out, 0);
+  core::AppendLe32(&out, kFileHeaderSize + info.pixel_offset);
   out.insert(out.end(), dib.begin(), dib.end());
   return out;
 }
+
+}  // namespace tools

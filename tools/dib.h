@@ -8,6 +8,8 @@
 
 #include "ui/gbk.h"
 
+namespace tools {
+
 // What the header of a DIB says about it.
 struct DibInfo {
   uint32_t header_size = 0;  // 12 (core), 40, 108 (V4) or 124 (V5)
@@ -28,3 +30,5 @@ bool ReadDibInfo(const ui::Bytes& dib, DibInfo* info);
 // A 14-byte file header ("BM", file size, two zero words, offset of the
 // pixels) followed by the DIB unchanged; empty when the DIB is malformed.
 ui::Bytes BmpFileFromDib(const ui::Bytes& dib);
+
+}  // namespace tools

@@ -7,6 +7,8 @@
 #include "tools/icon_file.h"
 #include "ui/files.h"
 
+namespace tools {
+
 namespace {
 
 ui::Bytes ResourceData(HMODULE module, HRSRC info) {
@@ -77,3 +79,5 @@ bool ExtractIconGroup(const std::wstring& file, int n, const std::wstring& targe
   });
   return !icon.empty() && ui::WriteFileBytes(target, icon);
 }
+
+}  // namespace tools

@@ -5,6 +5,10 @@
 
 #include <string>
 
+namespace tools {
+
 // Writes icon group n (from 1) of the file to target. False when the file
 // has no icon n or it cannot be written.
 bool ExtractIconGroup(const std::wstring& file, int n, const std::wstring& target);
+
+}  // namespace tools

@@ -7,9 +7,13 @@
 
 #include "ui/gbk.h"
 
+namespace tools {
+
 // The .ico file of a group: its directory with each entry's image offset in
 // place of the resource id, then the images as they are (a PNG image stays
 // PNG). image_by_id gives an image's bytes, empty when it is missing; an
 // entry without its image is left out. Empty for a malformed group (short,
 // not of type 1, fewer entries than its count) or one with no image left.
 ui::Bytes IconFileFromGroup(const ui::Bytes& group, const std::function<ui::Bytes(uint16_t id)>& image_by_id);
+
+}  // namespace tools

@@ -7,11 +7,13 @@
 #include "core/numbers.h"
 #include "core/encoding.h"
 
+namespace tools {
+
 namespace {
 
 // Truncated toward zero to 64 bits; 0 where that is out of range.
 int64_t Truncated(const std::string& text) {
-  double value = std::trunc(ReadNumber(text));
+  double value = std::trunc(core::ReadNumber(text));
   return std::fabs(value) < 9.2e18 ? static_cast<int64_t>(value) : 0;
 }
 
@@ -58,7 +60,7 @@ std::string DecimalToHex(const std::string& text) {
 
 std::string OctalToDecimal(const std::string& text) { return PlaceValuesToDecimal(text, 8); }
 std::string BinaryToDecimal(const std::string& text) { return PlaceValuesToDecimal(text, 2); }
-std::string HexToDecimal(const std::string& text) { return std::to_string(ParseHex(text)); }
+std::string HexToDecimal(const std::string& text) { return std::to_string(core::ParseHex(text)); }
 
 std::string StripLeadingZeros(const std::string& text) {
   size_t first = text.find_first_not_of('0');
@@ -123,3 +125,5 @@ std::string KeyName(int key_code) {
     if (entry.code == key_code) return entry.name;
   return {};
 }
+
+}  // namespace tools

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace tools {
+
 std::string DecimalToHex(const std::string& text);
 std::string OctalToDecimal(const std::string& text);
 std::string BinaryToDecimal(const std::string& text);
@@ -21,3 +23,5 @@ int LookupKeyCode(int virtual_key);
 int ModifierState(int virtual_key, bool ctrl, bool shift, bool alt);
 // The Chinese name of a key code, empty when it has none.
 std::string KeyName(int key_code);
+
+}  // namespace tools

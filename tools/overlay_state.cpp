@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace tools {
+
 namespace {
 
 // Mouse messages carry 16-bit coordinates and the arrow keys move a pixel at
@@ -327,3 +329,5 @@ OverlayRequests OverlayState::CloseRequested() {
   }
   return out;
 }
+
+}  // namespace tools

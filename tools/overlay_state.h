@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+namespace tools {
+
 // Two corners x1, y1 and x2, y2, both inside the rectangle.
 struct OverlayRect {
   int x1 = 0;
@@ -134,3 +136,5 @@ class OverlayState {
   bool drag_cancelled_ = false;
   OverlayCursor cursor_ = OverlayCursor::kOverlay;  // the pointer shown
 };
+
+}  // namespace tools

@@ -12,8 +12,13 @@
 #include "tools/number_bases.h"
 #include "tools/overlay_state.h"
 #include "tools/translation.h"
+#include "ui/clipboard.h"
+#include "ui/dialogs.h"
 #include "ui/files.h"
 #include "ui/handle.h"
+#include "ui/menus.h"
+
+namespace tools {
 
 namespace {
 
@@ -71,7 +76,6 @@ const ui::ControlDef kToolsControls[] = {
 };
 // clang-format on
 
-const COLORREF kBarText = RGB(54, 110, 156), kBarHot = RGB(255, 0, 0), kBarFocus = RGB(255, 0, 0);
 
 // The menu "编码": each item turns the source text into the result text.
 enum EncodingItem {
@@ -108,16 +112,16 @@ const std::vector<ui::MenuItem>& TranslationMenu() {
 // The conversion of a menu item; null for items served elsewhere.
 std::function<std::string(const std::string&)> EncodingOperation(int item) {
   switch (item) {
-    case kUrlEscape: return [](const std::string& s) { return UrlEscapeAll(s); };
-    case kUrlUnescape: return [](const std::string& s) { return UrlUnescape(s); };
-    case kToTraditional: return ToTraditional;
-    case kToSimplified: return ToSimplified;
-    case kBig5ToSimplified: return Big5ToSimplified;
-    case kSimplifiedToBig5: return SimplifiedToBig5;
-    case kUtf8ToGbk: return Utf8ToGbk;
-    case kGbkToUtf8: return GbkToUtf8;
-    case kAnsiToUnicode: return [](const std::string& s) { return BytesToText(AnsiToUnicodeBytes(s)); };
-    case kUnicodeToAnsi: return [](const std::string& s) { return UnicodeBytesToAnsi(TextToBytes(s)); };
+    case kUrlEscape: return [](const std::string& s) { return core::UrlEscapeAll(s); };
+    case kUrlUnescape: return [](const std::string& s) { return core::UrlUnescape(s); };
+    case kToTraditional: return core::ToTraditional;
+    case kToSimplified: return core::ToSimplified;
+    case kBig5ToSimplified: return core::Big5ToSimplified;
+    case kSimplifiedToBig5: return core::SimplifiedToBig5;
+    case kUtf8ToGbk: return core::Utf8ToGbk;
+    case kGbkToUtf8: return core::GbkToUtf8;
+    case kAnsiToUnicode: return [](const std::string& s) { return core::BytesToText(core::AnsiToUnicodeBytes(s)); };
+    case kUnicodeToAnsi: return [](const std::string& s) { return core::UnicodeBytesToAnsi(core::TextToBytes(s)); };
     default: return nullptr;
   }
 }
@@ -406,8 +410,8 @@ class IconPage {
   std::wstring folder_;
 };
 
-void OnCreated(ui::Form& tools, const PageContext& context) {
-  const SkinImages& skin = *context.skin;
+void OnCreated(ui::Form& tools, const core::PageContext& context) {
+  const core::SkinImages& skin = *context.skin;
   for (const char* name : {"超级按钮_进制_按钮_粘贴", "超级按钮_进制_按钮_复制"}) {
     auto& button = tools.get<ui::SkinButton>(name);
     button.normal_picture = ui::Picture(skin.button_normal);
@@ -422,17 +426,17 @@ void OnCreated(ui::Form& tools, const PageContext& context) {
               {"超级按钮_截图", "开始截图,保存图片"}};
   for (const auto& bar : bars)
     context.button_bars->BuildButtonRow(tools.get<ui::SkinButton>(bar.button_template), bar.captions,
-                                            skin.button_normal, skin.button_hot, {}, kBarText, kBarHot, kBarFocus);
+                                        core::SkinBarStyle(skin));
 }
 
 }  // namespace
 
-ui::Form* LoadToolsWindow(const PageContext& context) {
+ui::Form* LoadToolsWindow(const core::PageContext& context) {
   auto* tools = new ui::Form(kToolsWindow, kToolsControls);
   tools->get<ui::Edit>("编辑框_翻译结果").text_colour = RGB(50, 112, 35);
   tools->get<ui::Edit>("编辑框_欲翻译").text_colour = RGB(0, 0, 0);
   (*tools)["超级按钮_常用工具"].events.clicked = [tools](ui::Control& c) { OnTabBarClicked(*tools, c); };
-  auto* translation = new TranslationPage(*tools, StartIniPath(context.program_directory));
+  auto* translation = new TranslationPage(*tools, core::StartIniPath(context.program_directory));
   (*tools)["超级按钮_常用_翻译"].events.clicked = [translation](ui::Control& c) { translation->OnToolbar(c); };
   BindNumberPage(*tools);
   auto* capture = new ScreenCapturePage(*tools);
@@ -449,3 +453,5 @@ ui::Form* LoadToolsWindow(const PageContext& context) {
   OnCreated(*tools, context);
   return tools;
 }
+
+}  // namespace tools

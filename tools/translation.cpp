@@ -12,6 +12,8 @@
 #include "ui/com.h"
 #include "ui/text.h"
 
+namespace tools {
+
 namespace {
 
 const char kUserAgent[] =
@@ -81,23 +83,23 @@ TranslationSettings ReadTranslationSettings(const std::wstring& start_ini_path) 
       {"微软地址", &TranslationSettings::microsoft},
       {"微软应用ID", &TranslationSettings::microsoft_app_id},
   };
-  const std::string ini = ReadIniText(start_ini_path);
+  const std::string ini = core::ReadIniText(start_ini_path);
   for (const auto& [key, member] : keys) {
-    std::string value = IniValue(ini, "翻译", key);
+    std::string value = core::IniValue(ini, "翻译", key);
     if (!value.empty()) settings.*member = value;
   }
   return settings;
 }
 
 std::string TranslationClient::TextBetween(const std::string& text, const std::string& start, const std::string& end) {
-  return ExtractBetween(text, start, end, false);
+  return core::ExtractBetween(text, start, end, false);
 }
 
 std::string TranslationClient::TranslateGoogle(const std::string& text, int pair) const {
   const Pair* p = PairOf(pair);
   if (!p) return {};
   HttpRequest request;
-  std::string address = settings_.google + "/translate_a/t?client=t&text=" + PercentEncodeUtf8(text) +
+  std::string address = settings_.google + "/translate_a/t?client=t&text=" + core::PercentEncodeUtf8(text) +
                         "&hl=zh-CN&multires=1&otf=1&pc=0&sc=1" + p->google;
   if (!request.Open("GET", address)) return {};
   request.SetRequestHeader("Referer", settings_.google_referer);
@@ -115,9 +117,9 @@ std::string TranslationClient::TranslateYoudao(const std::string& text, int pair
   request.SetRequestHeader("Referer", address);
   request.SetRequestHeader("Content-Type", "application/x-www-form-urlencoded");
   const std::string body = std::string("ue=UTF-8&keyfrom=fanyi.web&o=&action=%E7%BF%BB%E8%AF%91&type=") + p->youdao +
-                           "&i=" + PercentEncodeUtf8(text);
+                           "&i=" + core::PercentEncodeUtf8(text);
   if (!request.Send(&body)) return {};
-  return ExtractBetween(request.ResponseText(), "<tgt><![CDATA[", "]]></tgt></s></p>", false);
+  return core::ExtractBetween(request.ResponseText(), "<tgt><![CDATA[", "]]></tgt></s></p>", false);
 }
 
 std::string TranslationClient::TranslateMicrosoft(const std::string& text, int pair) const {
@@ -125,7 +127,7 @@ std::string TranslationClient::TranslateMicrosoft(const std::string& text, int p
   if (!p) return {};
   HttpRequest request;
   std::string address = settings_.microsoft + "/v2/Http.svc/Translate?appId=" + settings_.microsoft_app_id +
-                        "&text=" + PercentEncodeUtf8(text) + "&" + p->microsoft;
+                        "&text=" + core::PercentEncodeUtf8(text) + "&" + p->microsoft;
   if (!request.Open("GET", address) || !request.Send()) return {};
   return TextBetween(request.ResponseText(), kMicrosoftStart, "</string>");
 }
@@ -134,9 +136,11 @@ std::optional<std::string> FetchPinyin(const std::string& text, const Translatio
   // The text is escaped as UTF-8, as the translate requests do, so "&", "#"
   // and spaces cannot break the address.
   const std::string address =
-      settings.google + "/translate_a/t?client=t&text=" + PercentEncodeUtf8(text) + "&sl=auto&tl=" + "zh-CN" + "&pc=0";
-  ui::Bytes bytes = FetchPage(address, "GET", "", "", "", 0);
-  std::vector<std::string> pieces = ui::Split(Utf8ToGbk(BytesToText(bytes)), '"');
+      settings.google + "/translate_a/t?client=t&text=" + core::PercentEncodeUtf8(text) + "&sl=auto&tl=" + "zh-CN" + "&pc=0";
+  ui::Bytes bytes = core::FetchPage(core::FetchRequest(address).WithMethod("GET"));
+  std::vector<std::string> pieces = ui::Split(core::Utf8ToGbk(core::BytesToText(bytes)), '"');
   if (pieces.size() < 6) return std::nullopt;
   return pieces[5];
 }
+
+}  // namespace tools

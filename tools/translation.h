@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+namespace tools {
+
 // Where the services are; Start.ini section [翻译] can point them elsewhere.
 struct TranslationSettings {
   std::string google = "http://translate.google.com";
@@ -32,3 +34,5 @@ class TranslationClient {
 // The pinyin of the text, read from a Google web-translate answer; empty
 // optional when the answer does not have it (no network, an error page).
 std::optional<std::string> FetchPinyin(const std::string& text, const TranslationSettings& settings);
+
+}  // namespace tools

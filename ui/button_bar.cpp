@@ -4,30 +4,23 @@
 
 namespace ui {
 
-void ButtonBarBuilder::BuildButtonRow(const SkinButton& button_template, std::string_view captions,
-                                      const Bytes& normal_picture, const Bytes& hot_picture,
-                                      const Bytes& disabled_picture, COLORREF normal_text_colour,
-                                      COLORREF hot_text_colour, COLORREF focus_text_colour) {
-  Build(Direction::Across, button_template, captions, normal_picture, hot_picture, disabled_picture,
-        normal_text_colour, hot_text_colour, focus_text_colour);
+std::vector<SkinButton*> ButtonBarBuilder::BuildButtonRow(const SkinButton& button_template, std::string_view captions,
+                                                          const BarStyle& style) {
+  return Build(Direction::Across, button_template, captions, style);
 }
 
-void ButtonBarBuilder::BuildButtonColumn(const SkinButton& button_template, std::string_view captions,
-                                         const Bytes& normal_picture, const Bytes& hot_picture,
-                                         const Bytes& disabled_picture, COLORREF normal_text_colour,
-                                         COLORREF hot_text_colour, COLORREF focus_text_colour) {
-  Build(Direction::Down, button_template, captions, normal_picture, hot_picture, disabled_picture, normal_text_colour,
-        hot_text_colour, focus_text_colour);
+std::vector<SkinButton*> ButtonBarBuilder::BuildButtonColumn(const SkinButton& button_template,
+                                                             std::string_view captions, const BarStyle& style) {
+  return Build(Direction::Down, button_template, captions, style);
 }
 
-void ButtonBarBuilder::Build(Direction direction, const SkinButton& button_template, std::string_view captions,
-                             const Bytes& normal_picture, const Bytes& hot_picture,
-                             const Bytes& disabled_picture, COLORREF normal_text_colour, COLORREF hot_text_colour,
-                             COLORREF focus_text_colour) {
+std::vector<SkinButton*> ButtonBarBuilder::Build(Direction direction, const SkinButton& button_template,
+                                                 std::string_view captions, const BarStyle& style) {
   // Decoded once, shared by every copy.
-  const Picture normal(normal_picture), hot(hot_picture), disabled(disabled_picture);
+  const Picture normal(style.normal_picture), hot(style.hot_picture), disabled(style.disabled_picture);
   const int left = button_template.left(), top = button_template.top();
   const int width = button_template.width(), height = button_template.height();
+  std::vector<SkinButton*> copies;
   int i = 1;
   for (const std::string& caption : Split(captions, ',')) {
     auto* copy = static_cast<SkinButton*>(button_template.Copy());
@@ -41,13 +34,15 @@ void ButtonBarBuilder::Build(Direction direction, const SkinButton& button_templ
     copy->normal_picture = normal;
     copy->hot_picture = hot;
     copy->disabled_picture = disabled;
-    copy->normal_text_colour = normal_text_colour;
-    copy->hot_text_colour = hot_text_colour;
-    copy->focus_text_colour = focus_text_colour;
+    copy->normal_text_colour = style.normal_text;
+    copy->hot_text_colour = style.hot_text;
+    copy->focus_text_colour = style.focus_text;
     copy->tag = std::to_string(i);
     copy->Redraw();
+    copies.push_back(copy);
     ++i;
   }
+  return copies;
 }
 
 }  // namespace ui

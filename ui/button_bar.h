@@ -1,35 +1,43 @@
 // Builds the tab bars and toolbars of every window: one copy of a hidden
 // template button per comma-separated caption, laid side by side from the
 // template's place and tagged "1", "2", ... in order. The copies keep the
-// template's handlers, so one clicked handler serves a whole bar and tells
-// its buttons apart by the tag of the button that raised the event.
+// template's handlers, so one clicked handler can serve a whole bar; the
+// builder also hands the copies back, in order, so a bar's buttons can
+// have a handler each.
 #pragma once
 
 #include <windows.h>
 
 #include <string_view>
+#include <vector>
 
 #include "ui/controls.h"
 
 namespace ui {
 
+// How the buttons of a bar look: their pictures (an empty one: none) and
+// the colours of their captions.
+struct BarStyle {
+  Bytes normal_picture;
+  Bytes hot_picture;
+  Bytes disabled_picture;
+  COLORREF normal_text = RGB(54, 110, 156);
+  COLORREF hot_text = RGB(255, 0, 0);
+  COLORREF focus_text = RGB(255, 0, 0);
+};
+
 class ButtonBarBuilder {
  public:
-  void BuildButtonRow(const SkinButton& button_template, std::string_view captions, const Bytes& normal_picture,
-                      const Bytes& hot_picture, const Bytes& disabled_picture, COLORREF normal_text_colour,
-                      COLORREF hot_text_colour, COLORREF focus_text_colour);
-
+  std::vector<SkinButton*> BuildButtonRow(const SkinButton& button_template, std::string_view captions,
+                                          const BarStyle& style);
   // The same, stacking the copies downwards.
-  void BuildButtonColumn(const SkinButton& button_template, std::string_view captions,
-                         const Bytes& normal_picture, const Bytes& hot_picture,
-                         const Bytes& disabled_picture, COLORREF normal_text_colour, COLORREF hot_text_colour,
-                         COLORREF focus_text_colour);
+  std::vector<SkinButton*> BuildButtonColumn(const SkinButton& button_template, std::string_view captions,
+                                             const BarStyle& style);
 
  private:
   enum class Direction { Across, Down };
-  static void Build(Direction direction, const SkinButton& button_template, std::string_view captions,
-                    const Bytes& normal_picture, const Bytes& hot_picture, const Bytes& disabled_picture,
-                    COLORREF normal_text_colour, COLORREF hot_text_colour, COLORREF focus_text_colour);
+  static std::vector<SkinButton*> Build(Direction direction, const SkinButton& button_template,
+                                        std::string_view captions, const BarStyle& style);
 };
 
 }  // namespace ui

@@ -120,42 +120,4 @@ void Init();
 HFONT DefaultFont();
 // SimSun 12 pt, for labels flagged kLargeText.
 HFONT LargeFont();
-// Runs the message loop until WM_QUIT; returns its exit code.
-int RunMessageLoop();
-// There is no other: slow work goes to Form::RunInBackground, long work
-// to Form::RunInSlices, so no handler runs a message loop of its own.
-
-// A message box with GBK texts; the caption defaults to "信息：".
-int ShowMessage(HWND owner, std::string_view text, std::string_view caption = {}, UINT flags = MB_OK);
-// The same with a text that may hold any character (a path of Windows).
-int ShowMessage(HWND owner, std::wstring_view text, std::string_view caption = {}, UINT flags = MB_OK);
-
-// Clipboard text (GBK); empty when there is none.
-std::string ClipboardText();
-bool SetClipboardText(HWND owner, std::string_view gbk);
-// The clipboard's bitmap as CF_DIB bytes; empty when it holds none.
-Bytes ClipboardDib(HWND owner);
-
-// The common file dialogs. The filter is written "description|pattern|..."
-// (GBK); the result is the chosen path as the user chose it (UTF-16: any
-// character a file name can have), empty when the user cancels.
-// `chosen_filter` receives the filter the user chose, from 1.
-std::wstring AskOpenFile(HWND owner, std::string_view filter);
-std::wstring AskSaveFile(HWND owner, std::string_view filter, std::string_view default_extension,
-                         std::string_view initial_name, int* chosen_filter = nullptr);
-
-// Menus are real Win32 menus built from tables.
-struct MenuItem {
-  std::string text;  // empty: separator
-  int id = 0;
-  std::vector<MenuItem> items;  // non-empty: a submenu
-};
-HMENU BuildMenu(const std::vector<MenuItem>& items, bool popup);
-// Shows a pop-up menu at a screen point and returns the chosen id, 0 when none.
-int ShowPopupMenu(HWND owner, const std::vector<MenuItem>& items, POINT screen);
-// Shows a pop-up menu at the mouse position.
-int ShowPopupMenuAtMouse(HWND owner, const std::vector<MenuItem>& items);
-// Shows a pop-up menu below a control.
-int ShowPopupMenuBelow(const Control& anchor, const std::vector<MenuItem>& items);
-
 }  // namespace ui

@@ -10,7 +10,7 @@
 #include "ui/handle.h"
 #include "ui/text.h"
 
-namespace update {
+namespace updater {
 
 namespace {
 
@@ -529,4 +529,4 @@ bool FetchSmall(const std::string& address, size_t max_bytes, int timeout_ms, st
   }
 }
 
-}  // namespace update
+}  // namespace updater

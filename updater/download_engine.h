@@ -17,7 +17,7 @@
 
 #include "updater/download_plan.h"
 
-namespace update {
+namespace updater {
 
 // Event types passed to the task's event callback.
 enum DownloadEventType : int {
@@ -92,4 +92,4 @@ class DownloadEngine {
 // answer 200 or it is larger than max_bytes.
 bool FetchSmall(const std::string& address, size_t max_bytes, int timeout_ms, std::string* body);
 
-}  // namespace update
+}  // namespace updater

@@ -5,7 +5,7 @@
 
 #include "ui/gbk.h"
 
-namespace update {
+namespace updater {
 
 std::vector<ByteRange> PlanRanges(int64_t total, int connections, int64_t min_piece) {
   std::vector<ByteRange> ranges;
@@ -67,4 +67,4 @@ ResponsePlan PlanResponse(int status, bool has_range, const ContentRange& range,
   return ResponsePlan::Fail;
 }
 
-}  // namespace update
+}  // namespace updater

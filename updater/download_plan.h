@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace update {
+namespace updater {
 
 // A byte range [start, end).
 struct ByteRange {
@@ -41,4 +41,4 @@ ResponsePlan PlanResponse(int status, bool has_range, const ContentRange& range,
 // server error (5xx) are asked again a few times after a pause.
 bool GivesUpOn(int status);
 
-}  // namespace update
+}  // namespace updater

@@ -7,13 +7,14 @@
 
 #include "core/folders.h"
 #include "ui/com.h"
+#include "ui/dialogs.h"
 #include "ui/files.h"
 #include "ui/form.h"
 #include "ui/handle.h"
 #include "ui/text.h"
 #include "updater/zip_reader.h"
 
-namespace update {
+namespace updater {
 
 namespace {
 
@@ -105,7 +106,7 @@ class Placement {
   // is back in its place then.
   bool Put(const Placing& p, std::string* reason) {
     const std::wstring folder = ui::FolderOf(p.target);
-    for (const std::wstring& level : FolderLevels(folder)) {
+    for (const std::wstring& level : core::FolderLevels(folder)) {
       if (ui::FolderExists(level)) continue;
       if (!CreateDirectoryW(level.c_str(), nullptr)) {
         *reason = "无法建立文件夹（" + LastErrorText() + "）";
@@ -116,7 +117,7 @@ class Placement {
     Done done{p.target, {}};
     if (GetFileAttributesW(p.target.c_str()) != INVALID_FILE_ATTRIBUTES) {
       done.kept = AsidePath(p.target);
-      if (!CreateFolderTree(ui::FolderOf(done.kept)) || !MoveFileExW(p.target.c_str(), done.kept.c_str(), 0)) {
+      if (!core::CreateFolderTree(ui::FolderOf(done.kept)) || !MoveFileExW(p.target.c_str(), done.kept.c_str(), 0)) {
         *reason = "无法替换（" + LastErrorText() + "）";
         return false;
       }
@@ -261,4 +262,4 @@ int ShowNotice(const std::wstring& text, UINT buttons) {
 
 int ShowNotice(const std::string& gbk_text, UINT buttons) { return ShowNotice(ui::Wide(gbk_text), buttons); }
 
-}  // namespace update
+}  // namespace updater

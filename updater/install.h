@@ -9,7 +9,7 @@
 
 #include "updater/update_job.h"
 
-namespace update {
+namespace updater {
 
 // Ends the first process whose executable file name equals name exactly
 // (case counts). False when none was ended; a program that is not running
@@ -61,4 +61,4 @@ void RunProgram(const std::wstring& path);
 int ShowNotice(const std::wstring& text, UINT buttons = MB_OK);
 int ShowNotice(const std::string& gbk_text, UINT buttons = MB_OK);
 
-}  // namespace update
+}  // namespace updater

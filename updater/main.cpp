@@ -6,6 +6,6 @@
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   ui::Init();
-  update::Updater updater;
+  updater::Updater updater;
   return updater.Run();
 }

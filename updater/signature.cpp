@@ -9,7 +9,7 @@
 
 #include "ui/handle.h"
 
-namespace update {
+namespace updater {
 
 namespace {
 
@@ -103,4 +103,4 @@ SignatureCheck VerifyPackage(const std::wstring& package_path, const ui::Bytes& 
   return BCRYPT_SUCCESS(status) ? SignatureCheck::Verified : SignatureCheck::Mismatch;
 }
 
-}  // namespace update
+}  // namespace updater

@@ -10,7 +10,7 @@
 
 #include "ui/text.h"
 
-namespace update {
+namespace updater {
 
 // Bytes of one P-256 coordinate, and of each half of a signature.
 constexpr size_t kP256CoordinateBytes = 32;
@@ -40,4 +40,4 @@ ui::Bytes HashFile(const std::wstring& path);
 SignatureCheck VerifyPackage(const std::wstring& package_path, const ui::Bytes& signature_der,
                              const std::string& public_key_pem);
 
-}  // namespace update
+}  // namespace updater

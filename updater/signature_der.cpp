@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace update {
+namespace updater {
 
 namespace {
 
@@ -36,4 +36,4 @@ ui::Bytes SignatureFromDer(const ui::Bytes& der) {
   return raw;
 }
 
-}  // namespace update
+}  // namespace updater

@@ -5,7 +5,7 @@
 
 #include "updater/update_job.h"
 
-namespace update {
+namespace updater {
 
 std::wstring TempFolderRoot() {
   wchar_t buffer[MAX_PATH + 1];
@@ -15,4 +15,4 @@ std::wstring TempFolderRoot() {
   return root;
 }
 
-}  // namespace update
+}  // namespace updater

@@ -4,7 +4,7 @@
 
 #include "core/update_command.h"
 
-namespace update {
+namespace updater {
 
 namespace {
 
@@ -15,7 +15,7 @@ bool EndsWith(std::wstring_view text, std::wstring_view tail) {
 }  // namespace
 
 ParsedJob ParseUpdateArguments(const std::vector<std::wstring>& arguments) {
-  const std::vector<std::wstring> fields = DecodeUpdateFields(arguments);
+  const std::vector<std::wstring> fields = core::DecodeUpdateFields(arguments);
   ParsedJob parsed;
   if (fields.size() != 7) return parsed;
   UpdateJob& job = parsed.job;
@@ -72,4 +72,4 @@ std::string StatusText(int64_t speed, int64_t total, int64_t done) {
          " KB 已下载：" + std::to_string(done / 1000) + " KB";
 }
 
-}  // namespace update
+}  // namespace updater

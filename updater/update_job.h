@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace update {
+namespace updater {
 
 // The seven fields of the update command line, in their order, as the
 // command line gives them (UTF-16): the program path is a path of Windows
@@ -67,4 +67,4 @@ int Percent(int64_t done, int64_t total);
 // "正在更新：<speed> KB/S 大小：<total> KB 已下载：<done> KB", in 1000-byte kilobytes.
 std::string StatusText(int64_t speed, int64_t total, int64_t done);
 
-}  // namespace update
+}  // namespace updater

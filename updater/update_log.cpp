@@ -7,7 +7,7 @@
 #include "ui/files.h"
 #include "ui/text.h"
 
-namespace update {
+namespace updater {
 
 namespace {
 
@@ -44,4 +44,4 @@ void UpdateLog::Write(const std::wstring& line) {
   ui::WriteFileBytes(path_, ui::Bytes(out.begin(), out.end()));
 }
 
-}  // namespace update
+}  // namespace updater

@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-namespace update {
+namespace updater {
 
 class UpdateLog {
  public:
@@ -26,4 +26,4 @@ class UpdateLog {
   std::mutex mutex_;
 };
 
-}  // namespace update
+}  // namespace updater

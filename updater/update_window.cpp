@@ -6,9 +6,10 @@
 #include "core/folders.h"
 #include "core/update_command.h"
 #include "ui/files.h"
+#include "ui/message_loop.h"
 #include "updater/signature.h"
 
-namespace update {
+namespace updater {
 
 namespace {
 
@@ -110,7 +111,7 @@ int Updater::Run() {
 }
 
 bool Updater::ParseUpdateCommandLine() {
-  ParsedJob parsed = ParseUpdateArguments(SplitArguments(GetCommandLineW()));
+  ParsedJob parsed = ParseUpdateArguments(core::SplitArguments(GetCommandLineW()));
   if (parsed.verdict == JobVerdict::WrongFieldCount) return false;
   job_ = parsed.job;
   window_->set_text(ui::Gbk(job_.caption));
@@ -216,7 +217,7 @@ void Updater::OnVerified(SignatureCheck check) {
     DestroyWindow(window_->hwnd());
     return;
   }
-  if (!FolderIsUsable(temp_.folder())) CreateFolderTree(temp_.folder());
+  if (!FolderIsUsable(temp_.folder())) core::CreateFolderTree(temp_.folder());
   InBackground(
       [this, job = job_, temp = temp_] {
         installed_ = InstallPackage(job, temp);
@@ -291,4 +292,4 @@ void Updater::PaintBarBehindPercent(HDC dc) {
   RestoreDC(dc, saved);
 }
 
-}  // namespace update
+}  // namespace updater

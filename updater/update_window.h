@@ -20,7 +20,7 @@
 #include "updater/update_log.h"
 #include "updater/update_job.h"
 
-namespace update {
+namespace updater {
 
 // Download states the window acts on.
 enum DownloadState : int {
@@ -85,4 +85,4 @@ class Updater {
 // The key file beside the running program.
 std::wstring PublicKeyPath();
 
-}  // namespace update
+}  // namespace updater

@@ -7,7 +7,7 @@
 
 #include "core/little_endian.h"
 
-namespace update {
+namespace updater {
 
 namespace {
 
@@ -89,16 +89,16 @@ bool FindZipDirectory(const ui::Bytes& tail, uint64_t archive_size, ZipDirectory
   if (tail.size() < kEndRecordSize || tail.size() > archive_size) return false;
   const unsigned char* end = nullptr;
   for (size_t i = tail.size() - kEndRecordSize + 1; i-- > 0;) {
-    if (ReadLe32(&tail[i]) == kEndSignature) {
+    if (core::ReadLe32(&tail[i]) == kEndSignature) {
       end = &tail[i];
       break;
     }
   }
   if (!end) return false;
   ZipDirectoryPlace found;
-  found.count = ReadLe16(end + 10);
-  found.size = ReadLe32(end + 12);
-  found.offset = ReadLe32(end + 16);
+  found.count = core::ReadLe16(end + 10);
+  found.size = core::ReadLe32(end + 12);
+  found.offset = core::ReadLe32(end + 16);
   if (found.count == 0xFFFF || found.size == kZip64Mark || found.offset == kZip64Mark) return false;
   if (found.size > kMaxDirectory || found.offset + found.size > archive_size) return false;
   *place = found;
@@ -109,18 +109,18 @@ bool ReadZipEntries(const ui::Bytes& directory, uint16_t count, std::vector<ZipE
   entries->clear();
   size_t at = 0;
   for (uint16_t i = 0; i < count; ++i) {
-    if (directory.size() - at < kCentralHeaderSize || ReadLe32(&directory[at]) != kCentralSignature) return false;
+    if (directory.size() - at < kCentralHeaderSize || core::ReadLe32(&directory[at]) != kCentralSignature) return false;
     const unsigned char* h = &directory[at];
-    const size_t name_size = ReadLe16(h + 28), extra_size = ReadLe16(h + 30), comment_size = ReadLe16(h + 32);
+    const size_t name_size = core::ReadLe16(h + 28), extra_size = core::ReadLe16(h + 30), comment_size = core::ReadLe16(h + 32);
     const size_t record_size = kCentralHeaderSize + name_size + extra_size + comment_size;
     if (directory.size() - at < record_size) return false;
     ZipEntry entry;
-    entry.flags = ReadLe16(h + 8);
-    entry.method = ReadLe16(h + 10);
-    entry.crc = ReadLe32(h + 16);
-    entry.packed_size = ReadLe32(h + 20);
-    entry.size = ReadLe32(h + 24);
-    entry.local_header = ReadLe32(h + 42);
+    entry.flags = core::ReadLe16(h + 8);
+    entry.method = core::ReadLe16(h + 10);
+    entry.crc = core::ReadLe32(h + 16);
+    entry.packed_size = core::ReadLe32(h + 20);
+    entry.size = core::ReadLe32(h + 24);
+    entry.local_header = core::ReadLe32(h + 42);
     entry.name = EntryName(h + kCentralHeaderSize, name_size, entry.utf8_name());
     entries->push_back(std::move(entry));
     at += record_size;
@@ -172,8 +172,8 @@ int CheckZipEntries(const std::vector<ZipEntry>& entries) {
 }
 
 bool ZipDataStart(const ui::Bytes& local_header, const ZipEntry& entry, uint64_t* data_at) {
-  if (local_header.size() < kZipLocalHeaderSize || ReadLe32(local_header.data()) != kLocalSignature) return false;
-  *data_at = entry.local_header + kZipLocalHeaderSize + ReadLe16(&local_header[26]) + ReadLe16(&local_header[28]);
+  if (local_header.size() < kZipLocalHeaderSize || core::ReadLe32(local_header.data()) != kLocalSignature) return false;
+  *data_at = entry.local_header + kZipLocalHeaderSize + core::ReadLe16(&local_header[26]) + core::ReadLe16(&local_header[28]);
   return true;
 }
 
@@ -220,4 +220,4 @@ int ExtractZipEntry(const ui::Bytes& archive, const ZipEntry& entry, ui::Bytes* 
   return CopyZipEntryData(entry, read, write);
 }
 
-}  // namespace update
+}  // namespace updater

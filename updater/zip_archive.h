@@ -14,7 +14,7 @@
 
 #include "ui/gbk.h"
 
-namespace update {
+namespace updater {
 
 // Results of unpacking; only kZipDone means every entry was written.
 enum ZipResult : int {
@@ -93,4 +93,4 @@ int CopyZipEntryData(const ZipEntry& entry, const ZipRead& read, const ZipWrite&
 // The entry's content from a whole archive in memory.
 int ExtractZipEntry(const ui::Bytes& archive, const ZipEntry& entry, ui::Bytes* content);
 
-}  // namespace update
+}  // namespace updater

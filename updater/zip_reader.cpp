@@ -7,7 +7,7 @@
 #include "ui/handle.h"
 #include "ui/text.h"
 
-namespace update {
+namespace updater {
 
 namespace {
 
@@ -142,4 +142,4 @@ int UnpackZip(const std::wstring& archive, const std::wstring& target) {
   return kZipDone;
 }
 
-}  // namespace update
+}  // namespace updater

@@ -9,7 +9,7 @@
 
 #include "updater/zip_archive.h"
 
-namespace update {
+namespace updater {
 
 // The entries listed by the central directory of the archive, every name in
 // GBK; false when there is none.
@@ -20,4 +20,4 @@ bool ReadZipDirectory(const std::wstring& archive, std::vector<ZipEntry>* entrie
 // UTF-8 arrive on the disk whole, also where GBK has no such character.
 int UnpackZip(const std::wstring& archive, const std::wstring& target);
 
-}  // namespace update
+}  // namespace updater
