@@ -93,7 +93,8 @@ int main() {
               whole / capped);
   std::printf("mark, screen work of 4 toggles:  %10.1f us (median of 50; pauses not counted)\n",
               MedianMicroseconds(50, [&] {
-                for (int i = 0; i < 4; ++i) spy::ToggleFrame(edit);
+                spy::SpyState state;
+                for (int i = 0; i < 4; ++i) spy::ToggleFrame(state, edit);
               }));
   PostThreadMessageW(thread_id, WM_QUIT, 0, 0);
   owner.join();

@@ -75,8 +75,9 @@ class ControlBrowser : public browser::TabBrowser {
   ui::WebBrowser* control_;
 };
 
-// The window as the tab model's host: its controls, and one browser control
-// per tab made like the pattern browser and sharing its event handlers.
+// The window as the tab model's host: its controls, bound once to their
+// form names, and one browser control per tab made like the pattern browser
+// and sharing its event handlers.
 class BrowserWindow : public browser::BrowserWindowHost {
  public:
   explicit BrowserWindow(ui::Form* form)
@@ -84,7 +85,13 @@ class BrowserWindow : public browser::BrowserWindowHost {
         tabs_(form->get<ui::TabControl>("高级选择夹1")),
         address_(form->get<ui::ComboBox>("组合框1")),
         status_(form->get<ui::StatusBar>("状态条1")),
+        toolbar_(form->get<ui::SkinButton>("超级按钮1")),
         model_(this, kStartAddress) {}
+
+  ui::TabControl& tabs() { return tabs_; }
+  ui::ComboBox& address_box() { return address_; }
+  ui::StatusBar& status_bar() { return status_; }
+  ui::SkinButton& toolbar_template() { return toolbar_; }
 
   // The controls outlive this object by a moment while the window goes:
   // events they raise meanwhile go nowhere.
@@ -161,6 +168,7 @@ class BrowserWindow : public browser::BrowserWindowHost {
   ui::TabControl& tabs_;
   ui::ComboBox& address_;
   ui::StatusBar& status_;
+  ui::SkinButton& toolbar_;
   std::vector<std::unique_ptr<ControlBrowser>> browsers_;
   browser::TabModel model_;
 };
@@ -195,7 +203,7 @@ ui::Form* LoadBrowserWindow() {
   SetMenu(form->hwnd(), ui::BuildMenu(FileMenu(), false));
   form->on_menu = [form, window](int id) { OnMenu(*form, window->model(), id); };
 
-  auto& tabs = form->get<ui::TabControl>("高级选择夹1");
+  ui::TabControl& tabs = window->tabs();
   tabs.AddTab("");
   tabs.events.changed = [window](ui::Control&) { window->model().OnTabChanged(); };
   tabs.events.mouse_up = [window, &tabs](ui::Control&, const ui::MouseEvent& e) {
@@ -204,22 +212,23 @@ ui::Form* LoadBrowserWindow() {
       if (tab >= 0) window->model().OnTabRightButtonReleased(tab);
     }
   };
-  auto& address = form->get<ui::ComboBox>("组合框1");
+  ui::ComboBox& address = window->address_box();
   address.set_text(kStartAddress);
   address.events.key_up = [window](ui::Control&, ui::KeyEvent& e) { window->model().OnAddressKeyReleased(e.key); };
   address.events.changed = [window, &address](ui::Control&) {
     window->model().OnAddressItemSelected(address.item(address.selection()));
   };
-  form->get<ui::StatusBar>("状态条1").SetParts(kStatusParts);
+  window->status_bar().SetParts(kStatusParts);
 
-  auto& toolbar = form->get<ui::SkinButton>("超级按钮1");
-  toolbar.events.clicked = [window](ui::Control& raised) { window->model().OnToolbarButton(atoi(raised.tag.c_str())); };
   ui::BarStyle toolbar_style;
   toolbar_style.normal_picture = ui::ResourceBytes(L"TOOLBAR_NORMAL");
   toolbar_style.hot_picture = ui::ResourceBytes(L"TOOLBAR_HOT");
   toolbar_style.disabled_picture = ui::ResourceBytes(L"TOOLBAR_DISABLED");
   toolbar_style.normal_text = RGB(11, 102, 177);
-  ui::ButtonBarBuilder().BuildButtonRow(toolbar, browser::ToolbarCaptions(), toolbar_style);
+  const auto toolbar =
+      ui::ButtonBarBuilder().BuildButtonRow(window->toolbar_template(), browser::ToolbarCaptions(), toolbar_style);
+  for (size_t i = 0; i < toolbar.size(); ++i)
+    toolbar[i]->events.clicked = [window, i](ui::Control&) { window->model().OnToolbarButton(static_cast<int>(i) + 1); };
 
   SetWindowPos(form->hwnd(), nullptr, 50, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   form->on_resized = [window] { window->Layout(); };

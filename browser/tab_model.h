@@ -139,8 +139,8 @@ class TabModel {
   void OnAddressKeyReleased(int key_code);
   // An address was picked from the address box's list: the current tab goes there.
   void OnAddressItemSelected(const std::string& item_text);
-  // A toolbar button with tag 1 to 5 was clicked.
-  void OnToolbarButton(int tag);
+  // Toolbar button n (1 to 5, in the order of ToolbarCaptions) was clicked.
+  void OnToolbarButton(int n);
   // The window's client area changed: every browser moves to the new page
   // area. Returns the sizes for the window's own controls.
   WindowLayout OnResized(int client_width, int tab_top, int tab_height, int status_top);

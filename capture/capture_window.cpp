@@ -80,67 +80,140 @@ const char kBrowserExe[] = "sievo.exe";
 enum RecordMenuItem { kPostTest = 1, kCopy, kDelete };
 const std::vector<ui::MenuItem> kRecordMenu = {{"post测试", kPostTest, {}}, {"复制", kCopy, {}}, {"删除数据", kDelete, {}}};
 
-// The capture window's state, alive as long as the window.
+// The capture page's controls, bound once to their form names; nothing
+// else on the page looks a control up by its name.
+struct CaptureView {
+  explicit CaptureView(ui::Form& form)
+      : form(form),
+        page_bar(form.get<ui::SkinButton>("超级按钮_抓包导航")),
+        tabs(form.get<ui::TabControl>("选择夹1")),
+        action_bar(form.get<ui::SkinButton>("超级按钮_抓包按钮")),
+        status_bar(form.get<ui::StatusBar>("状态条1")),
+        record_list(form.get<ui::ListView>("超级列表框1")),
+        record_data(form.get<ui::Edit>("编辑框_抓包数据")),
+        capture_send(form.get<ui::Button>("选择框_抓取发送数据")),
+        capture_receive(form.get<ui::Button>("选择框_抓取返回数据")),
+        browser_process_id(form.get<ui::Edit>("编辑框_浏览器进程id")),
+        never_stop(form.get<ui::Button>("单选框_不自动停止")),
+        stop_after_post(form.get<ui::Button>("单选框_拦截到POST自动停止")),
+        record_limit(form.get<ui::Edit>("编辑框_最多多少条")),
+        post_address(form.get<ui::Edit>("编辑框_post地址")),
+        post_method(form.get<ui::ComboBox>("组合框_网页提交方式")),
+        post_data(form.get<ui::Edit>("编辑框_数据")),
+        post_proxy(form.get<ui::Edit>("编辑框_代理")),
+        post_headers(form.get<ui::Edit>("编辑框_协议")),
+        post_response(form.get<ui::Edit>("编辑框_返回文本")),
+        post_button(form.get<ui::SkinButton>("超级按钮_按钮_post")),
+        response_as_gbk(form.get<ui::Button>("单选框_简体中文")),
+        response_utf8(form.get<ui::Button>("单选框_UTF8")),
+        response_big5(form.get<ui::Button>("单选框_BLG5")) {}
+
+  ui::Form& form;
+  ui::SkinButton& page_bar;    // template of the bar that switches the tabs
+  ui::TabControl& tabs;        // capture, POST tester
+  ui::SkinButton& action_bar;  // template of start/pause, stop, clear
+  ui::StatusBar& status_bar;
+  ui::ListView& record_list;
+  ui::Edit& record_data;
+  ui::Button& capture_send;
+  ui::Button& capture_receive;
+  ui::Edit& browser_process_id;
+  ui::Button& never_stop;
+  ui::Button& stop_after_post;
+  ui::Edit& record_limit;
+  ui::Edit& post_address;
+  ui::ComboBox& post_method;
+  ui::Edit& post_data;
+  ui::Edit& post_proxy;
+  ui::Edit& post_headers;
+  ui::Edit& post_response;
+  ui::SkinButton& post_button;
+  ui::Button& response_as_gbk;
+  ui::Button& response_utf8;
+  ui::Button& response_big5;
+};
+
+// What the page is doing, kept here and shown by the view; never read back
+// from a caption.
+struct CaptureModel {
+  CaptureState capture;        // what the record rules decide on
+  bool pause_offered = false;  // after a start the first action says "暂停"
+  std::string status = kStatusClosed;
+  bool starting_browser = false;  // the browser is being started for a capture
+  bool posting = false;           // a POST test is on its way
+  bool working_through = false;   // arrived calls are being worked through
+};
+
+// The capture window's page, alive as long as the window.
 class CapturePage {
  public:
-  CapturePage(ui::Form* form, const core::PageContext& context)
-      : form_(form), program_directory_(context.program_directory), component_(context.program_directory) {}
+  CapturePage(ui::Form& form, const core::PageContext& context)
+      : view_(form), program_directory_(context.program_directory), component_(context.program_directory) {}
 
-  ui::Form& form() { return *form_; }
+  CaptureView& view() { return view_; }
   capture::CaptureComponent& component() { return component_; }
 
-  // ---- Action bar
+  // ---- Action bar: start or pause, stop, clear
 
-  void OnActionBar(ui::Control& raised) {
-    switch (core::ReadInt(raised.tag)) {
-      case 1:
-        StartOrPause(raised);
-        break;
-      case 2:
-        component_.Close();
-        state_.active = false;
-        break;
-      case 3:
-        List().Clear();
-        break;
-      default:
-        break;
-    }
-  }
+  void SetActionButtons(std::vector<ui::SkinButton*> buttons) { actions_ = std::move(buttons); }
 
-  void StartOrPause(ui::Control& button) {
-    if (button.text() != "开始") {
-      state_.active = false;
-      button.set_text("开始");
+  void StartOrPause() {
+    if (model_.starting_browser) return;
+    if (model_.pause_offered) {
+      model_.capture.active = false;
+      model_.pause_offered = false;
+      ShowStartButton();
       return;
     }
-    if (!component_.Open(form_->hwnd())) {
+    if (!component_.Open(view_.form.hwnd())) {
       ui::ShowMessage(Owner(), "网截失败!请检测你系统的杀毒软件!");
       return;
     }
-    if (!FindWindowW(ui::Wide(kBrowserClass).c_str(), nullptr)) {
-      if (ui::ShowMessage(Owner(), "浏览器未运行!是否立即运行?", "提醒", MB_YESNO | MB_ICONINFORMATION) != IDYES) return;
-      StartBrowser();
+    if (FindWindowW(ui::Wide(kBrowserClass).c_str(), nullptr)) {
+      WatchBrowser();
+      return;
     }
-    state_.browser_process_id = capture::FindProcessId(kBrowserExe);
-    (*form_)["编辑框_浏览器进程id"].set_text(core::NumberText(state_.browser_process_id));
-    component_.Watch(state_.browser_process_id);
-    button.set_text("暂停");
-    state_.active = true;
+    if (ui::ShowMessage(Owner(), "浏览器未运行!是否立即运行?", "提醒", MB_YESNO | MB_ICONINFORMATION) != IDYES) return;
+    // The browser is started, and given a moment to be ready, on a worker;
+    // the capture starts when it is. Meanwhile a click starts nothing.
+    model_.starting_browser = true;
+    view_.form.RunInBackground([directory = program_directory_] { return StartBrowser(directory); },
+                               [this](bool) {
+                                 model_.starting_browser = false;
+                                 WatchBrowser();
+                               });
   }
 
-  // sievo from the program's own tool folder; a start that fails is not told.
-  void StartBrowser() {
-    std::wstring path = program_directory_ + L"\\tool\\sievo.exe";
+  void WatchBrowser() {
+    model_.capture.browser_process_id = capture::FindProcessId(kBrowserExe);
+    view_.browser_process_id.set_text(core::NumberText(model_.capture.browser_process_id));
+    component_.Watch(model_.capture.browser_process_id);
+    model_.pause_offered = true;
+    ShowStartButton();
+    model_.capture.active = true;
+  }
+
+  void Stop() {
+    component_.Close();
+    model_.capture.active = false;
+  }
+
+  void Clear() { view_.record_list.Clear(); }
+
+  // sievo from the program's own tool folder, waited for until it takes
+  // input (a second at most); a start that fails is not told. On a worker.
+  static bool StartBrowser(const std::wstring& program_directory) {
+    std::wstring path = program_directory + L"\\tool\\sievo.exe";
     std::wstring command = L"\"" + path + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(path.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-      return;
+      return false;
     WaitForInputIdle(process.hProcess, 1000);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
+    return true;
   }
 
   // ---- Intercepted calls
@@ -152,10 +225,10 @@ class CapturePage {
     if (!component_.Accept(message, &batch)) return false;
     for (capture::CapturedCall& call : batch.calls)
       arrived_.push_back({static_cast<int32_t>(batch.process_id), std::move(call)});
-    ShowDropped();
-    if (!working_through_) {
-      working_through_ = true;
-      form_->RunInSlices([this] { return WorkThroughNext(); });
+    ShowStatus();
+    if (!model_.working_through) {
+      model_.working_through = true;
+      view_.form.RunInSlices([this] { return WorkThroughNext(); });
     }
     return true;
   }
@@ -164,67 +237,67 @@ class CapturePage {
   // now; true while more wait.
   bool WorkThroughNext() {
     if (arrived_.empty()) {
-      working_through_ = false;
+      model_.working_through = false;
       return false;
     }
     Arrived next = std::move(arrived_.front());
     arrived_.pop_front();
     const CaptureOptions options = Options();
     const CaptureDecision d = next.call.kind == capture::CallKind::kSend
-                                  ? OnCaptureSend(&state_, options, next.process_id, next.call.data)
-                                  : OnCaptureReceive(&state_, options, next.process_id, next.call.data);
+                                  ? OnCaptureSend(&model_.capture, options, next.process_id, next.call.data)
+                                  : OnCaptureReceive(&model_.capture, options, next.process_id, next.call.data);
     if (d.add) AddCaptureRecord(d.direction, d.prefix, d.text);
     if (d.paused) {
-      status_ = kStatusPaused;
-      ShowDropped();
+      model_.status = kStatusPaused;
+      ShowStatus();
     }
     return true;
   }
 
   CaptureOptions Options() const {
     CaptureOptions o;
-    o.capture_send = form_->get<ui::Button>("选择框_抓取发送数据").checked();
-    o.capture_receive = form_->get<ui::Button>("选择框_抓取返回数据").checked();
-    o.stop_rule = form_->get<ui::Button>("单选框_不自动停止").checked() ? StopRule::kNone
-                  : form_->get<ui::Button>("单选框_拦截到POST自动停止").checked() ? StopRule::kAfterPost
-                                                                              : StopRule::kAfterCount;
-    o.record_limit = (*form_)["编辑框_最多多少条"].text();
+    o.capture_send = view_.capture_send.checked();
+    o.capture_receive = view_.capture_receive.checked();
+    o.stop_rule = view_.never_stop.checked()        ? StopRule::kNone
+                  : view_.stop_after_post.checked() ? StopRule::kAfterPost
+                                                    : StopRule::kAfterCount;
+    o.record_limit = view_.record_limit.text();
     return o;
   }
 
   void AddCaptureRecord(const std::string& direction, const std::string& prefix, const std::string& text) {
-    ui::ListView& list = List();
+    ui::ListView& list = view_.record_list;
     list.AddRow({core::NumberText(list.count()), direction, prefix, text});
   }
 
   // Status part 1: the capture's state, and the calls the browser had to
   // drop while Korrin did not take them, when there were any.
-  void ShowDropped() {
-    std::string text = status_;
+  void ShowStatus() {
+    std::string text = model_.status;
     if (const uint64_t dropped = component_.dropped()) text += "  丢弃" + std::to_string(dropped) + "条";
-    form_->get<ui::StatusBar>("状态条1").SetPartText(1, text);
+    view_.status_bar.SetPartText(1, text);
   }
 
   // ---- Record list, data box and the record menu
 
   void ShowSelectedRow() {
-    const int row = List().selection();
-    (*form_)["编辑框_抓包数据"].set_text(row < 0 ? std::string() : List().cell(row, 3));
+    const int row = view_.record_list.selection();
+    view_.record_data.set_text(row < 0 ? std::string() : view_.record_list.cell(row, 3));
   }
 
   void OnRecordMenu() {
-    switch (ui::ShowPopupMenuAtMouse(form_->hwnd(), kRecordMenu)) {
+    switch (ui::ShowPopupMenuAtMouse(view_.form.hwnd(), kRecordMenu)) {
       case kPostTest:
         FillPostTest();
         break;
       case kCopy:
-        if (ui::SetClipboardText(form_->hwnd(), (*form_)["编辑框_抓包数据"].text()))
+        if (ui::SetClipboardText(view_.form.hwnd(), view_.record_data.text()))
           ui::ShowMessage(Owner(), "已经复制到剪辑版内!", {}, MB_OK | MB_ICONINFORMATION);
         else
           ui::ShowMessage(Owner(), "无法使用剪辑版!!", {}, MB_OK | MB_ICONINFORMATION);
         break;
       case kDelete:
-        if (List().selection() >= 0) List().DeleteRow(List().selection());
+        if (view_.record_list.selection() >= 0) view_.record_list.DeleteRow(view_.record_list.selection());
         break;
       default:
         break;
@@ -232,37 +305,36 @@ class CapturePage {
   }
 
   void FillPostTest() {
-    const int row = List().selection();
-    const PostTestFill fill =
-        FillPostTestFromRecord(row < 0 ? std::string() : List().cell(row, 2), (*form_)["编辑框_抓包数据"].text());
-    form_->get<ui::ComboBox>("组合框_网页提交方式").Select(fill.method_index);
-    (*form_)["编辑框_post地址"].set_text(fill.address);
-    (*form_)["编辑框_数据"].set_text(fill.body);
-    form_->get<ui::TabControl>("选择夹1").Select(1);
+    const int row = view_.record_list.selection();
+    const PostTestFill fill = FillPostTestFromRecord(row < 0 ? std::string() : view_.record_list.cell(row, 2),
+                                                     view_.record_data.text());
+    view_.post_method.Select(fill.method_index);
+    view_.post_address.set_text(fill.address);
+    view_.post_data.set_text(fill.body);
+    view_.tabs.Select(1);
   }
 
   // The request goes on a worker; its button stays disabled until the
   // answer is shown, so a second click starts nothing meanwhile.
   void SendPostTest() {
-    if (posting_) return;
-    const char* const kinds[] = {"单选框_简体中文", "单选框_UTF8", "单选框_BLG5"};
-    int kind = 0;
-    for (int i = 0; i < 3; ++i)
-      if (form_->get<ui::Button>(kinds[i]).checked()) kind = i;
-    auto& method = form_->get<ui::ComboBox>("组合框_网页提交方式");
-    const std::string address = (*form_)["编辑框_post地址"].text(), verb = method.item(method.selection()),
-                      proxy = (*form_)["编辑框_代理"].text(), headers = (*form_)["编辑框_协议"].text(),
-                      data = (*form_)["编辑框_数据"].text();
-    posting_ = true;
-    ui::Control& button = (*form_)["超级按钮_按钮_post"];
-    button.Enable(false);
-    form_->RunInBackground([=] { return core::FetchPage(core::FetchRequest(address).WithMethod(verb).WithProxy(proxy).WithHeaderLines(headers).WithBody(data).WithKind(static_cast<core::ResponseKind>(kind))); },
-                           [this, &button](const ui::Bytes& body) {
-                             posting_ = false;
-                             button.Enable(true);
-                             std::string text(body.begin(), body.end());
-                             (*form_)["编辑框_返回文本"].set_text(text.substr(0, text.find('\0')));
-                           });
+    if (model_.posting) return;
+    core::FetchRequest request(view_.post_address.text());
+    request.WithMethod(view_.post_method.item(view_.post_method.selection()))
+        .WithProxy(view_.post_proxy.text())
+        .WithHeaderLines(view_.post_headers.text())
+        .WithBody(view_.post_data.text())
+        .WithKind(view_.response_utf8.checked()   ? core::kResponseUtf8
+                  : view_.response_big5.checked() ? core::kResponseBig5
+                                                   : core::kResponseAsReceived);
+    model_.posting = true;
+    view_.post_button.Enable(false);
+    view_.form.RunInBackground([request] { return core::FetchPage(request); },
+                               [this](const ui::Bytes& body) {
+                                 model_.posting = false;
+                                 view_.post_button.Enable(true);
+                                 std::string text(body.begin(), body.end());
+                                 view_.post_response.set_text(text.substr(0, text.find('\0')));
+                               });
   }
 
  private:
@@ -270,53 +342,51 @@ class CapturePage {
     int32_t process_id;
     capture::CapturedCall call;
   };
-  ui::ListView& List() { return form_->get<ui::ListView>("超级列表框1"); }
-  HWND Owner() const { return GetAncestor(form_->hwnd(), GA_ROOT); }
+  HWND Owner() const { return GetAncestor(view_.form.hwnd(), GA_ROOT); }
+  void ShowStartButton() {
+    if (!actions_.empty()) actions_[0]->set_text(model_.pause_offered ? "暂停" : "开始");
+  }
 
-  ui::Form* form_;
+  CaptureView view_;
+  CaptureModel model_;
   std::wstring program_directory_;
   capture::CaptureComponent component_;
-  CaptureState state_;
-  std::string status_ = kStatusClosed;
+  std::vector<ui::SkinButton*> actions_;  // start or pause, stop, clear
   std::deque<Arrived> arrived_;
-  bool posting_ = false;          // a POST test is on its way
-  bool working_through_ = false;  // the arrived calls are being worked through
 };
 
-void BuildBars(ui::Form& form, const core::PageContext& context) {
+// The bars, one handler a button, and the events of the other controls.
+void Bind(CapturePage& page, const core::PageContext& context) {
+  CaptureView& view = page.view();
   const core::SkinImages& skin = *context.skin;
   ui::BarStyle page_bar;
   page_bar.normal_picture = ui::ResourceBytes(L"CAPTURE_PAGE_NORMAL");
   page_bar.hot_picture = ui::ResourceBytes(L"CAPTURE_PAGE_HOT");
-  context.button_bars->BuildButtonRow(form.get<ui::SkinButton>("超级按钮_抓包导航"), "WEB抓包,POST测试", page_bar);
-  context.button_bars->BuildButtonRow(form.get<ui::SkinButton>("超级按钮_抓包按钮"), "开始,停止,清空",
-                                      core::SkinBarStyle(skin));
-  auto& post = form.get<ui::SkinButton>("超级按钮_按钮_post");
-  post.normal_picture = ui::Picture(skin.button_normal);
-  post.hot_picture = ui::Picture(skin.button_hot);
-}
+  const auto pages = context.button_bars->BuildButtonRow(view.page_bar, "WEB抓包,POST测试", page_bar);
+  for (size_t i = 0; i < pages.size(); ++i)
+    pages[i]->events.clicked = [&view, i](ui::Control&) { view.tabs.Select(static_cast<int>(i)); };
 
-void Bind(CapturePage& page) {
-  ui::Form& form = page.form();
-  form["超级按钮_抓包导航"].events.clicked = [&form](ui::Control& raised) {
-    const int n = core::ReadInt(raised.tag);
-    if (n >= 1) form.get<ui::TabControl>("选择夹1").Select(n - 1);
-  };
-  form["超级按钮_抓包按钮"].events.clicked = [&page](ui::Control& raised) { page.OnActionBar(raised); };
-  auto& list = form["超级列表框1"];
-  list.events.clicked = [&page](ui::Control&) { page.ShowSelectedRow(); };
+  const auto actions = context.button_bars->BuildButtonRow(view.action_bar, "开始,停止,清空", core::SkinBarStyle(skin));
+  actions[0]->events.clicked = [&page](ui::Control&) { page.StartOrPause(); };
+  actions[1]->events.clicked = [&page](ui::Control&) { page.Stop(); };
+  actions[2]->events.clicked = [&page](ui::Control&) { page.Clear(); };
+  page.SetActionButtons(actions);
+
+  view.post_button.normal_picture = ui::Picture(skin.button_normal);
+  view.post_button.hot_picture = ui::Picture(skin.button_hot);
+  view.post_button.events.clicked = [&page](ui::Control&) { page.SendPostTest(); };
+
+  view.record_list.events.clicked = [&page](ui::Control&) { page.ShowSelectedRow(); };
   // A right click on a row shows its data and the record menu, as on the data box.
-  list.events.right_clicked = [&page](ui::Control&) {
+  view.record_list.events.right_clicked = [&page](ui::Control&) {
     page.ShowSelectedRow();
     page.OnRecordMenu();
   };
-  auto& data = form["编辑框_抓包数据"];
-  data.events.mouse_down = [&page](ui::Control&, const ui::MouseEvent& e) {
+  view.record_data.events.mouse_down = [&page](ui::Control&, const ui::MouseEvent& e) {
     if (e.button == 2) page.OnRecordMenu();
   };
-  data.events.right_clicked = [](ui::Control&) {};  // the record menu stands in for the box's own
-  form["超级按钮_按钮_post"].events.clicked = [&page](ui::Control&) { page.SendPostTest(); };
-  form.on_message = [&page](UINT msg, WPARAM, LPARAM lp, LRESULT* result) {
+  view.record_data.events.right_clicked = [](ui::Control&) {};  // the record menu stands in for the box's own
+  view.form.on_message = [&page](UINT msg, WPARAM, LPARAM lp, LRESULT* result) {
     if (msg == WM_COPYDATA) {
       *result = page.OnCopyData(*reinterpret_cast<const COPYDATASTRUCT*>(lp)) ? TRUE : FALSE;
       return true;
@@ -329,19 +399,16 @@ void Bind(CapturePage& page) {
 
 ui::Form* LoadCaptureWindow(const core::PageContext& context) {
   auto* form = new ui::Form(kCaptureWindow, kCaptureControls);
-  auto* page = new CapturePage(form, context);
+  auto* page = new CapturePage(*form, context);
   form->on_destroy = [page] { delete page; };
+  CaptureView& view = page->view();
   // The record limit lies over the blank of its radio button's caption.
-  SetWindowPos((*form)["编辑框_最多多少条"].hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  auto& status = form->get<ui::StatusBar>("状态条1");
-  status.SetParts({30, 1000});
-  status.SetPartText(0, "状态");
-  status.SetPartText(1, kStatusClosed);
-  Bind(*page);
-
-  // The created handler.
-  form->get<ui::ComboBox>("组合框_网页提交方式").Select(0);
-  BuildBars(*form, context);
+  SetWindowPos(view.record_limit.hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  view.status_bar.SetParts({30, 1000});
+  view.status_bar.SetPartText(0, "状态");
+  view.status_bar.SetPartText(1, kStatusClosed);
+  view.post_method.Select(0);
+  Bind(*page, context);
   if (!page->component().ProviderInstalled()) page->component().InstallProvider("ESPI11.dll");
   return form;
 }

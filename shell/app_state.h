@@ -11,20 +11,7 @@
 
 namespace shell {
 
-// How far the start has come: the main window shows when it is built and
-// the feed page is there, or a second after the start; the logo wall is
-// built when the window was activated and the feed page is there.
-struct StartUp {
-  bool built = false;
-  bool shown = false;
-  bool feed_known = false;
-  bool activated = false;
-  bool logo_feed_run = false;
-};
-
 struct AppState {
-  std::vector<ui::Control*> page_boxes;   // page n is page_boxes[n - 1]
-  std::vector<ui::Control*> nav_buttons;  // button n shows page n
   core::SkinImages skin;
   ui::ButtonBarBuilder button_bar_builder;
   // The feed page as the update check read it; the logo feed reads the
@@ -35,7 +22,6 @@ struct AppState {
   // The about page's placeholder logo: what its cells open and show.
   std::string placeholder_address;
   ui::Bytes placeholder_image;
-  StartUp start;
 };
 
 // Made by CreateAppState at entry; valid until the exit clean-up.

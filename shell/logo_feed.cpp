@@ -67,9 +67,8 @@ ui::Picture CellPicture(const std::wstring& file, const ui::Picture& placeholder
   return picture.empty() ? placeholder : picture;
 }
 
-void BuildLogoWall(ui::Form& main, const std::wstring& folder, const std::vector<std::string>& cell_files,
-                   const std::vector<std::string>& ad_addresses) {
-  const auto& cell_template = main.get<ui::PictureBox>("图片框_logo1");
+void BuildLogoWall(const ui::PictureBox& cell_template, const std::wstring& folder,
+                   const std::vector<std::string>& cell_files, const std::vector<std::string>& ad_addresses) {
   const ui::Picture placeholder(App().placeholder_image);
   for (const core::LogoCell& cell : core::LayOutLogoWall(cell_template.left(), cell_template.top(), cell_files.size(),
                                              ad_addresses, App().placeholder_address)) {
@@ -103,16 +102,16 @@ bool RecordedInsteadOfOpened(const std::string& address) {
 
 }  // namespace
 
-void RunLogoFeed(ui::Form& main) {
+void RunLogoFeed(ui::Form& main, const ui::PictureBox& cell_template) {
   const std::wstring folder = core::ProgramDirectory() + L"\\set\\logo\\";
   const core::LogoFeed feed = core::ReadLogoFeed(App().feed_article);
   const core::LogoCachePlan plan = core::PlanLogoCache(feed, ReadCacheState(folder, feed.ad_logos.size()));
   App().placeholder_address = feed.placeholder_address;
   // The pictures arrive on a worker; the wall is built when all are there.
   main.RunInBackground([folder, plan] { return UpdateCache(folder, plan); },
-                       [&main, folder, cells = plan.cell_files, ads = feed.ad_addresses](ui::Bytes placeholder) {
+                       [&cell_template, folder, cells = plan.cell_files, ads = feed.ad_addresses](ui::Bytes placeholder) {
                          App().placeholder_image = std::move(placeholder);
-                         BuildLogoWall(main, folder, cells, ads);
+                         BuildLogoWall(cell_template, folder, cells, ads);
                        });
 }
 

@@ -10,7 +10,7 @@
 
 namespace shell {
 
-void RunLogoFeed(ui::Form& main);
+void RunLogoFeed(ui::Form& main, const ui::PictureBox& cell_template);
 
 // Hands a web address to the user's browser; anything but an http:// or
 // https:// address that cannot add arguments is not opened.

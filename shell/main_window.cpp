@@ -46,8 +46,6 @@ const ui::ControlDef kMainControls[] = {
 };
 // clang-format on
 
-const char* const kPageBoxes[] = {"图片框_首页", "图片框_web抓包", "图片框_常用工具", "图片框_窗口探测", "图片框_关于"};
-const char* const kNavButtons[] = {"顶部导航1", "顶部导航2", "顶部导航3", "顶部导航4", "顶部导航5"};
 // Normal and highlighted navigation pictures, in page order.
 const wchar_t* const kNavPictures[][2] = {{L"NAV_HOME", L"NAV_HOME_HOT"},
                                           {L"NAV_CAPTURE", L"NAV_CAPTURE_HOT"},
@@ -61,154 +59,231 @@ constexpr UINT_PTR kShowTimer = 1;
 
 ui::Picture Stored(const wchar_t* name) { return ui::Picture(ui::ResourceBytes(name)); }
 
-void SelectNavButton(const ui::Control& chosen) {
-  for (ui::Control* button : App().nav_buttons) button->Enable(button != &chosen);
-}
+// The main window's controls, bound once to their form names; nothing else
+// in the window looks a control up by its name.
+struct MainView {
+  explicit MainView(ui::Form& form)
+      : form(form),
+        home_page(form.get<ui::PictureBox>("图片框_首页")),
+        browser(form.get<ui::WebBrowser>("超文本浏览框1")),
+        logo_cell(form.get<ui::PictureBox>("图片框_logo1")),
+        settings(form.get<ui::SkinButton>("超级按钮_设置")),
+        status_line(form.get<ui::Label>("标签_状态条")),
+        title_buttons(form.get<ui::GroupBox>("分组框_控制开关")),
+        pin(form.get<ui::PictureButton>("图形按钮_置顶")),
+        minimise(form.get<ui::PictureButton>("标题栏按钮_最小化")),
+        maximise(form.get<ui::PictureButton>("标题栏按钮_最大化")),
+        close(form.get<ui::PictureButton>("标题栏按钮_关闭")),
+        nav_bar(form.get<ui::PictureBox>("窗口_子夹")),
+        page_boxes{&home_page, &form.get<ui::PictureBox>("图片框_web抓包"),
+                   &form.get<ui::PictureBox>("图片框_常用工具"), &form.get<ui::PictureBox>("图片框_窗口探测"),
+                   &form.get<ui::PictureBox>("图片框_关于")},
+        nav_buttons{&form.get<ui::PictureButton>("顶部导航1"), &form.get<ui::PictureButton>("顶部导航2"),
+                    &form.get<ui::PictureButton>("顶部导航3"), &form.get<ui::PictureButton>("顶部导航4"),
+                    &form.get<ui::PictureButton>("顶部导航5")} {}
 
-void OnNavClicked(ui::Control& raised) {
-  SelectNavButton(raised);
-  for (ui::Control* box : App().page_boxes) box->Show(false);
-  int n = atoi(raised.tag.c_str());
-  if (n >= 1 && n <= static_cast<int>(App().page_boxes.size())) App().page_boxes[static_cast<size_t>(n - 1)]->Show(true);
-}
+  ui::Form& form;
+  ui::PictureBox& home_page;
+  ui::WebBrowser& browser;
+  ui::PictureBox& logo_cell;  // template of the logo wall's cells
+  ui::SkinButton& settings;
+  ui::Label& status_line;
+  ui::GroupBox& title_buttons;
+  ui::PictureButton &pin, &minimise, &maximise, &close;
+  ui::PictureBox& nav_bar;
+  // Home, capture, tools, spy, about: button n shows page n.
+  std::vector<ui::PictureBox*> page_boxes;
+  std::vector<ui::PictureButton*> nav_buttons;
 
-void ApplyLayout(ui::Form& main) {
-  const int w = main.width();
-  ui::Control& bar = main["窗口_子夹"];
-  bar.Move(4, 24, w - 8, bar.height());
-  // The group is as high as its tallest button (17), so none is cut off.
-  ui::Control& group = main["分组框_控制开关"];
-  group.Move(w - group.width() - 3, 2, 95, 17);
-  ui::Control& settings = main["超级按钮_设置"];
-  settings.Move(w - group.width() - settings.width() - 3, 2, 16, 16);
-  ui::Control& status = main["标签_状态条"];
-  ui::Control& home = main["图片框_首页"];
-  const int new_width = home.left() + home.width() + 4;
-  // The status line spans the window with the same margin on both sides;
-  // at its designed 677 pixels it would run 32 pixels past the right edge.
-  status.Move(status.left(), home.top() + home.height() + 1, new_width - 2 * status.left(), status.height());
-  const int new_height = status.top() + status.height() + 2;
-  if (new_width != main.width() || new_height != main.height())
-    SetWindowPos(main.hwnd(), nullptr, 0, 0, new_width, new_height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
+  ui::PictureBox& spy_page() const { return *page_boxes[3]; }
+  ui::PictureBox& tools_page() const { return *page_boxes[2]; }
+  ui::PictureBox& capture_page() const { return *page_boxes[1]; }
+};
 
-void TogglePin(ui::Form& main) {
-  auto& pin = main.get<ui::PictureButton>("图形按钮_置顶");
-  // The picture is the only record of the state: compare its bytes.
-  if (pin.normal_picture.bytes() == ui::ResourceBytes(L"PIN_OFF")) {
-    SetWindowPos(main.hwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    pin.normal_picture = Stored(L"PIN_ON");
-  } else {
-    SetWindowPos(main.hwnd(), HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    pin.normal_picture = Stored(L"PIN_OFF");
-  }
-  pin.Redraw();
-}
+// How far the start has come: the main window shows when it is built and
+// the feed page is there, or a second after the start; the logo wall is
+// built when the window was activated and the feed page is there.
+struct StartUp {
+  bool built = false;
+  bool shown = false;
+  bool feed_known = false;
+  bool activated = false;
+  bool logo_feed_run = false;
+};
 
-void SetTitleBarPictures(ui::Form& main) {
-  main.get<ui::PictureButton>("标题栏按钮_关闭")
-      .SetPictures(Stored(L"CLOSE_NORMAL"), Stored(L"CLOSE_HOT"), Stored(L"CLOSE_PRESSED"), {});
-  main.get<ui::PictureButton>("标题栏按钮_最小化")
-      .SetPictures(Stored(L"MIN_NORMAL"), Stored(L"MIN_HOT"), Stored(L"MIN_PRESSED"), {});
-  main.get<ui::PictureButton>("标题栏按钮_最大化").SetPictures(Stored(L"MAX_NORMAL"), {}, {}, {});
-  for (size_t i = 0; i < 5; ++i)
-    main.get<ui::PictureButton>(kNavButtons[i])
-        .SetPictures(Stored(kNavPictures[i][0]), {}, {}, Stored(kNavPictures[i][1]));
-}
+// The main window: its view, what it shows (the page, the pin) and how far
+// its start has come.
+class MainPage {
+ public:
+  explicit MainPage(ui::Form& form) : view_(form) {}
 
-// The logo wall needs the window activated once and the feed page: it is
-// built when the second of the two comes.
-void RunLogoFeedWhenDue(ui::Form& main) {
-  StartUp& start = App().start;
-  if (!start.activated || !start.feed_known || start.logo_feed_run) return;
-  start.logo_feed_run = true;
-  RunLogoFeed(main);
-}
+  MainView& view() { return view_; }
 
-void OnFirstActivated(ui::Form& main) {
-  auto& browser = main.get<ui::WebBrowser>("超文本浏览框1");
-  browser.Move(0, 0, 640, 340);
-  browser.Show(true);
-  browser.Navigate(std::wstring_view(HomePageAddress(core::ProgramDirectory())));
-  App().start.activated = true;
-  RunLogoFeedWhenDue(main);
-}
-
-// Shows the main window once it is built; the first call does it.
-void ShowMainWindow(ui::Form& main) {
-  StartUp& start = App().start;
-  if (!start.built || start.shown) return;
-  start.shown = true;
-  KillTimer(main.hwnd(), kShowTimer);
-  main.ShowCentred();
-}
-
-// The feed page arrived: its question comes before the window when it came
-// soon enough, over the shown window when it came later.
-void OnFeedPage(ui::Form& main, const std::string& page) {
-  KillTimer(main.hwnd(), kShowTimer);  // a question it asks comes first
-  ApplyFeedPage(main, page);
-  App().start.feed_known = true;
-  ShowMainWindow(main);
-  RunLogoFeedWhenDue(main);
-}
-
-void OnCreated(ui::Form& main) {
-  // Before anything else is set up: the feed is on its way while the
-  // window is built, and its question may still come before the window.
-  const DWORD started = GetTickCount();
-  FetchFeedPage(main, [&main](const std::string& page) { OnFeedPage(main, page); });
-
-  const std::wstring dir = core::ProgramDirectory();
-  App().skin = core::LoadSkin(dir);
-
-  main.background_picture = Stored(L"TITLE");
-  main.get<ui::PictureButton>("图形按钮_置顶").normal_picture = Stored(L"PIN_OFF");
-  main.get<ui::SkinButton>("超级按钮_设置").normal_picture = ui::Picture(App().skin.tool_settings);
-  main.get<ui::Label>("标签_状态条").background_picture = ui::Picture(App().skin.status_bar);
-  main.get<ui::PictureBox>("窗口_子夹").SetPicture(Stored(L"NAVBAR"));
-  SetTitleBarPictures(main);
-
-  App().nav_buttons.clear();
-  for (const char* name : kNavButtons) App().nav_buttons.push_back(&main[name]);
-  for (size_t n = 1; n <= App().nav_buttons.size(); ++n) {
-    auto& button = static_cast<ui::PictureButton&>(*App().nav_buttons[n - 1]);
-    if (n > 1) button.RedirectTo(App().nav_buttons[0]);
-    button.tag = std::to_string(n);
-    button.hot_picture = button.disabled_picture;
-  }
-  SelectNavButton(*App().nav_buttons[0]);
-
-  App().page_boxes.clear();
-  for (const char* name : kPageBoxes) App().page_boxes.push_back(&main[name]);
-  const ui::Control& bar = main["窗口_子夹"];
-  for (ui::Control* box : App().page_boxes) box->Move(4, bar.top() + bar.height() + 2, 640, 340);
-
-  const core::PageContext context{dir, &App().skin, &App().button_bar_builder};
-  struct Hosted {
-    ui::Form* (*load)(const core::PageContext&);
-    const char* page_box;
-  } const hosted[] = {{spy::LoadSpyWindow, "图片框_窗口探测"},
-                      {tools::LoadToolsWindow, "图片框_常用工具"},
-                      {capture::LoadCaptureWindow, "图片框_web抓包"}};
-  for (const Hosted& h : hosted) {
-    ui::Form* window = h.load(context);
-    ui::Control& box = main[h.page_box];
-    window->EmbedIn(box.hwnd());
-    window->Move(0, 0, box.width(), box.height());
-    window->Show(true);
+  // The button of the page shown is the one disabled.
+  void SelectNavButton(size_t index) {
+    for (size_t i = 0; i < view_.nav_buttons.size(); ++i) view_.nav_buttons[i]->Enable(i != index);
   }
 
-  for (const wchar_t* folder : {L"\\set\\images", L"\\set\\logo", L"\\set\\t_lg"}) core::EnsureFolder(dir + folder);
+  void ShowPage(size_t index) {
+    SelectNavButton(index);
+    for (ui::Control* box : view_.page_boxes) box->Show(false);
+    if (index < view_.page_boxes.size()) view_.page_boxes[index]->Show(true);
+  }
 
-  ApplyLayout(main);
-  main.Redraw();
+  // A navigation button raised a click (the others redirect theirs to the first).
+  void OnNavClicked(const ui::Control& raised) {
+    for (size_t i = 0; i < view_.nav_buttons.size(); ++i)
+      if (view_.nav_buttons[i] == &raised) ShowPage(i);
+  }
 
-  // Shown when the feed page is there, or at the latest a second after the
-  // start, whichever comes first.
-  App().start.built = true;
-  const DWORD waited = GetTickCount() - started;
-  SetTimer(main.hwnd(), kShowTimer, waited < kFeedWaitMs ? kFeedWaitMs - waited : USER_TIMER_MINIMUM, nullptr);
+  void TogglePin() {
+    pinned_ = !pinned_;
+    SetWindowPos(view_.form.hwnd(), pinned_ ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    view_.pin.normal_picture = Stored(pinned_ ? L"PIN_ON" : L"PIN_OFF");
+    view_.pin.Redraw();
+  }
+
+  void ApplyLayout() {
+    ui::Form& main = view_.form;
+    const int w = main.width();
+    ui::Control& bar = view_.nav_bar;
+    bar.Move(4, 24, w - 8, bar.height());
+    // The group is as high as its tallest button (17), so none is cut off.
+    ui::Control& group = view_.title_buttons;
+    group.Move(w - group.width() - 3, 2, 95, 17);
+    ui::Control& settings = view_.settings;
+    settings.Move(w - group.width() - settings.width() - 3, 2, 16, 16);
+    ui::Control& status = view_.status_line;
+    const ui::Control& home = view_.home_page;
+    const int new_width = home.left() + home.width() + 4;
+    // The status line spans the window with the same margin on both sides;
+    // at its designed 677 pixels it would run 32 pixels past the right edge.
+    status.Move(status.left(), home.top() + home.height() + 1, new_width - 2 * status.left(), status.height());
+    const int new_height = status.top() + status.height() + 2;
+    if (new_width != main.width() || new_height != main.height())
+      SetWindowPos(main.hwnd(), nullptr, 0, 0, new_width, new_height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+
+  void SetPictures() {
+    view_.form.background_picture = Stored(L"TITLE");
+    view_.pin.normal_picture = Stored(L"PIN_OFF");
+    view_.settings.normal_picture = ui::Picture(App().skin.tool_settings);
+    view_.status_line.background_picture = ui::Picture(App().skin.status_bar);
+    view_.nav_bar.SetPicture(Stored(L"NAVBAR"));
+    view_.close.SetPictures(Stored(L"CLOSE_NORMAL"), Stored(L"CLOSE_HOT"), Stored(L"CLOSE_PRESSED"), {});
+    view_.minimise.SetPictures(Stored(L"MIN_NORMAL"), Stored(L"MIN_HOT"), Stored(L"MIN_PRESSED"), {});
+    view_.maximise.SetPictures(Stored(L"MAX_NORMAL"), {}, {}, {});
+    for (size_t i = 0; i < view_.nav_buttons.size(); ++i)
+      view_.nav_buttons[i]->SetPictures(Stored(kNavPictures[i][0]), {}, {}, Stored(kNavPictures[i][1]));
+  }
+
+  // The logo wall needs the window activated once and the feed page: it is
+  // built when the second of the two comes.
+  void RunLogoFeedWhenDue() {
+    if (!start_.activated || !start_.feed_known || start_.logo_feed_run) return;
+    start_.logo_feed_run = true;
+    RunLogoFeed(view_.form, view_.logo_cell);
+  }
+
+  void OnFirstActivated() {
+    ui::WebBrowser& browser = view_.browser;
+    browser.Move(0, 0, 640, 340);
+    browser.Show(true);
+    browser.Navigate(std::wstring_view(HomePageAddress(core::ProgramDirectory())));
+    start_.activated = true;
+    RunLogoFeedWhenDue();
+  }
+
+  // Shows the main window once it is built; the first call does it.
+  void ShowMainWindow() {
+    if (!start_.built || start_.shown) return;
+    start_.shown = true;
+    KillTimer(view_.form.hwnd(), kShowTimer);
+    view_.form.ShowCentred();
+  }
+
+  // The feed page arrived: its question comes before the window when it
+  // came soon enough, over the shown window when it came later.
+  void OnFeedPage(const std::string& page) {
+    KillTimer(view_.form.hwnd(), kShowTimer);  // a question it asks comes first
+    ApplyFeedPage(view_.form.hwnd(), view_.status_line, page);
+    start_.feed_known = true;
+    ShowMainWindow();
+    RunLogoFeedWhenDue();
+  }
+
+  void OnCreated() {
+    ui::Form& main = view_.form;
+    // Before anything else is set up: the feed is on its way while the
+    // window is built, and its question may still come before the window.
+    const DWORD started = GetTickCount();
+    FetchFeedPage(main, [this](const std::string& page) { OnFeedPage(page); });
+
+    const std::wstring dir = core::ProgramDirectory();
+    App().skin = core::LoadSkin(dir);
+    SetPictures();
+
+    for (size_t n = 1; n < view_.nav_buttons.size(); ++n) view_.nav_buttons[n]->RedirectTo(view_.nav_buttons[0]);
+    for (ui::PictureButton* button : view_.nav_buttons) button->hot_picture = button->disabled_picture;
+    for (ui::Control* box : view_.page_boxes)
+      box->Move(4, view_.nav_bar.top() + view_.nav_bar.height() + 2, 640, 340);
+    // At the start every page box shows; the home page's lies on top.
+    SelectNavButton(0);
+
+    const core::PageContext context{dir, &App().skin, &App().button_bar_builder};
+    struct Hosted {
+      ui::Form* (*load)(const core::PageContext&);
+      ui::Control& page_box;
+    } const hosted[] = {{spy::LoadSpyWindow, view_.spy_page()},
+                        {tools::LoadToolsWindow, view_.tools_page()},
+                        {capture::LoadCaptureWindow, view_.capture_page()}};
+    for (const Hosted& h : hosted) {
+      ui::Form* window = h.load(context);
+      window->EmbedIn(h.page_box.hwnd());
+      window->Move(0, 0, h.page_box.width(), h.page_box.height());
+      window->Show(true);
+    }
+
+    for (const wchar_t* folder : {L"\\set\\images", L"\\set\\logo", L"\\set\\t_lg"}) core::EnsureFolder(dir + folder);
+
+    ApplyLayout();
+    main.Redraw();
+
+    // Shown when the feed page is there, or at the latest a second after the
+    // start, whichever comes first.
+    start_.built = true;
+    const DWORD waited = GetTickCount() - started;
+    SetTimer(main.hwnd(), kShowTimer, waited < kFeedWaitMs ? kFeedWaitMs - waited : USER_TIMER_MINIMUM, nullptr);
+  }
+
+ private:
+  MainView view_;
+  bool pinned_ = false;  // the window stays above the others
+  StartUp start_;
+
+};
+
+void Bind(MainPage& page) {
+  MainView& v = page.view();
+  ui::Form& main = v.form;
+  main.drag_by_background = true;
+  main.on_mouse_move = [&main](const ui::MouseEvent&) { main.drag_by_background = true; };
+  main.on_position_changed = [&page] { page.ApplyLayout(); };
+  main.on_first_activated = [&page] { page.OnFirstActivated(); };
+  main.on_timer = [&page](UINT_PTR id) {
+    if (id == kShowTimer) page.ShowMainWindow();
+  };
+  v.nav_buttons[0]->events.clicked = [&page](ui::Control& raised) { page.OnNavClicked(raised); };
+  v.pin.events.clicked = [&page](ui::Control&) { page.TogglePin(); };
+  v.minimise.events.clicked = [&main](ui::Control&) { ShowWindow(main.hwnd(), SW_MINIMIZE); };
+  v.close.events.clicked = [&main](ui::Control&) { DestroyWindow(main.hwnd()); };
+  // Pressing a logo cell opens its address instead of dragging the window.
+  // The cells are copies of this template and share its handlers.
+  v.logo_cell.events.mouse_move = [&main](ui::Control&, const ui::MouseEvent&) { main.drag_by_background = false; };
+  v.logo_cell.events.mouse_down = [](ui::Control& cell, const ui::MouseEvent& e) {
+    if (e.button == 1) OpenAddress(cell.tag);
+  };
 }
 
 }  // namespace
@@ -220,31 +295,15 @@ std::wstring HomePageAddress(const std::wstring& program_directory) {
 
 ui::Form* LoadMainWindow() {
   auto* main = new ui::Form(kMainWindow, kMainControls);
-  ui::Form& form = *main;
+  auto* page = new MainPage(*main);
+  main->on_destroy = [page] {
+    delete page;
+    PostQuitMessage(0);
+  };
   // The home page box lies above the other page boxes.
-  SetWindowPos(form["图片框_首页"].hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  form.drag_by_background = true;
-  form.on_mouse_move = [main](const ui::MouseEvent&) { main->drag_by_background = true; };
-  form.on_position_changed = [main] { ApplyLayout(*main); };
-  form.on_first_activated = [main] { OnFirstActivated(*main); };
-  form.on_destroy = [] { PostQuitMessage(0); };
-  form["顶部导航1"].events.clicked = OnNavClicked;
-  form["图形按钮_置顶"].events.clicked = [main](ui::Control&) { TogglePin(*main); };
-  form["标题栏按钮_最小化"].events.clicked = [main](ui::Control&) { ShowWindow(main->hwnd(), SW_MINIMIZE); };
-  form["标题栏按钮_关闭"].events.clicked = [main](ui::Control&) { DestroyWindow(main->hwnd()); };
-  // Pressing a logo cell opens its address instead of dragging the window.
-  // The cells are copies of this template and share its handlers.
-  form["图片框_logo1"].events.mouse_move = [main](ui::Control&, const ui::MouseEvent&) {
-    main->drag_by_background = false;
-  };
-  form["图片框_logo1"].events.mouse_down = [](ui::Control& cell, const ui::MouseEvent& e) {
-    if (e.button == 1) OpenAddress(cell.tag);
-  };
-
-  form.on_timer = [main](UINT_PTR id) {
-    if (id == kShowTimer) ShowMainWindow(*main);
-  };
-  OnCreated(form);
+  SetWindowPos(page->view().home_page.hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  Bind(*page);
+  page->OnCreated();
   return main;
 }
 

@@ -22,7 +22,7 @@ void FetchFeedPage(ui::Form& main, std::function<void(const std::string& page)> 
       [arrived = std::move(arrived)](const std::string& page) { arrived(page); });
 }
 
-void ApplyFeedPage(ui::Form& main, const std::string& page) {
+void ApplyFeedPage(HWND owner, ui::Control& status_line, const std::string& page) {
   AppState& app = App();
   app.feed_article = core::FeedArticle(page);
   const core::UpdateFeed feed = core::ReadUpdateFeed(app.feed_article);
@@ -31,10 +31,10 @@ void ApplyFeedPage(ui::Form& main, const std::string& page) {
 
   // No version means no feed: asking to update to nothing helps no one.
   if (core::OffersUpdate(feed.version) &&
-      ui::ShowMessage(main.hwnd(), core::UpdateQuestionText(feed.version), core::kUpdateQuestionCaption,
+      ui::ShowMessage(owner, core::UpdateQuestionText(feed.version), core::kUpdateQuestionCaption,
                       MB_YESNO | MB_ICONINFORMATION) == IDYES)
     StartUpdater(core::FeedField(app.feed_article, "下载地址"), app.official_address);
-  main["标签_状态条"].set_text(core::UpdateStatusText(feed));
+  status_line.set_text(core::UpdateStatusText(feed));
 }
 
 void StartUpdater(const std::string& download_address, const std::string& official_address) {

@@ -20,8 +20,8 @@ void FetchFeedPage(ui::Form& main, std::function<void(const std::string& page)> 
 
 // What the feed page says: keeps its article for the logo feed, asks whether
 // to update when it offers another version (and starts the updater on yes),
-// and writes the versions and the notice into the status line.
-void ApplyFeedPage(ui::Form& main, const std::string& page);
+// over `owner`, and writes the versions and the notice into the status line.
+void ApplyFeedPage(HWND owner, ui::Control& status_line, const std::string& page);
 
 // Starts update.exe from the program directory with the seven fields; does
 // not wait for it. A start that fails is not told.

@@ -10,14 +10,9 @@
 
 namespace spy {
 
-SpyState& Spy() {
-  static SpyState state;
-  return state;
-}
-
-void ToggleFrame(HWND hwnd) {
-  Spy().frame_shown = !Spy().frame_shown;
-  if (!hwnd) hwnd = Spy().target;
+void ToggleFrame(SpyState& state, HWND hwnd) {
+  state.frame_shown = !state.frame_shown;
+  if (!hwnd) hwnd = state.target;
   RECT r{};
   if (!GetWindowRect(hwnd, &r)) SetRectEmpty(&r);
   ui::DeviceContext display(CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr));

@@ -7,7 +7,7 @@
 
 namespace spy {
 
-// The spy's state, touched only on the GUI thread.
+// The spy page's state, owned by the page and touched only on its thread.
 struct SpyState {
   HWND target = nullptr;  // SpyTarget: the window picked last
   bool frame_shown = false;
@@ -15,9 +15,8 @@ struct SpyState {
   // The code generator's switches, set by its radio buttons.
   bool api_way = false;      // ApiWay: the code declares what it calls
   bool special_way = false;  // SpecialWay: lower levels found by control identifier
+  bool thread_suspended = false;  // the target's thread was paused from the page
 };
-
-SpyState& Spy();
 
 // Handles and identifiers are shown as signed 32-bit decimal texts; a typed
 // number gives back the same handle on 64-bit Windows too.
@@ -25,8 +24,8 @@ std::string HandleText(HWND hwnd);
 HWND HandleFromText(const std::string& text);
 
 // Inverts a 3-pixel frame around the window's rectangle on screen (0 means
-// the target) and flips frame_shown, whatever window it frames.
-void ToggleFrame(HWND hwnd);
+// the state's target) and flips its frame_shown, whatever window it frames.
+void ToggleFrame(SpyState& state, HWND hwnd);
 
 // Control text as the details show it: whole below 50000 bytes, else at
 // most the first 50000 bytes, never half a character, and a note with the

@@ -2,7 +2,9 @@
 
 #include <commctrl.h>
 
+#include <functional>
 #include <iterator>
+#include <vector>
 
 #include "core/numbers.h"
 #include "core/settings.h"
@@ -140,17 +142,6 @@ const ui::ControlDef kSpyControls[] = {
 };
 // clang-format on
 
-const char* const kDetailBoxes[] = {
-    "编辑框_窗口_句柄", "编辑框_窗口_父句柄", "编辑框_窗口_顶级句柄", "编辑框_窗口_进程ID", "编辑框_窗口_线程ID",
-    "编辑框_控件ID",    "编辑框_窗口标题",    "编辑框_窗口类名",      "编辑框_控件内容",    "编辑框_窗口横",
-    "编辑框_窗口纵",    "编辑框_屏幕横",      "编辑框_屏幕纵",        "编辑框_位置左边",    "编辑框_位置顶边",
-    "编辑框_大小宽度",  "编辑框_大小高度",    "编辑框_程序路径"};
-const char* const kSkinnedButtons[] = {"超级按钮_标记1",        "超级按钮_标记2",         "超级按钮_标记3",
-                                       "超级按钮_线程恢复",     "超级按钮_进程结束",      "超级按钮_窗口_坐标",
-                                       "超级按钮_屏幕_坐标",    "超级按钮_窗口_标题",     "超级按钮_窗口_点击按钮",
-                                       "超级按钮_窗口_按钮解禁", "超级按钮_窗口_控件内容", "超级按钮_窗口文件定位"};
-const char* const kCheckButtons[] = {"图形按钮_选择框", "图形按钮_选择框置顶", "图形按钮_选择框隐藏",
-                                     "图形按钮_选择框禁止"};
 const UINT_PTR kFrameTimer = 777;
 const UINT_PTR kMarkTimer = 778;
 
@@ -167,23 +158,119 @@ ui::Form* MainWindow(const ui::Form& spy) {
   return root && root->kind() == Kind::Form && root != &spy ? static_cast<ui::Form*>(root) : nullptr;
 }
 
-std::string Box(const ui::Form& spy, const char* name) { return spy[name].text(); }
-int BoxNumber(const ui::Form& spy, const char* name) { return core::ReadInt(Box(spy, name)); }
-HWND BoxHandle(const ui::Form& spy, const char* name) { return HandleFromText(Box(spy, name)); }
+int Number(const ui::Control& box) { return core::ReadInt(box.text()); }
+HWND Handle(const ui::Control& box) { return HandleFromText(box.text()); }
 
-void FillDetails(ui::Form& spy, POINT cursor) {
-  WindowDetails d;
-  if (!DescribeWindow(Spy().target, cursor, &d)) return;
-  const std::pair<const char*, const std::string*> rows[] = {
-      {"编辑框_窗口_句柄", &d.handle},       {"编辑框_句柄_消息_句柄", &d.handle}, {"编辑框_窗口标题", &d.title},
-      {"编辑框_控件内容", &d.content},       {"编辑框_窗口_父句柄", &d.parent},    {"编辑框_窗口_顶级句柄", &d.root_owner},
-      {"编辑框_窗口类名", &d.class_name},    {"编辑框_屏幕横", &d.screen_x},       {"编辑框_屏幕纵", &d.screen_y},
-      {"编辑框_位置左边", &d.left},          {"编辑框_位置顶边", &d.top},          {"编辑框_大小宽度", &d.width},
-      {"编辑框_大小高度", &d.height},        {"编辑框_控件ID", &d.control_id},     {"编辑框_窗口_进程ID", &d.process_id},
-      {"编辑框_窗口_线程ID", &d.thread_id},  {"编辑框_程序路径", &d.path},         {"编辑框_窗口横", &d.client_x},
-      {"编辑框_窗口纵", &d.client_y}};
-  for (const auto& [box, value] : rows) spy[box].set_text(*value);
-}
+// The spy page's controls, bound once to their form names; nothing else on
+// the page looks a control up by its name.
+struct SpyView {
+  explicit SpyView(ui::Form& form)
+      : form(form),
+        picker(form.get<ui::PictureBox>("图片框_窗口探测")),
+        hide_while_picking(form.get<ui::CheckPictureButton>("图形按钮_选择框")),
+        page_bar(form.get<ui::SkinButton>("超级按钮2")),
+        tabs(form.get<ui::TabControl>("选择夹1")),
+        // details
+        handle(form.get<ui::Edit>("编辑框_窗口_句柄")),
+        parent(form.get<ui::Edit>("编辑框_窗口_父句柄")),
+        root_owner(form.get<ui::Edit>("编辑框_窗口_顶级句柄")),
+        process_id(form.get<ui::Edit>("编辑框_窗口_进程ID")),
+        thread_id(form.get<ui::Edit>("编辑框_窗口_线程ID")),
+        control_id(form.get<ui::Edit>("编辑框_控件ID")),
+        title(form.get<ui::Edit>("编辑框_窗口标题")),
+        class_name(form.get<ui::Edit>("编辑框_窗口类名")),
+        content(form.get<ui::Edit>("编辑框_控件内容")),
+        client_x(form.get<ui::Edit>("编辑框_窗口横")),
+        client_y(form.get<ui::Edit>("编辑框_窗口纵")),
+        screen_x(form.get<ui::Edit>("编辑框_屏幕横")),
+        screen_y(form.get<ui::Edit>("编辑框_屏幕纵")),
+        left(form.get<ui::Edit>("编辑框_位置左边")),
+        top(form.get<ui::Edit>("编辑框_位置顶边")),
+        width(form.get<ui::Edit>("编辑框_大小宽度")),
+        height(form.get<ui::Edit>("编辑框_大小高度")),
+        path(form.get<ui::Edit>("编辑框_程序路径")),
+        // operations on the target
+        mark_handle(form.get<ui::SkinButton>("超级按钮_标记1")),
+        mark_parent(form.get<ui::SkinButton>("超级按钮_标记2")),
+        mark_root_owner(form.get<ui::SkinButton>("超级按钮_标记3")),
+        end_process(form.get<ui::SkinButton>("超级按钮_进程结束")),
+        pause_thread(form.get<ui::SkinButton>("超级按钮_线程恢复")),
+        set_title(form.get<ui::SkinButton>("超级按钮_窗口_标题")),
+        set_content(form.get<ui::SkinButton>("超级按钮_窗口_控件内容")),
+        move_window(form.get<ui::SkinButton>("超级按钮_窗口_坐标")),
+        resize_window(form.get<ui::SkinButton>("超级按钮_屏幕_坐标")),
+        show_file(form.get<ui::SkinButton>("超级按钮_窗口文件定位")),
+        enable_window(form.get<ui::SkinButton>("超级按钮_窗口_按钮解禁")),
+        click_window(form.get<ui::SkinButton>("超级按钮_窗口_点击按钮")),
+        keep_on_top(form.get<ui::CheckPictureButton>("图形按钮_选择框置顶")),
+        hide_window(form.get<ui::CheckPictureButton>("图形按钮_选择框隐藏")),
+        disable_window(form.get<ui::CheckPictureButton>("图形按钮_选择框禁止")),
+        // message sender
+        send_mode(form.get<ui::ComboBox>("组合框_句柄_消息_发送方式")),
+        message_presets(form.get<ui::ComboBox>("组合框_句柄_消息_消息")),
+        message_handle(form.get<ui::Edit>("编辑框_句柄_消息_句柄")),
+        message_value(form.get<ui::Edit>("编辑框_句柄_消息_消息值")),
+        message_first(form.get<ui::Edit>("编辑框_句柄_消息_参1")),
+        message_second(form.get<ui::Edit>("编辑框_句柄_消息_参2")),
+        send_button(form.get<ui::SkinButton>("超级按钮_句柄_消息_发送")),
+        // window tree
+        tree_handle(form.get<ui::Edit>("编辑框_树形_句柄")),
+        find_button(form.get<ui::SkinButton>("超级按钮_标记4")),
+        tree_depth(form.get<ui::Edit>("编辑框_树形_级别")),
+        tree_control_id(form.get<ui::Edit>("编辑框_树形_控件id")),
+        tree_kind(form.get<ui::Edit>("编辑框_树形_类型")),
+        tree_title(form.get<ui::Edit>("编辑框_树形_标题")),
+        tree_class_name(form.get<ui::Edit>("编辑框_树形_类名")),
+        tree_xy(form.get<ui::Edit>("编辑框_树形_xy")),
+        tree_wh(form.get<ui::Edit>("编辑框_树形_wh")),
+        mark_tree_item(form.get<ui::SkinButton>("超级按钮3")),
+        refresh_tree(form.get<ui::SkinButton>("超级按钮4")),
+        tree(form.get<ui::TreeView>("树型框1")),
+        // code generator
+        code_language(form.get<ui::ComboBox>("组合框_句柄_生成代码_标识")),
+        api_plain(form.get<ui::Button>("单选框_句柄_生成_普通1")),
+        api_special(form.get<ui::Button>("单选框_句柄_生成_特殊1")),
+        module_plain(form.get<ui::Button>("单选框_句柄_生成_普通2")),
+        module_special(form.get<ui::Button>("单选框_句柄_生成_特色2")),
+        code_bar(form.get<ui::SkinButton>("超级按钮_窗口_代码生成")),
+        code(form.get<ui::Edit>("编辑框_代码生成")) {}
+
+  ui::Form& form;
+  ui::PictureBox& picker;
+  ui::CheckPictureButton& hide_while_picking;
+  ui::SkinButton& page_bar;  // template of the bar that switches the tabs
+  ui::TabControl& tabs;
+  ui::Edit &handle, &parent, &root_owner, &process_id, &thread_id, &control_id, &title, &class_name, &content;
+  ui::Edit &client_x, &client_y, &screen_x, &screen_y, &left, &top, &width, &height, &path;
+  ui::SkinButton &mark_handle, &mark_parent, &mark_root_owner, &end_process, &pause_thread, &set_title, &set_content;
+  ui::SkinButton &move_window, &resize_window, &show_file, &enable_window, &click_window;
+  ui::CheckPictureButton &keep_on_top, &hide_window, &disable_window;
+  ui::ComboBox& send_mode;
+  ui::ComboBox& message_presets;
+  ui::Edit &message_handle, &message_value, &message_first, &message_second;
+  ui::SkinButton& send_button;
+  ui::Edit& tree_handle;
+  ui::SkinButton& find_button;
+  ui::Edit &tree_depth, &tree_control_id, &tree_kind, &tree_title, &tree_class_name, &tree_xy, &tree_wh;
+  ui::SkinButton &mark_tree_item, &refresh_tree;
+  ui::TreeView& tree;
+  ui::ComboBox& code_language;
+  ui::Button &api_plain, &api_special, &module_plain, &module_special;
+  ui::SkinButton& code_bar;  // template of generate, copy
+  ui::Edit& code;
+
+  std::vector<ui::Edit*> DetailBoxes() const {
+    return {&handle,   &parent,   &root_owner, &process_id, &thread_id, &control_id, &title,  &class_name, &content,
+            &client_x, &client_y, &screen_x,   &screen_y,   &left,      &top,        &width,  &height,     &path};
+  }
+  std::vector<ui::SkinButton*> SkinnedButtons() const {
+    return {&mark_handle,   &mark_parent, &mark_root_owner, &pause_thread,  &end_process,  &move_window,
+            &resize_window, &set_title,   &click_window,    &enable_window, &set_content, &show_file};
+  }
+  std::vector<ui::CheckPictureButton*> CheckButtons() const {
+    return {&hide_while_picking, &keep_on_top, &hide_window, &disable_window};
+  }
+};
 
 // Blinks a frame twice around the window whose handle a box holds (an
 // empty box: the target): four toggles, the first at once, the others a
@@ -191,11 +278,11 @@ void FillDetails(ui::Form& spy, POINT cursor) {
 // asked for while one blinks is not started: frames go in pairs.
 class Marker {
  public:
-  explicit Marker(ui::Form& spy) : spy_(spy) {}
+  Marker(ui::Form& spy, SpyState& state) : spy_(spy), state_(state) {}
 
-  void Start(const char* box, unsigned pause_ms = 200) {
+  void Start(const ui::Control& box, unsigned pause_ms = 200) {
     if (toggles_left_ > 0) return;
-    box_ = box;
+    box_ = &box;
     toggles_left_ = 4;
     Tick();
     SetTimer(spy_.hwnd(), kMarkTimer, pause_ms, nullptr);
@@ -203,295 +290,319 @@ class Marker {
 
   void Tick() {
     if (toggles_left_ <= 0) return;
-    ToggleFrame(BoxHandle(spy_, box_));
+    ToggleFrame(state_, Handle(*box_));
     if (--toggles_left_ == 0) KillTimer(spy_.hwnd(), kMarkTimer);
   }
 
  private:
   ui::Form& spy_;
-  const char* box_ = "";
+  SpyState& state_;
+  const ui::Control* box_ = nullptr;
   int toggles_left_ = 0;
 };
 
-// ---- Window tree
+// The spy page: its view, its state (the target, the picker, the frame and
+// the code generator's switches) and what its controls do.
+class SpyPage {
+ public:
+  SpyPage(ui::Form& form, const core::PageContext& context)
+      : view_(form),
+        settings_file_(core::StartIniPath(context.program_directory)),
+        marker_(form, state_),
+        tree_refresh_(form, view_.tree) {}
 
+  SpyView& view() { return view_; }
+  SpyState& state() { return state_; }
+  const std::wstring& settings_file() const { return settings_file_; }
 
-// The boxes beside the tree describe the current item, from its text.
-void OnTreeItemChanged(ui::Form& spy) {
-  const auto& tree = spy.get<ui::TreeView>("树型框1");
-  HTREEITEM item = tree.selection();
-  TreeItemFields f;
-  if (!item || !SplitTreeItemText(tree.item_text(item), &f)) return;
-  spy["编辑框_树形_句柄"].set_text(f.handle);
-  spy["编辑框_树形_级别"].set_text(core::NumberText(TreeItemDepth(tree, item)));
-  spy["编辑框_树形_标题"].set_text(f.title);
-  spy["编辑框_树形_类名"].set_text(f.class_name);
-  spy["编辑框_树形_控件id"].set_text(f.control_id);
-  spy["编辑框_树形_类型"].set_text(WindowKind(Box(spy, "编辑框_树形_类名")));
-  const HWND w = HandleFromText(f.handle);
-  POINT cursor{};
-  GetCursorPos(&cursor);
-  RECT r{};
-  GetWindowRect(w, &r);
-  spy["编辑框_树形_xy"].set_text("X=" + core::NumberText(cursor.x - r.left) + "Y=" + core::NumberText(cursor.y - r.top));
-  const POINT in_client = MouseInClient(w, cursor);
-  spy["编辑框_树形_wh"].set_text("W=" + core::NumberText(in_client.x) + "H=" + core::NumberText(in_client.y));
-}
-
-void OnFindInTree(ui::Form& spy) {
-  const std::string part = Box(spy, "编辑框_树形_句柄");
-  if (part.empty()) return;
-  auto& tree = spy.get<ui::TreeView>("树型框1");
-  HTREEITEM item = FindTreeItem(tree, part);
-  if (!item) {
-    ui::ShowMessage(GetAncestor(spy.hwnd(), GA_ROOT), "很可惜莫有搜索到!", {}, MB_OK | MB_ICONINFORMATION);
-    spy["编辑框_树形_句柄"].Focus();
-    return;
+  void OnTimer(UINT_PTR id) {
+    if (id == kFrameTimer) ToggleFrame(state_, nullptr);
+    if (id == kMarkTimer) marker_.Tick();
   }
-  // Selecting the current item again raises no change; the boxes are
-  // refilled all the same, the search text giving way to the handle.
-  if (tree.selection() == item)
-    OnTreeItemChanged(spy);
-  else
-    tree.Select(item);
-  TreeView_EnsureVisible(tree.hwnd(), item);
-  tree.Focus();
-}
 
-// ---- Message sender
+  // ---- Picker
 
-void OnPresetChosen(ui::Form& spy) {
-  const int i = spy.get<ui::ComboBox>("组合框_句柄_消息_消息").selection();
-  if (i < 0 || i >= static_cast<int>(std::size(kMessagePresets))) return;
-  spy["编辑框_句柄_消息_消息值"].set_text(kMessagePresets[i].message);
-  spy["编辑框_句柄_消息_参1"].set_text(kMessagePresets[i].first);
-  spy["编辑框_句柄_消息_参2"].set_text(kMessagePresets[i].second);
-}
+  void OnPickerPressed() {
+    state_.detecting = true;
+    view_.picker.cursor = PickerCursor();
+    SetCursor(PickerCursor());
+    view_.picker.icon = nullptr;
+    view_.picker.Redraw();
+    UpdateWindow(view_.picker.hwnd());  // the empty picker shows while the cursor carries the cross-hair
+    SetCapture(view_.picker.hwnd());
+    SetTimer(view_.form.hwnd(), kFrameTimer, 400, nullptr);
+    if (view_.hide_while_picking.on()) MoveMainWindowBy(GetSystemMetrics(SM_CXSCREEN));
+  }
 
-void OnSendMessage(ui::Form& spy) {
-  // Item 0 sends; item 1, or none, posts.
-  const bool send = spy.get<ui::ComboBox>("组合框_句柄_消息_发送方式").selection() == 0;
-  SendWindowMessage(send ? SendMode::Send : SendMode::Post, BoxHandle(spy, "编辑框_句柄_消息_句柄"),
-                    static_cast<UINT>(BoxNumber(spy, "编辑框_句柄_消息_消息值")), BoxNumber(spy, "编辑框_句柄_消息_参1"),
-                    Box(spy, "编辑框_句柄_消息_参2"));
-}
+  void OnPickerMoved() {
+    if (ui::Form* main = MainWindow(view_.form)) main->drag_by_background = false;
+    if (!state_.detecting) return;
+    SetCursor(PickerCursor());
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    FillDetails(cursor);  // the target as it stood before this move
+    HWND candidate = WindowFromPoint(cursor);
+    if (!candidate || candidate == state_.target) return;
+    if (state_.frame_shown) ToggleFrame(state_, state_.target);
+    state_.target = candidate;
+  }
 
-// ---- Code generator
+  void OnPickerReleased() {
+    if (!state_.detecting) return;
+    state_.detecting = false;
+    view_.picker.icon = PickerCursor();
+    view_.picker.cursor = nullptr;
+    view_.picker.Redraw();
+    KillTimer(view_.form.hwnd(), kFrameTimer);
+    if (state_.frame_shown) ToggleFrame(state_, state_.target);
+    if (view_.hide_while_picking.on()) MoveMainWindowBy(-GetSystemMetrics(SM_CXSCREEN));
+    ReleaseCapture();
+    tree_refresh_.Start(Handle(view_.root_owner));
+  }
 
-void RestoreCodeLanguage(ui::Form& spy, const std::wstring& settings_file) {
-  auto& languages = spy.get<ui::ComboBox>("组合框_句柄_生成代码_标识");
-  const int chosen = core::ReadInt(core::ReadIniValue(settings_file, "窗口探测", "类型"));  // a missing key reads as 0
-  languages.Select(chosen >= 0 && chosen < languages.count() ? chosen : -1);
-}
+  void FillDetails(POINT cursor) {
+    WindowDetails d;
+    if (!DescribeWindow(state_.target, cursor, &d)) return;
+    const std::pair<ui::Edit*, const std::string*> rows[] = {
+        {&view_.handle, &d.handle},         {&view_.message_handle, &d.handle}, {&view_.title, &d.title},
+        {&view_.content, &d.content},       {&view_.parent, &d.parent},         {&view_.root_owner, &d.root_owner},
+        {&view_.class_name, &d.class_name}, {&view_.screen_x, &d.screen_x},     {&view_.screen_y, &d.screen_y},
+        {&view_.left, &d.left},             {&view_.top, &d.top},               {&view_.width, &d.width},
+        {&view_.height, &d.height},         {&view_.control_id, &d.control_id}, {&view_.process_id, &d.process_id},
+        {&view_.thread_id, &d.thread_id},   {&view_.path, &d.path},             {&view_.client_x, &d.client_x},
+        {&view_.client_y, &d.client_y}};
+    for (const auto& [box, value] : rows) box->set_text(*value);
+  }
 
-void OnCodeAction(ui::Form& spy, const ui::Control& raised) {
-  auto& box = spy["编辑框_代码生成"];
-  switch (core::ReadInt(raised.tag)) {
-    case 1: {
-      box.set_text("");
-      for (const char* name : {"编辑框_窗口类名", "编辑框_窗口_父句柄", "编辑框_窗口_顶级句柄"}) {
-        if (Box(spy, name).empty()) {  // nothing picked yet
-          box.set_text(kNoCodeYet);
-          return;
-        }
-      }
-      const int language = spy.get<ui::ComboBox>("组合框_句柄_生成代码_标识").selection();
-      box.set_text(GenerateFinderCode(language, ReadCodeLevels(LevelChain(Spy().target)),
-                                      {Spy().api_way, Spy().special_way}));
-      break;
+  // ---- Operations on the target
+
+  void Mark(const ui::Control& box, unsigned pause_ms = 200) { marker_.Start(box, pause_ms); }
+
+  void PauseOrResumeThread() {
+    const auto tid = static_cast<DWORD>(Number(view_.thread_id));
+    if (state_.thread_suspended)
+      ResumeThreadById(tid);
+    else
+      SuspendThreadById(tid);
+    state_.thread_suspended = !state_.thread_suspended;
+    view_.pause_thread.set_text(state_.thread_suspended ? "恢复" : "暂停");
+  }
+
+  void ClickTarget() {
+    ClickAtPickedPoint(state_.target, Number(view_.client_x), Number(view_.client_y), Number(view_.screen_x),
+                       Number(view_.screen_y));
+  }
+
+  // ---- Window tree
+
+  void RefreshTree() { tree_refresh_.Start(Handle(view_.root_owner)); }
+
+  // The boxes beside the tree describe the current item, from its text.
+  void OnTreeItemChanged() {
+    const ui::TreeView& tree = view_.tree;
+    HTREEITEM item = tree.selection();
+    TreeItemFields f;
+    if (!item || !SplitTreeItemText(tree.item_text(item), &f)) return;
+    view_.tree_handle.set_text(f.handle);
+    view_.tree_depth.set_text(core::NumberText(TreeItemDepth(tree, item)));
+    view_.tree_title.set_text(f.title);
+    view_.tree_class_name.set_text(f.class_name);
+    view_.tree_control_id.set_text(f.control_id);
+    view_.tree_kind.set_text(WindowKind(f.class_name));
+    const HWND w = HandleFromText(f.handle);
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    RECT r{};
+    GetWindowRect(w, &r);
+    view_.tree_xy.set_text("X=" + core::NumberText(cursor.x - r.left) + "Y=" + core::NumberText(cursor.y - r.top));
+    const POINT in_client = MouseInClient(w, cursor);
+    view_.tree_wh.set_text("W=" + core::NumberText(in_client.x) + "H=" + core::NumberText(in_client.y));
+  }
+
+  void FindInTree() {
+    const std::string part = view_.tree_handle.text();
+    if (part.empty()) return;
+    ui::TreeView& tree = view_.tree;
+    HTREEITEM item = FindTreeItem(tree, part);
+    if (!item) {
+      ui::ShowMessage(Owner(), "很可惜莫有搜索到!", {}, MB_OK | MB_ICONINFORMATION);
+      view_.tree_handle.Focus();
+      return;
     }
-    case 2:
-      ui::SetClipboardText(spy.hwnd(), box.text());
-      ui::ShowMessage(GetAncestor(spy.hwnd(), GA_ROOT), "已经复制到剪辑板");
-      break;
-    default:
-      break;
+    // Selecting the current item again raises no change; the boxes are
+    // refilled all the same, the search text giving way to the handle.
+    if (tree.selection() == item)
+      OnTreeItemChanged();
+    else
+      tree.Select(item);
+    TreeView_EnsureVisible(tree.hwnd(), item);
+    tree.Focus();
   }
+
+  // ---- Message sender
+
+  void OnPresetChosen() {
+    const int i = view_.message_presets.selection();
+    if (i < 0 || i >= static_cast<int>(std::size(kMessagePresets))) return;
+    view_.message_value.set_text(kMessagePresets[i].message);
+    view_.message_first.set_text(kMessagePresets[i].first);
+    view_.message_second.set_text(kMessagePresets[i].second);
+  }
+
+  void SendMessageNow() {
+    // Item 0 sends; item 1, or none, posts.
+    const bool send = view_.send_mode.selection() == 0;
+    SendWindowMessage(send ? SendMode::Send : SendMode::Post, Handle(view_.message_handle),
+                      static_cast<UINT>(Number(view_.message_value)), Number(view_.message_first),
+                      view_.message_second.text());
+  }
+
+  // ---- Code generator
+
+  void RestoreCodeLanguage() {
+    ui::ComboBox& languages = view_.code_language;
+    const int chosen = core::ReadInt(core::ReadIniValue(settings_file_, "窗口探测", "类型"));  // a missing key reads as 0
+    languages.Select(chosen >= 0 && chosen < languages.count() ? chosen : -1);
+  }
+
+  void GenerateCode() {
+    view_.code.set_text("");
+    for (const ui::Edit* box : {&view_.class_name, &view_.parent, &view_.root_owner}) {
+      if (box->text().empty()) {  // nothing picked yet
+        view_.code.set_text(kNoCodeYet);
+        return;
+      }
+    }
+    view_.code.set_text(GenerateFinderCode(view_.code_language.selection(), ReadCodeLevels(LevelChain(state_.target)),
+                                           {state_.api_way, state_.special_way}));
+  }
+
+  void CopyCode() {
+    ui::SetClipboardText(view_.form.hwnd(), view_.code.text());
+    ui::ShowMessage(Owner(), "已经复制到剪辑板");
+  }
+
+ private:
+  HWND Owner() const { return GetAncestor(view_.form.hwnd(), GA_ROOT); }
+  void MoveMainWindowBy(int dx) {
+    if (ui::Form* main = MainWindow(view_.form)) main->Move(main->left() + dx, main->top(), main->width(), main->height());
+  }
+
+  SpyView view_;
+  SpyState state_;
+  std::wstring settings_file_;
+  Marker marker_;
+  WindowTreeRefresh tree_refresh_;
+};
+
+void BindPicker(SpyPage& page) {
+  SpyView& v = page.view();
+  v.picker.events.mouse_down = [&page](ui::Control&, const ui::MouseEvent& e) {
+    if (e.button == 1) page.OnPickerPressed();
+  };
+  v.picker.events.mouse_move = [&page](ui::Control&, const ui::MouseEvent&) { page.OnPickerMoved(); };
+  v.picker.events.mouse_up = [&page](ui::Control&, const ui::MouseEvent& e) {
+    if (e.button == 1) page.OnPickerReleased();
+  };
 }
 
-void BindPages(ui::Form& spy, Marker& marker, WindowTreeRefresh& tree, const std::wstring& settings_file) {
-  spy["树型框1"].events.changed = [&spy](ui::Control&) { OnTreeItemChanged(spy); };
-  spy["超级按钮_标记4"].events.clicked = [&spy](ui::Control&) { OnFindInTree(spy); };
-  spy["超级按钮3"].events.clicked = [&marker](ui::Control&) { marker.Start("编辑框_树形_句柄", 300); };
-  spy["超级按钮4"].events.clicked = [&spy, &tree](ui::Control&) { tree.Start(BoxHandle(spy, "编辑框_窗口_顶级句柄")); };
+void BindOperations(SpyPage& page) {
+  SpyView& v = page.view();
+  SpyState& state = page.state();
+  auto on = [](ui::Control& button, std::function<void()> action) {
+    button.events.clicked = [action](ui::Control&) { action(); };
+  };
+  on(v.mark_handle, [&] { page.Mark(v.handle); });
+  on(v.mark_parent, [&] { page.Mark(v.parent); });
+  on(v.mark_root_owner, [&] { page.Mark(v.root_owner); });
+  on(v.end_process, [&] { EndProcessById(static_cast<DWORD>(Number(v.process_id))); });
+  on(v.pause_thread, [&] { page.PauseOrResumeThread(); });
+  on(v.set_title, [&] { SetForeignWindowText(Handle(v.handle), v.title.text()); });
+  on(v.set_content, [&] { SetForeignWindowText(Handle(v.handle), v.content.text()); });
+  on(v.move_window, [&] { MoveWindowTo(state.target, Number(v.left), Number(v.top)); });
+  on(v.resize_window, [&] { ResizeWindowTo(state.target, Number(v.width), Number(v.height)); });
+  on(v.show_file, [&] { ShowFileInExplorer(v.path.text()); });
+  on(v.enable_window, [&] { EnableWindow(state.target, TRUE); });
+  on(v.click_window, [&] { page.ClickTarget(); });
+  on(v.keep_on_top, [&] {
+    if (v.keep_on_top.on()) BringWindowToTop(state.target);
+  });
+  on(v.hide_window, [&] { ShowWindow(state.target, v.hide_window.on() ? SW_HIDE : SW_SHOWNORMAL); });
+  on(v.disable_window, [&] { EnableWindow(state.target, v.disable_window.on() ? FALSE : TRUE); });
+}
 
-  auto& presets = spy.get<ui::ComboBox>("组合框_句柄_消息_消息");
-  for (const MessagePreset& preset : kMessagePresets) presets.AddItem(preset.name);
-  presets.events.changed = [&spy](ui::Control&) { OnPresetChosen(spy); };
-  spy["超级按钮_句柄_消息_发送"].events.clicked = [&spy](ui::Control&) { OnSendMessage(spy); };
+void BindPages(SpyPage& page) {
+  SpyView& v = page.view();
+  v.tree.events.changed = [&page](ui::Control&) { page.OnTreeItemChanged(); };
+  v.find_button.events.clicked = [&page](ui::Control&) { page.FindInTree(); };
+  v.mark_tree_item.events.clicked = [&page, &v](ui::Control&) { page.Mark(v.tree_handle, 300); };
+  v.refresh_tree.events.clicked = [&page](ui::Control&) { page.RefreshTree(); };
 
-  spy["组合框_句柄_生成代码_标识"].events.changed = [settings_file](ui::Control& languages) {
-    core::WriteIniValue(settings_file, "窗口探测", "类型", core::NumberText(static_cast<ui::ComboBox&>(languages).selection()));
+  for (const MessagePreset& preset : kMessagePresets) v.message_presets.AddItem(preset.name);
+  v.message_presets.events.changed = [&page](ui::Control&) { page.OnPresetChosen(); };
+  v.send_button.events.clicked = [&page](ui::Control&) { page.SendMessageNow(); };
+
+  v.code_language.events.changed = [&page, &v](ui::Control&) {
+    core::WriteIniValue(page.settings_file(), "窗口探测", "类型", core::NumberText(v.code_language.selection()));
   };
   const struct {
-    const char* name;
+    ui::Button* button;
     bool api_way, special_way;
-  } ways[] = {{"单选框_句柄_生成_普通1", true, false},
-              {"单选框_句柄_生成_特殊1", true, true},
-              {"单选框_句柄_生成_普通2", false, false},
-              {"单选框_句柄_生成_特色2", false, true}};
+  } ways[] = {{&v.api_plain, true, false},
+              {&v.api_special, true, true},
+              {&v.module_plain, false, false},
+              {&v.module_special, false, true}};
   for (const auto& way : ways) {
-    spy[way.name].events.clicked = [api = way.api_way, special = way.special_way](ui::Control&) {
-      Spy().api_way = api;
-      Spy().special_way = special;
+    way.button->events.clicked = [&page, api = way.api_way, special = way.special_way](ui::Control&) {
+      page.state().api_way = api;
+      page.state().special_way = special;
     };
   }
-  spy["超级按钮_窗口_代码生成"].events.clicked = [&spy](ui::Control& raised) { OnCodeAction(spy, raised); };
 }
 
-void MoveMainWindowBy(ui::Form& spy, int dx) {
-  if (ui::Form* main = MainWindow(spy)) main->Move(main->left() + dx, main->top(), main->width(), main->height());
-}
-
-bool HideWhileDetecting(const ui::Form& spy) { return spy.get<ui::CheckPictureButton>("图形按钮_选择框").on(); }
-
-void OnPickerPressed(ui::Form& spy) {
-  auto& picker = spy.get<ui::PictureBox>("图片框_窗口探测");
-  Spy().detecting = true;
-  picker.cursor = PickerCursor();
-  SetCursor(PickerCursor());
-  picker.icon = nullptr;
-  picker.Redraw();
-  UpdateWindow(picker.hwnd());  // the empty picker shows while the cursor carries the cross-hair
-  SetCapture(picker.hwnd());
-  SetTimer(spy.hwnd(), kFrameTimer, 400, nullptr);
-  if (HideWhileDetecting(spy)) MoveMainWindowBy(spy, GetSystemMetrics(SM_CXSCREEN));
-}
-
-void OnPickerMoved(ui::Form& spy) {
-  if (ui::Form* main = MainWindow(spy)) main->drag_by_background = false;
-  if (!Spy().detecting) return;
-  SetCursor(PickerCursor());
-  POINT cursor{};
-  GetCursorPos(&cursor);
-  FillDetails(spy, cursor);  // the target as it stood before this move
-  HWND candidate = WindowFromPoint(cursor);
-  if (!candidate || candidate == Spy().target) return;
-  if (Spy().frame_shown) ToggleFrame(Spy().target);
-  Spy().target = candidate;
-}
-
-void OnPickerReleased(ui::Form& spy, WindowTreeRefresh& tree) {
-  auto& picker = spy.get<ui::PictureBox>("图片框_窗口探测");
-  Spy().detecting = false;
-  picker.icon = PickerCursor();
-  picker.cursor = nullptr;
-  picker.Redraw();
-  KillTimer(spy.hwnd(), kFrameTimer);
-  if (Spy().frame_shown) ToggleFrame(Spy().target);
-  if (HideWhileDetecting(spy)) MoveMainWindowBy(spy, -GetSystemMetrics(SM_CXSCREEN));
-  ReleaseCapture();
-  tree.Start(BoxHandle(spy, "编辑框_窗口_顶级句柄"));
-}
-
-void OnPauseResume(ui::Form& spy, ui::Control& button) {
-  const auto tid = static_cast<DWORD>(BoxNumber(spy, "编辑框_窗口_线程ID"));
-  if (button.text() == "暂停") {
-    SuspendThreadById(tid);
-    button.set_text("恢复");
-  } else {
-    ResumeThreadById(tid);
-    button.set_text("暂停");
-  }
-}
-
-void BindOperations(ui::Form& spy, Marker& marker) {
-  auto on = [&spy](const char* name, std::function<void(ui::Form&)> action) {
-    spy[name].events.clicked = [&spy, action](ui::Control&) { action(spy); };
-  };
-  on("超级按钮_标记1", [&marker](ui::Form&) { marker.Start("编辑框_窗口_句柄"); });
-  on("超级按钮_标记2", [&marker](ui::Form&) { marker.Start("编辑框_窗口_父句柄"); });
-  on("超级按钮_标记3", [&marker](ui::Form&) { marker.Start("编辑框_窗口_顶级句柄"); });
-  on("超级按钮_进程结束", [](ui::Form& s) { EndProcessById(static_cast<DWORD>(BoxNumber(s, "编辑框_窗口_进程ID"))); });
-  spy["超级按钮_线程恢复"].events.clicked = [&spy](ui::Control& c) { OnPauseResume(spy, c); };
-  on("超级按钮_窗口_标题", [](ui::Form& s) {
-    SetForeignWindowText(BoxHandle(s, "编辑框_窗口_句柄"), Box(s, "编辑框_窗口标题"));
-  });
-  on("超级按钮_窗口_控件内容", [](ui::Form& s) {
-    SetForeignWindowText(BoxHandle(s, "编辑框_窗口_句柄"), Box(s, "编辑框_控件内容"));
-  });
-  on("超级按钮_窗口_坐标", [](ui::Form& s) {
-    MoveWindowTo(Spy().target, BoxNumber(s, "编辑框_位置左边"), BoxNumber(s, "编辑框_位置顶边"));
-  });
-  on("超级按钮_屏幕_坐标", [](ui::Form& s) {
-    ResizeWindowTo(Spy().target, BoxNumber(s, "编辑框_大小宽度"), BoxNumber(s, "编辑框_大小高度"));
-  });
-  on("超级按钮_窗口文件定位", [](ui::Form& s) { ShowFileInExplorer(Box(s, "编辑框_程序路径")); });
-  on("超级按钮_窗口_按钮解禁", [](ui::Form&) { EnableWindow(Spy().target, TRUE); });
-  on("超级按钮_窗口_点击按钮", [](ui::Form& s) {
-    ClickAtPickedPoint(Spy().target, BoxNumber(s, "编辑框_窗口横"), BoxNumber(s, "编辑框_窗口纵"),
-                       BoxNumber(s, "编辑框_屏幕横"), BoxNumber(s, "编辑框_屏幕纵"));
-  });
-  auto check = [&spy](const char* name, std::function<void(bool)> action) {
-    spy[name].events.clicked = [action](ui::Control& c) { action(static_cast<ui::CheckPictureButton&>(c).on()); };
-  };
-  check("图形按钮_选择框置顶", [](bool on) {
-    if (on) BringWindowToTop(Spy().target);
-  });
-  check("图形按钮_选择框隐藏", [](bool on) { ShowWindow(Spy().target, on ? SW_HIDE : SW_SHOWNORMAL); });
-  check("图形按钮_选择框禁止", [](bool on) { EnableWindow(Spy().target, on ? FALSE : TRUE); });
-}
-
-void OnCreated(ui::Form& spy, const core::PageContext& context) {
-  auto& picker = spy.get<ui::PictureBox>("图片框_窗口探测");
-  picker.icon = PickerCursor();
+void BuildBars(SpyPage& page, const core::PageContext& context) {
+  SpyView& v = page.view();
   const core::SkinImages& skin = *context.skin;
-  for (const char* name : kSkinnedButtons) {
-    auto& button = spy.get<ui::SkinButton>(name);
-    button.normal_picture = ui::Picture(skin.button_normal);
-    button.hot_picture = ui::Picture(skin.button_hot);
+  for (ui::SkinButton* button : v.SkinnedButtons()) {
+    button->normal_picture = ui::Picture(skin.button_normal);
+    button->hot_picture = ui::Picture(skin.button_hot);
   }
-  for (const char* name : {"超级按钮_标记1", "超级按钮_标记2", "超级按钮_标记3"}) spy[name].set_text("标记");
-  for (const char* name : {"超级按钮_窗口_标题", "超级按钮_屏幕_坐标", "超级按钮_窗口_坐标", "超级按钮_窗口_控件内容"})
-    spy[name].set_text("更改");
-  spy["编辑框_代码生成"].set_text(kNoCodeYet);
-  RestoreCodeLanguage(spy, core::StartIniPath(context.program_directory));
+  for (ui::SkinButton* button : {&v.mark_handle, &v.mark_parent, &v.mark_root_owner}) button->set_text("标记");
+  for (ui::SkinButton* button : {&v.set_title, &v.resize_window, &v.move_window, &v.set_content})
+    button->set_text("更改");
   // The tab bar, and the code generator's action bar in the same look.
-  const struct {
-    const char* button_template;
-    const char* captions;
-  } bars[] = {{"超级按钮2", "窗口探测,消息操作,窗口树,代码生成"}, {"超级按钮_窗口_代码生成", "生成代码,复制代码"}};
-  for (const auto& bar : bars)
-    context.button_bars->BuildButtonRow(spy.get<ui::SkinButton>(bar.button_template), bar.captions,
-                                        core::SkinBarStyle(skin));
+  const auto tabs = context.button_bars->BuildButtonRow(v.page_bar, "窗口探测,消息操作,窗口树,代码生成",
+                                                        core::SkinBarStyle(skin));
+  for (size_t i = 0; i < tabs.size(); ++i) {
+    tabs[i]->events.clicked = [&v, i](ui::Control&) {
+      v.tabs.Select(static_cast<int>(i));
+      v.picker.Focus();
+    };
+  }
+  const auto code = context.button_bars->BuildButtonRow(v.code_bar, "生成代码,复制代码", core::SkinBarStyle(skin));
+  code[0]->events.clicked = [&page](ui::Control&) { page.GenerateCode(); };
+  code[1]->events.clicked = [&page](ui::Control&) { page.CopyCode(); };
 }
 
 }  // namespace
 
 ui::Form* LoadSpyWindow(const core::PageContext& context) {
-  auto* spy = new ui::Form(kSpyWindow, kSpyControls);
-  ui::Form& s = *spy;
-  for (const char* name : kDetailBoxes) s.get<ui::Edit>(name).text_colour = RGB(0, 162, 0);
-  for (const char* name : kCheckButtons)
-    s.get<ui::CheckPictureButton>(name).SetCheckPictures(Stored(L"CHECK_OFF"), Stored(L"CHECK_OFF_HOT"),
-                                                         Stored(L"CHECK_ON"), Stored(L"CHECK_ON_HOT"));
-  s["超级按钮2"].events.clicked = [spy](ui::Control& raised) {
-    int n = atoi(raised.tag.c_str());
-    if (n >= 1) spy->get<ui::TabControl>("选择夹1").Select(n - 1);
-    (*spy)["图片框_窗口探测"].Focus();
-  };
-  auto& picker = s["图片框_窗口探测"];
-  picker.events.mouse_down = [spy](ui::Control&, const ui::MouseEvent& e) {
-    if (e.button == 1) OnPickerPressed(*spy);
-  };
-  picker.events.mouse_move = [spy](ui::Control&, const ui::MouseEvent&) { OnPickerMoved(*spy); };
-  auto* tree = new WindowTreeRefresh(s, s.get<ui::TreeView>("树型框1"));
-  picker.events.mouse_up = [spy, tree](ui::Control&, const ui::MouseEvent& e) {
-    if (e.button == 1 && Spy().detecting) OnPickerReleased(*spy, *tree);
-  };
-  auto* marker = new Marker(s);
-  s.on_destroy = [marker, tree] {
-    delete marker;
-    delete tree;
-  };
-  s.on_timer = [marker](UINT_PTR id) {
-    if (id == kFrameTimer) ToggleFrame(nullptr);
-    if (id == kMarkTimer) marker->Tick();
-  };
-  BindOperations(s, *marker);
-  BindPages(s, *marker, *tree, core::StartIniPath(context.program_directory));
-  OnCreated(s, context);
-  return spy;
+  auto* form = new ui::Form(kSpyWindow, kSpyControls);
+  auto* page = new SpyPage(*form, context);
+  form->on_destroy = [page] { delete page; };
+  form->on_timer = [page](UINT_PTR id) { page->OnTimer(id); };
+  SpyView& v = page->view();
+  for (ui::Edit* box : v.DetailBoxes()) box->text_colour = RGB(0, 162, 0);
+  for (ui::CheckPictureButton* check : v.CheckButtons())
+    check->SetCheckPictures(Stored(L"CHECK_OFF"), Stored(L"CHECK_OFF_HOT"), Stored(L"CHECK_ON"), Stored(L"CHECK_ON_HOT"));
+  BindPicker(*page);
+  BindOperations(*page);
+  BindPages(*page);
+  v.picker.icon = PickerCursor();
+  v.code.set_text(kNoCodeYet);
+  page->RestoreCodeLanguage();
+  BuildBars(*page, context);
+  return form;
 }
 
 }  // namespace spy

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "testsupport/driver.h"
+#include "testsupport/korrin.h"
 #include "testsupport/http_server.h"
 
 namespace {
@@ -64,11 +65,9 @@ class CaptureTest : public ::testing::Test {
   }
 
   void StartKorrin() {
-    korrin = drive::Program::Start(dir.path(), L"Korrin.exe");
-    ASSERT_TRUE(korrin);
-    main = korrin->WaitWindow();
-    ASSERT_TRUE(main);
-    drive::Click(korrin->WaitControl(L"顶部导航2"));
+    ASSERT_TRUE(session.Start(L"顶部导航2", L"窗口_web抓包"));
+    korrin = &session.program();
+    main = session.main();
     capture = korrin->Find(L"窗口_web抓包");
     ASSERT_TRUE(capture);
     list = Control(L"超级列表框1");
@@ -109,9 +108,10 @@ class CaptureTest : public ::testing::Test {
     drive::Settle(capture);
   }
 
-  drive::ProgramDir dir;
+  drive::KorrinSession session;
+  const drive::ProgramDir& dir = session.dir();
   drive::LoopbackServer server;
-  std::unique_ptr<drive::Program> korrin;
+  drive::Program* korrin = nullptr;
   HWND main = nullptr, capture = nullptr, list = nullptr;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "testsupport/driver.h"
+#include "testsupport/korrin.h"
 #include "testsupport/http_server.h"
 #include "ui/files.h"
 #include "ui/text.h"
@@ -20,22 +21,22 @@ class MainWindowTest : public ::testing::Test {
   // From a program folder, and with a temporary folder, whose names GBK
   // cannot write: Korrin works there as anywhere.
   void Start(const std::string* start_ini = nullptr) {
-    dir = std::make_unique<drive::ProgramDir>(start_ini, drive::kNameGbkHasNot);
+    session = std::make_unique<drive::KorrinSession>(start_ini, drive::kNameGbkHasNot);
+    dir = &session->dir();
     temp = std::make_unique<drive::TempFolderForPrograms>(dir->path() + L"-temp");
-    korrin = drive::Program::Start(dir->path(), L"Korrin.exe");
-    ASSERT_TRUE(korrin);
-    main = korrin->WaitWindow();
-    ASSERT_TRUE(main);
-    ASSERT_TRUE(drive::WaitUntil([&] { return drive::Text(main) == L"Korrin"; }));
-    drive::Settle(main);
+    ASSERT_TRUE(session->Start());
+    korrin = &session->program();
+    main = session->main();
   }
   HWND Control(const wchar_t* name) { return drive::Find(main, name); }
   RECT Rect(const wchar_t* name) { return drive::RectInParent(Control(name)); }
   bool Visible(const wchar_t* name) { return IsWindowVisible(Control(name)) != FALSE; }
 
-  std::unique_ptr<drive::ProgramDir> dir;
+  // The session (and Korrin with it) ends before its temporary folder goes.
   std::unique_ptr<drive::TempFolderForPrograms> temp;
-  std::unique_ptr<drive::Program> korrin;
+  std::unique_ptr<drive::KorrinSession> session;
+  const drive::ProgramDir* dir = nullptr;
+  drive::Program* korrin = nullptr;
   HWND main = nullptr;
 };
 
@@ -175,17 +176,16 @@ TEST_F(MainWindowTest, WithoutStartIniItStartsCleanlyWithoutSkinPictures) {
 }
 
 TEST_F(MainWindowTest, ASkinValueWithoutLeadingBackslashIsGluedOnUnchanged) {
-  dir = std::make_unique<drive::ProgramDir>();
+  session = std::make_unique<drive::KorrinSession>();
+  dir = &session->dir();
   // Program directory + "set.ini": a file beside the program directory.
   const std::wstring glued = dir->path() + L"set.ini";
   std::string skin = "[皮肤目录]\r\n目录=\\set\\images\\\r\n[窗口]\r\n状态条=status_bar.bmp\r\n";
   ui::WriteFileBytes(glued, ui::Bytes(skin.begin(), skin.end()));
   dir->WriteFile(L"Start.ini", "[皮肤]\r\n目录=set.ini\r\n");
-  korrin = drive::Program::Start(dir->path(), L"Korrin.exe");
-  ASSERT_TRUE(korrin);
-  main = korrin->WaitWindow();
-  ASSERT_TRUE(main);
-  drive::Settle(main);
+  ASSERT_TRUE(session->Start());
+  korrin = &session->program();
+  main = session->main();
   EXPECT_TRUE(Light(drive::ScreenPixel(Control(L"标签_状态条"), 300, 8))) << "the glued skin file was read";
   korrin->End();
   DeleteFileW(glued.c_str());

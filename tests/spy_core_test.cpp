@@ -113,18 +113,17 @@ TEST(Frame, ToggleInvertsTheRectanglesEdgesAndFlipsTheSwitch) {
   drive::Settle(w);
   HDC screen = GetDC(nullptr);
   const COLORREF edge = GetPixel(screen, 301, 301), inside = GetPixel(screen, 350, 340);
-  spy::Spy().frame_shown = false;
-  spy::ToggleFrame(w);
-  EXPECT_TRUE(spy::Spy().frame_shown);
+  spy::SpyState state;
+  spy::ToggleFrame(state, w);
+  EXPECT_TRUE(state.frame_shown);
   EXPECT_EQ(GetPixel(screen, 301, 301), edge ^ 0xFFFFFF);
   EXPECT_EQ(GetPixel(screen, 350, 340), inside) << "only a 3-pixel frame is inverted";
-  spy::ToggleFrame(w);
-  EXPECT_FALSE(spy::Spy().frame_shown);
+  spy::ToggleFrame(state, w);
+  EXPECT_FALSE(state.frame_shown);
   EXPECT_EQ(GetPixel(screen, 301, 301), edge);
   // An empty rectangle draws nothing but still flips the switch.
-  spy::ToggleFrame(reinterpret_cast<HWND>(static_cast<intptr_t>(0x7ffffff0)));
-  EXPECT_TRUE(spy::Spy().frame_shown);
-  spy::Spy().frame_shown = false;
+  spy::ToggleFrame(state, reinterpret_cast<HWND>(static_cast<intptr_t>(0x7ffffff0)));
+  EXPECT_TRUE(state.frame_shown);
   ReleaseDC(nullptr, screen);
   DestroyWindow(w);
 }

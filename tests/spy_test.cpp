@@ -159,9 +159,15 @@ TEST_F(SpyTest, HidingWhileDetectingTakesTheWindowOffScreenAndBack) {
   EXPECT_TRUE(drive::WaitUntil(
       [&] { return drive::ScreenRect(main).left == before.left + GetSystemMetrics(SM_CXSCREEN); }, 2000));
   drive::MouseUp();
-  drive::Settle(main);
-  RECT after = drive::ScreenRect(main);
-  EXPECT_TRUE(EqualRect(&before, &after));
+  RECT after{};
+  EXPECT_TRUE(drive::WaitUntil(
+      [&] {
+        after = drive::ScreenRect(main);
+        return EqualRect(&before, &after) != FALSE;
+      },
+      2000))
+      << "the window came back to " << after.left << "," << after.top << " instead of " << before.left << ","
+      << before.top;
 }
 
 TEST_F(SpyTest, OperationsActOnTheTarget) {

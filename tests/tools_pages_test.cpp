@@ -20,6 +20,7 @@ using std::min;
 #include <vector>
 
 #include "testsupport/driver.h"
+#include "testsupport/korrin.h"
 #include "ui/image.h"
 #include "ui/files.h"
 #include "ui/text.h"
@@ -124,11 +125,9 @@ std::string Read(const std::wstring& path) {
 class ToolsPagesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    korrin = drive::Program::Start(dir.path(), L"Korrin.exe");
-    ASSERT_TRUE(korrin);
-    main = korrin->WaitWindow();
-    ASSERT_TRUE(main);
-    drive::Click(korrin->WaitControl(L"顶部导航3"));
+    ASSERT_TRUE(session.Start(L"顶部导航3"));
+    korrin = &session.program();
+    main = session.main();
     tools = korrin->Find(L"窗口_常用工具");
     ASSERT_TRUE(tools);
   }
@@ -160,8 +159,9 @@ class ToolsPagesTest : public ::testing::Test {
 
   // A program folder whose name GBK cannot write: the icons and pictures
   // are saved there as anywhere.
-  drive::ProgramDir dir{nullptr, drive::kNameGbkHasNot};
-  std::unique_ptr<drive::Program> korrin;
+  drive::KorrinSession session{nullptr, drive::kNameGbkHasNot};
+  const drive::ProgramDir& dir = session.dir();
+  drive::Program* korrin = nullptr;
   HWND main = nullptr, tools = nullptr;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "testsupport/driver.h"
+#include "testsupport/korrin.h"
 #include "testsupport/http_server.h"
 #include "ui/clipboard.h"
 #include "ui/form.h"
@@ -16,17 +17,12 @@ class ToolsWindowTest : public ::testing::Test {
  protected:
   void SetUp() override { Launch(); }
   void Launch() {
-    korrin = drive::Program::Start(dir.path(), L"Korrin.exe");
-    ASSERT_TRUE(korrin);
-    main = korrin->WaitWindow();
-    ASSERT_TRUE(main);
-    HWND nav = korrin->WaitControl(L"顶部导航3");
-    ASSERT_TRUE(nav);
-    drive::Click(nav);
+    ASSERT_TRUE(session.Start(L"顶部导航3", L"编辑框_欲翻译"));
+    korrin = &session.program();
+    main = session.main();
     source = korrin->Find(L"编辑框_欲翻译");
     result = korrin->Find(L"编辑框_翻译结果");
     ASSERT_TRUE(source && result);
-    ASSERT_TRUE(drive::WaitUntil([&] { return IsWindowVisible(source) != FALSE; }));
   }
   HWND Button(const wchar_t* bar, const wchar_t* caption) { return korrin->Find(bar, caption); }
   HWND Toolbar(const wchar_t* caption) { return Button(L"超级按钮_常用_翻译", caption); }
@@ -46,8 +42,9 @@ class ToolsWindowTest : public ::testing::Test {
     drive::Settle(main);
   }
 
-  drive::ProgramDir dir;
-  std::unique_ptr<drive::Program> korrin;
+  drive::KorrinSession session;
+  const drive::ProgramDir& dir = session.dir();
+  drive::Program* korrin = nullptr;
   HWND main = nullptr, source = nullptr, result = nullptr;
 };
 

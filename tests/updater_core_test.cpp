@@ -7,6 +7,8 @@
 
 #include <map>
 #include <mutex>
+#include <variant>
+#include <vector>
 
 #include "core/folders.h"
 #include "core/update_command.h"
@@ -545,7 +547,8 @@ std::string Body(size_t n) {
 
 struct DownloadRun {
   std::mutex mutex;
-  std::vector<std::pair<int, int64_t>> events;  // type, b
+  std::vector<updater::DownloadEvent> events;  // all but the data received
+
   int64_t received = 0;
   int connections = 0;
 };
@@ -558,22 +561,22 @@ void Download(const std::string& url, const std::wstring& target, DownloadRun* r
   task.source = url;
   task.target = target;
   task.retry_delay_ms = 50;
-  task.on_event = [run](int type, int64_t, int64_t b, int64_t, int64_t) {
+  task.on_event = [run](const updater::DownloadEvent& event) {
     std::lock_guard<std::mutex> lock(run->mutex);
-    if (type == updater::kEventReceived) {
-      run->received += b;
-    } else {
-      run->events.emplace_back(type, b);
-      if (type == updater::kEventConnectionStarted) ++run->connections;
+    if (const auto* data = std::get_if<updater::DataReceived>(&event)) {
+      run->received += data->size;
+      return;
     }
-    return 0;
+    run->events.push_back(event);
+    if (std::holds_alternative<updater::ConnectionStarted>(event)) ++run->connections;
   };
   ASSERT_TRUE(engine.AddTask(task));
   ASSERT_TRUE(drive::WaitUntil([&] { return !engine.Running(); }, 60000));
   std::lock_guard<std::mutex> lock(run->mutex);
   ASSERT_FALSE(run->events.empty());
-  EXPECT_EQ(run->events.back().first, updater::kEventEnded);
-  EXPECT_EQ(run->events.back().second, engine.DoneLength());
+  const auto* ended = std::get_if<updater::DownloadEnded>(&run->events.back());
+  ASSERT_TRUE(ended) << "the end is the last event";
+  EXPECT_EQ(ended->downloaded, engine.DoneLength());
 }
 
 // A resource served at /p.zip and downloaded into a fresh folder.
@@ -588,9 +591,16 @@ struct ServedDownload {
   DownloadRun run;
 };
 
-int64_t EventValue(DownloadRun& run, int type) {
+// The total the start event announced, the bytes the end event counted;
+// -2 when there was no such event.
+int64_t StartedTotal(const DownloadRun& run) {
   for (const auto& e : run.events)
-    if (e.first == type) return e.second;
+    if (const auto* started = std::get_if<updater::DownloadStarted>(&e)) return started->total;
+  return -2;
+}
+int64_t EndedBytes(const DownloadRun& run) {
+  for (const auto& e : run.events)
+    if (const auto* ended = std::get_if<updater::DownloadEnded>(&e)) return ended->downloaded;
   return -2;
 }
 
@@ -623,8 +633,8 @@ TEST(DownloadEngine, ServerBehaviourTable) {
     const std::string& expected = c.resource.body;
     EXPECT_EQ(d.Fetched(), expected);
     EXPECT_EQ(d.run.connections, c.connections);
-    EXPECT_EQ(EventValue(d.run, updater::kEventStarted), c.announced);
-    EXPECT_EQ(EventValue(d.run, updater::kEventEnded), static_cast<int64_t>(expected.size()));
+    EXPECT_EQ(StartedTotal(d.run), c.announced);
+    EXPECT_EQ(EndedBytes(d.run), static_cast<int64_t>(expected.size()));
     EXPECT_EQ(d.run.received, static_cast<int64_t>(expected.size())) << "no byte counted twice";
     if (c.connections == 5) {
       EXPECT_GE(RangedRequests(d.server), 5);
@@ -649,7 +659,7 @@ TEST(DownloadEngine, ACutRangeResumesAtItsPosition) {
   }
   EXPECT_EQ(resumed, 1) << "the cut range was asked again from where it broke";
   EXPECT_GE(std::count_if(run.events.begin(), run.events.end(),
-                          [](const auto& e) { return e.first == updater::kEventConnectionFailed; }),
+                          [](const auto& e) { return std::holds_alternative<updater::ConnectionFailed>(e); }),
             1);
 }
 
@@ -664,15 +674,15 @@ TEST(DownloadEngine, FailuresEndShort) {
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
     ServedDownload d(c.resource);
-    EXPECT_EQ(EventValue(d.run, updater::kEventEnded), 0);
-    EXPECT_NE(EventValue(d.run, updater::kEventStarted), 0) << "done differs from the size: the state becomes 2";
+    EXPECT_EQ(EndedBytes(d.run), 0);
+    EXPECT_NE(StartedTotal(d.run), 0) << "done differs from the size: the state becomes 2";
   }
   // Nobody listens.
   TempDir dir;
   DownloadRun run;
   Download("http://127.0.0.1:1/p.zip", dir / "p.zip", &run);
-  EXPECT_EQ(EventValue(run, updater::kEventStarted), -1);
-  EXPECT_EQ(EventValue(run, updater::kEventEnded), 0);
+  EXPECT_EQ(StartedTotal(run), -1);
+  EXPECT_EQ(EndedBytes(run), 0);
 }
 
 // An error answer will not change when asked again; a server error or a
@@ -701,7 +711,7 @@ TEST(DownloadEngine, AnErrorAnswerIsAskedOnceAndAServerErrorAFewTimes) {
     EXPECT_GE(requests, c.min_requests);
     EXPECT_LE(requests, c.max_requests);
     EXPECT_EQ(d.Fetched() == body, c.completes);
-    EXPECT_EQ(EventValue(d.run, updater::kEventEnded), c.completes ? 5000 : 0);
+    EXPECT_EQ(EndedBytes(d.run), c.completes ? 5000 : 0);
   }
   EXPECT_TRUE(updater::GivesUpOn(404));
   EXPECT_TRUE(updater::GivesUpOn(410));

@@ -205,8 +205,11 @@ std::unique_ptr<Program> Program::Start(const std::wstring& dir, const std::wstr
   PROCESS_INFORMATION pi{};
   std::wstring work_dir = path.substr(0, path.find_last_of(L'\\'));
   if (!CreateProcessW(path.c_str(), command.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
-                      env_block.empty() ? nullptr : env_block.data(), work_dir.c_str(), &si, &pi))
+                      env_block.empty() ? nullptr : env_block.data(), work_dir.c_str(), &si, &pi)) {
+    // Said here, so that a start that fails names its cause in the test's output.
+    std::fprintf(stderr, "CreateProcess of %ls failed with error %lu\n", path.c_str(), GetLastError());
     return nullptr;
+  }
   CloseHandle(pi.hThread);
   std::unique_ptr<Program> program(new Program);
   program->process_ = pi.hProcess;

@@ -126,76 +126,126 @@ std::function<std::string(const std::string&)> EncodingOperation(int item) {
   }
 }
 
-void OnTabBarClicked(ui::Form& tools, ui::Control& raised) {
-  int n = atoi(raised.tag.c_str());
-  if (n >= 1) tools.get<ui::TabControl>("选择夹1").Select(n - 1);
-}
+// The tools window's controls, bound once to their form names; nothing
+// else in the window looks a control up by its name.
+struct ToolsView {
+  explicit ToolsView(ui::Form& form)
+      : form(form),
+        page_bar(form.get<ui::SkinButton>("超级按钮_常用工具")),
+        tabs(form.get<ui::TabControl>("选择夹1")),
+        source_text(form.get<ui::Edit>("编辑框_欲翻译")),
+        translation_bar(form.get<ui::SkinButton>("超级按钮_常用_翻译")),
+        result_text(form.get<ui::Edit>("编辑框_翻译结果")),
+        decimal_to_hex(form.get<ui::Button>("单选框_十到十六")),
+        octal_to_decimal(form.get<ui::Button>("单选框_八到十")),
+        binary_to_decimal(form.get<ui::Button>("单选框_二到十")),
+        hex_to_decimal(form.get<ui::Button>("单选框_十六到十")),
+        decimal_to_octal(form.get<ui::Button>("单选框_十到八")),
+        decimal_to_binary(form.get<ui::Button>("单选框_十到二")),
+        number_input(form.get<ui::Edit>("编辑框_欲进制")),
+        number_result(form.get<ui::Edit>("编辑框_进制结果")),
+        paste_number(form.get<ui::SkinButton>("超级按钮_进制_按钮_粘贴")),
+        copy_number(form.get<ui::SkinButton>("超级按钮_进制_按钮_复制")),
+        key_input(form.get<ui::Edit>("编辑框_键码")),
+        key_code(form.get<ui::Edit>("编辑框_键代码")),
+        modifier_state(form.get<ui::Edit>("编辑框_功能键")),
+        capture_page(form.get<ui::GroupBox>("分组框_截图")),
+        capture_bar(form.get<ui::SkinButton>("超级按钮_截图")),
+        canvas_frame(form.get<ui::GroupBox>("分组框_展示图片")),
+        canvas(form.get<ui::PictureBox>("画板1")),
+        icon_list(form.get<ui::ListView>("超级列表框2")),
+        icon_bar(form.get<ui::SkinButton>("超级按钮_图标工具")) {}
+
+  ui::Form& form;
+  ui::SkinButton& page_bar;  // template of the bar that switches the tabs
+  ui::TabControl& tabs;
+  ui::Edit& source_text;
+  ui::SkinButton& translation_bar;  // template of the translation page's toolbar
+  ui::Edit& result_text;
+  ui::Button &decimal_to_hex, &octal_to_decimal, &binary_to_decimal, &hex_to_decimal, &decimal_to_octal,
+      &decimal_to_binary;
+  ui::Edit& number_input;
+  ui::Edit& number_result;
+  ui::SkinButton& paste_number;
+  ui::SkinButton& copy_number;
+  ui::Edit& key_input;
+  ui::Edit& key_code;
+  ui::Edit& modifier_state;
+  ui::GroupBox& capture_page;
+  ui::SkinButton& capture_bar;  // template of start capture, save picture
+  ui::GroupBox& canvas_frame;
+  ui::PictureBox& canvas;
+  ui::ListView& icon_list;
+  ui::SkinButton& icon_bar;  // template of open file, save icon, open folder
+
+  // The converter's radio buttons with their conversions, in the order a
+  // text change runs them.
+  std::vector<std::pair<ui::Button*, std::string (*)(const std::string&)>> Conversions() {
+    return {{&decimal_to_hex, DecimalToHex},       {&octal_to_decimal, OctalToDecimal},
+            {&binary_to_decimal, BinaryToDecimal}, {&hex_to_decimal, HexToDecimal},
+            {&decimal_to_octal, DecimalToOctal},   {&decimal_to_binary, DecimalToBinary}};
+  }
+};
 
 // The page "编码-翻译": its toolbar converts, translates and fetches pinyin.
 // The translation settings are read at every use, so a changed settings
 // file takes effect at once.
 class TranslationPage {
  public:
-  TranslationPage(ui::Form& tools, std::wstring settings_file)
-      : tools_(tools), settings_file_(std::move(settings_file)) {}
+  TranslationPage(ToolsView& view, std::wstring settings_file)
+      : view_(view), settings_file_(std::move(settings_file)) {}
 
-  void OnToolbar(ui::Control& raised) {
-    ui::Control& source = tools_["编辑框_欲翻译"];
-    ui::Control& result = tools_["编辑框_翻译结果"];
-    switch (atoi(raised.tag.c_str())) {
-      case 1: {
-        const int item = ui::ShowPopupMenuAtMouse(tools_.hwnd(), EncodingMenu());
-        if (item == kPinyin)
-          AppendPinyin(raised, source.text());
-        else if (auto operation = EncodingOperation(item))
-          result.set_text(operation(source.text()));
-        break;
-      }
-      case 2: {
-        // "自动" detects the language; the other two translate the named way.
-        const int pairs[] = {-1, 0, 2, 1};
-        const int item = ui::ShowPopupMenuAtMouse(tools_.hwnd(), TranslationMenu());
-        if (item >= 1 && item <= 3)
-          Request(
-              raised,
-              [text = source.text(), pair = pairs[item], settings = ReadTranslationSettings(settings_file_)] {
-                return TranslationClient(settings).TranslateYoudao(text, pair);
-              },
-              [&result](const std::string& translated) { result.set_text(translated); });
-        break;
-      }
-      case 3: {
-        std::string upper = source.text();
-        source.set_text(result.text());
-        result.set_text(upper);
-        break;
-      }
-      case 4:
-        source.set_text(ui::ClipboardText());
-        break;
-      case 5:
-        ui::SetClipboardText(tools_.hwnd(), result.text());
-        break;
-      case 6:
-        source.set_text("");
-        result.set_text("");
-        break;
-      default:
-        break;
-    }
+  // The toolbar, a handler a button: 编码, 翻译语言, 交换, 粘贴, 复制, 清空.
+  void Bind(const std::vector<ui::SkinButton*>& bar) {
+    ui::Edit& source = view_.source_text;
+    ui::Edit& result = view_.result_text;
+    bar[0]->events.clicked = [this](ui::Control& button) { Encode(button); };
+    bar[1]->events.clicked = [this](ui::Control& button) { Translate(button); };
+    bar[2]->events.clicked = [&source, &result](ui::Control&) {
+      std::string upper = source.text();
+      source.set_text(result.text());
+      result.set_text(upper);
+    };
+    bar[3]->events.clicked = [&source](ui::Control&) { source.set_text(ui::ClipboardText()); };
+    bar[4]->events.clicked = [this](ui::Control&) { ui::SetClipboardText(view_.form.hwnd(), view_.result_text.text()); };
+    bar[5]->events.clicked = [&source, &result](ui::Control&) {
+      source.set_text("");
+      result.set_text("");
+    };
   }
 
  private:
+  void Encode(ui::Control& button) {
+    const int item = ui::ShowPopupMenuAtMouse(view_.form.hwnd(), EncodingMenu());
+    if (item == kPinyin)
+      AppendPinyin(button, view_.source_text.text());
+    else if (auto operation = EncodingOperation(item))
+      view_.result_text.set_text(operation(view_.source_text.text()));
+  }
+
+  void Translate(ui::Control& button) {
+    // "自动" detects the language; the other two translate the named way.
+    const int pairs[] = {-1, 0, 2, 1};
+    const int item = ui::ShowPopupMenuAtMouse(view_.form.hwnd(), TranslationMenu());
+    if (item < 1 || item > 3) return;
+    Request(
+        button,
+        [text = view_.source_text.text(), pair = pairs[item], settings = ReadTranslationSettings(settings_file_)] {
+          return TranslationClient(settings).TranslateYoudao(text, pair);
+        },
+        [this](const std::string& translated) { view_.result_text.set_text(translated); });
+  }
+
   void AppendPinyin(ui::Control& button, const std::string& text) {
     if (busy_) return;
-    tools_["编辑框_翻译结果"].set_text("");
+    view_.result_text.set_text("");
     Request(
         button, [text, settings = ReadTranslationSettings(settings_file_)] { return FetchPinyin(text, settings); },
         [this](const std::optional<std::string>& pinyin) {
           if (pinyin)
-            tools_.get<ui::Edit>("编辑框_翻译结果").Append(*pinyin + "\r\n");
+            view_.result_text.Append(*pinyin + "\r\n");
           else
-            ui::ShowMessage(tools_.hwnd(), "翻译发生错误，请检查您的网络");
+            ui::ShowMessage(view_.form.hwnd(), "翻译发生错误，请检查您的网络");
         });
   }
 
@@ -207,54 +257,44 @@ class TranslationPage {
     if (busy_) return;
     busy_ = true;
     button.Enable(false);
-    tools_.RunInBackground(std::move(work), [this, &button, then = std::move(then)](const auto& answer) {
+    view_.form.RunInBackground(std::move(work), [this, &button, then = std::move(then)](const auto& answer) {
       busy_ = false;
       button.Enable(true);
       then(answer);
     });
   }
 
-  ui::Form& tools_;
+  ToolsView& view_;
   std::wstring settings_file_;
   bool busy_ = false;  // a translation or pinyin request is on its way
 };
 
-// The converter's radio buttons, in the order a text change runs them.
-const struct {
-  const char* radio;
-  std::string (*convert)(const std::string&);
-} kConversions[] = {{"单选框_十到十六", DecimalToHex}, {"单选框_八到十", OctalToDecimal},
-                    {"单选框_二到十", BinaryToDecimal}, {"单选框_十六到十", HexToDecimal},
-                    {"单选框_十到八", DecimalToOctal},  {"单选框_十到二", DecimalToBinary}};
-
-void BindNumberPage(ui::Form& tools) {
-  ui::Control& input = tools["编辑框_欲进制"];
-  ui::Control& result = tools["编辑框_进制结果"];
-  for (const auto& c : kConversions) {
-    auto convert = c.convert;
-    tools[c.radio].events.clicked = [&input, &result, convert](ui::Control&) { result.set_text(convert(input.text())); };
-  }
-  input.events.changed = [&tools](ui::Control&) {
-    for (const auto& c : kConversions) {
-      auto& radio = tools.get<ui::Button>(c.radio);
+void BindNumberPage(ToolsView& view) {
+  ui::Edit& input = view.number_input;
+  ui::Edit& result = view.number_result;
+  for (const auto& [radio, convert] : view.Conversions())
+    radio->events.clicked = [&input, &result, convert = convert](ui::Control&) { result.set_text(convert(input.text())); };
+  input.events.changed = [&view](ui::Control&) {
+    for (const auto& conversion : view.Conversions()) {
+      ui::Button& radio = *conversion.first;
       if (radio.checked()) radio.events.clicked(radio);
     }
   };
-  tools["超级按钮_进制_按钮_复制"].events.clicked = [&tools, &result](ui::Control&) {
-    ui::SetClipboardText(tools.hwnd(), result.text());
+  view.copy_number.events.clicked = [&view](ui::Control&) {
+    ui::SetClipboardText(view.form.hwnd(), view.number_result.text());
   };
-  tools["超级按钮_进制_按钮_粘贴"].events.clicked = [&input](ui::Control&) { input.set_text(ui::ClipboardText()); };
+  view.paste_number.events.clicked = [&input](ui::Control&) { input.set_text(ui::ClipboardText()); };
 
-  auto& keys = tools.get<ui::Edit>("编辑框_键码");
+  ui::Edit& keys = view.key_input;
   keys.text_colour = RGB(0, 0, 255);
-  keys.events.key_down = [&tools, &keys](ui::Control&, ui::KeyEvent& e) {
+  keys.events.key_down = [&view](ui::Control&, ui::KeyEvent& e) {
     const int code = LookupKeyCode(e.key);
     const int state = ModifierState(e.key, (GetKeyState(VK_CONTROL) & 0x8000) != 0, (GetKeyState(VK_SHIFT) & 0x8000) != 0,
                                     (GetKeyState(VK_MENU) & 0x8000) != 0);
-    tools["编辑框_键代码"].set_text(std::to_string(code));
-    tools["编辑框_功能键"].set_text(std::to_string(state));
-    keys.set_text("");
-    keys.set_text(KeyName(code));
+    view.key_code.set_text(std::to_string(code));
+    view.modifier_state.set_text(std::to_string(state));
+    view.key_input.set_text("");
+    view.key_input.set_text(KeyName(code));
   };
 }
 
@@ -281,42 +321,45 @@ ui::ImageFormat SavedFormat(const std::wstring& path, int chosen_filter) {
 // The page "截图": the overlay, then the clipboard's bitmap on the canvas.
 class ScreenCapturePage {
  public:
-  explicit ScreenCapturePage(ui::Form& tools) : tools_(tools) {}
+  explicit ScreenCapturePage(ToolsView& view) : view_(view) {}
 
-  void OnBar(ui::Control& raised) {
-    if (atoi(raised.tag.c_str()) == 1) StartCapture();
-    if (atoi(raised.tag.c_str()) == 2) SavePicture();
+  // The bar: 开始截图, 保存图片.
+  void Bind(const std::vector<ui::SkinButton*>& bar) {
+    bar[0]->events.clicked = [this](ui::Control&) { StartCapture(); };
+    bar[1]->events.clicked = [this](ui::Control&) { SavePicture(); };
+    view_.canvas.events.mouse_down = [this](ui::Control&, const ui::MouseEvent& e) { OnCanvasPressed(e); };
   }
 
   void StartCapture() {
-    OpenCaptureOverlay(GetAncestor(tools_.hwnd(), GA_ROOT), &state_, [this] { ShowCapturedPicture(); });
+    OpenCaptureOverlay(GetAncestor(view_.form.hwnd(), GA_ROOT), &state_, [this] { ShowCapturedPicture(); });
   }
 
   // Whatever bitmap the clipboard holds once the overlay closed, also after a cancel.
   void ShowCapturedPicture() {
-    auto& canvas = tools_.get<ui::PictureBox>("画板1");
+    ui::PictureBox& canvas = view_.canvas;
     canvas.SetPicture({});
-    canvas.SetPicture(ui::Picture(BmpFileFromDib(ui::ClipboardDib(tools_.hwnd()))));
+    canvas.SetPicture(ui::Picture(BmpFileFromDib(ui::ClipboardDib(view_.form.hwnd()))));
     canvas.Move(4, 10, canvas.picture.width(), canvas.picture.height());
     // The frame fills the page below the bar, with the margins of its left
     // edge; measured from the bar's bottom instead, it would end 6 pixels
     // below the page.
-    const ui::Control& page = tools_["分组框_截图"];
-    tools_["分组框_展示图片"].Move(4, 38, page.width() - 10, page.height() - 38 - 4);
+    const ui::Control& page = view_.capture_page;
+    view_.canvas_frame.Move(4, 38, page.width() - 10, page.height() - 38 - 4);
   }
 
   void SavePicture() {
-    const ui::Picture& picture = tools_.get<ui::PictureBox>("画板1").picture;
+    const ui::Picture& picture = view_.canvas.picture;
     int chosen = 1;
     const std::wstring path =
-        ui::AskSaveFile(GetAncestor(tools_.hwnd(), GA_ROOT), kPictureFilter, ".jpg", "", &chosen);
+        ui::AskSaveFile(GetAncestor(view_.form.hwnd(), GA_ROOT), kPictureFilter, ".jpg", "", &chosen);
     if (path.empty()) return;
     ui::WriteFileBytes(path, ui::EncodeImage(picture.bytes(), SavedFormat(path, chosen)));
   }
 
   // The canvas dragged about in its frame, or widened at its right edge.
-  void OnCanvasPressed(ui::Control& canvas, const ui::MouseEvent& e) {
+  void OnCanvasPressed(const ui::MouseEvent& e) {
     if (e.button != 1) return;
+    const ui::Control& canvas = view_.canvas;
     ReleaseCapture();
     POINT cursor{};
     GetCursorPos(&cursor);
@@ -327,7 +370,7 @@ class ScreenCapturePage {
   }
 
  private:
-  ui::Form& tools_;
+  ToolsView& view_;
   // The selection outlives each overlay: the next one starts where the last one left it.
   OverlayState state_{0, 0};
 };
@@ -354,23 +397,22 @@ HBITMAP IconPicture(const std::wstring& ico_path) {
 
 class IconPage {
  public:
-  IconPage(ui::Form& tools, const std::wstring& program_directory)
-      : tools_(tools), folder_(program_directory + L"\\set\\t_lg\\") {}
+  IconPage(ToolsView& view, const std::wstring& program_directory)
+      : view_(view), folder_(program_directory + L"\\set\\t_lg\\") {}
 
-  void OnBar(ui::Control& raised) {
-    switch (atoi(raised.tag.c_str())) {
-      case 1: ExtractIcons(); break;
-      case 2: SaveSelectedIcon(); break;
-      case 3: OpenIconFolder(); break;
-      default: break;
-    }
+  // The bar: 打开文件, 保存图标, and the third opens the icon folder.
+  void Bind(const std::vector<ui::SkinButton*>& bar) {
+    bar[0]->events.clicked = [this](ui::Control&) { ExtractIcons(); };
+    bar[1]->events.clicked = [this](ui::Control&) { SaveSelectedIcon(); };
+    bar[2]->events.clicked = [this](ui::Control&) { OpenIconFolder(); };
+    view_.icon_list.events.double_clicked = [this](ui::Control&) { SaveSelectedIcon(); };
   }
 
   void ExtractIcons() {
     const std::wstring file =
-        ui::AskOpenFile(GetAncestor(tools_.hwnd(), GA_ROOT), "可执行文件(*.exe)|*.exe|所有文件(*.*)|*.*");
+        ui::AskOpenFile(GetAncestor(view_.form.hwnd(), GA_ROOT), "可执行文件(*.exe)|*.exe|所有文件(*.*)|*.*");
     if (file.empty()) return;
-    auto& list = tools_.get<ui::ListView>("超级列表框2");
+    ui::ListView& list = view_.icon_list;
     std::vector<std::wstring> written;
     for (int n = 1;; ++n) {
       const std::wstring target = folder_ + std::to_wstring(n) + L".ico";
@@ -385,10 +427,10 @@ class IconPage {
   }
 
   void SaveSelectedIcon() {
-    const int selected = tools_.get<ui::ListView>("超级列表框2").selection();
+    const int selected = view_.icon_list.selection();
     if (selected < 0) return;  // nothing to save
     const std::string n = std::to_string(selected + 1);
-    const std::wstring path = ui::AskSaveFile(GetAncestor(tools_.hwnd(), GA_ROOT), "ICO图标(*.ico)|*.ico", ".ico", n);
+    const std::wstring path = ui::AskSaveFile(GetAncestor(view_.form.hwnd(), GA_ROOT), "ICO图标(*.ico)|*.ico", ".ico", n);
     if (path.empty()) return;
     CopyFileW((folder_ + ui::Wide(n) + L".ico").c_str(), path.c_str(), FALSE);
   }
@@ -406,52 +448,52 @@ class IconPage {
   }
 
  private:
-  ui::Form& tools_;
+  ToolsView& view_;
   std::wstring folder_;
 };
 
-void OnCreated(ui::Form& tools, const core::PageContext& context) {
+// The tools window: its view and the pages that work in it.
+struct ToolsWindow {
+  ToolsWindow(ui::Form& form, const core::PageContext& context)
+      : view(form),
+        translation(view, core::StartIniPath(context.program_directory)),
+        capture(view),
+        icons(view, context.program_directory) {}
+
+  ToolsView view;
+  TranslationPage translation;
+  ScreenCapturePage capture;
+  IconPage icons;
+};
+
+void BuildBars(ToolsWindow& window, const core::PageContext& context) {
+  ToolsView& view = window.view;
   const core::SkinImages& skin = *context.skin;
-  for (const char* name : {"超级按钮_进制_按钮_粘贴", "超级按钮_进制_按钮_复制"}) {
-    auto& button = tools.get<ui::SkinButton>(name);
-    button.normal_picture = ui::Picture(skin.button_normal);
-    button.hot_picture = ui::Picture(skin.button_hot);
+  for (ui::SkinButton* button : {&view.paste_number, &view.copy_number}) {
+    button->normal_picture = ui::Picture(skin.button_normal);
+    button->hot_picture = ui::Picture(skin.button_hot);
   }
-  const struct {
-    const char* button_template;
-    const char* captions;
-  } bars[] = {{"超级按钮_常用工具", "编码-翻译,进制-键码,截图,图标提取"},
-              {"超级按钮_常用_翻译", "编码,翻译语言, 交换↑↓,粘贴,复制,清空"},
-              {"超级按钮_图标工具", "打开文件,保存图标,全部保存"},
-              {"超级按钮_截图", "开始截图,保存图片"}};
-  for (const auto& bar : bars)
-    context.button_bars->BuildButtonRow(tools.get<ui::SkinButton>(bar.button_template), bar.captions,
-                                        core::SkinBarStyle(skin));
+  const ui::BarStyle style = core::SkinBarStyle(skin);
+  ui::ButtonBarBuilder& bars = *context.button_bars;
+  const auto pages = bars.BuildButtonRow(view.page_bar, "编码-翻译,进制-键码,截图,图标提取", style);
+  for (size_t i = 0; i < pages.size(); ++i)
+    pages[i]->events.clicked = [&view, i](ui::Control&) { view.tabs.Select(static_cast<int>(i)); };
+  window.translation.Bind(bars.BuildButtonRow(view.translation_bar, "编码,翻译语言, 交换↑↓,粘贴,复制,清空", style));
+  window.icons.Bind(bars.BuildButtonRow(view.icon_bar, "打开文件,保存图标,全部保存", style));
+  window.capture.Bind(bars.BuildButtonRow(view.capture_bar, "开始截图,保存图片", style));
 }
 
 }  // namespace
 
 ui::Form* LoadToolsWindow(const core::PageContext& context) {
-  auto* tools = new ui::Form(kToolsWindow, kToolsControls);
-  tools->get<ui::Edit>("编辑框_翻译结果").text_colour = RGB(50, 112, 35);
-  tools->get<ui::Edit>("编辑框_欲翻译").text_colour = RGB(0, 0, 0);
-  (*tools)["超级按钮_常用工具"].events.clicked = [tools](ui::Control& c) { OnTabBarClicked(*tools, c); };
-  auto* translation = new TranslationPage(*tools, core::StartIniPath(context.program_directory));
-  (*tools)["超级按钮_常用_翻译"].events.clicked = [translation](ui::Control& c) { translation->OnToolbar(c); };
-  BindNumberPage(*tools);
-  auto* capture = new ScreenCapturePage(*tools);
-  auto* icons = new IconPage(*tools, context.program_directory);
-  tools->on_destroy = [translation, capture, icons] {
-    delete translation;
-    delete capture;
-    delete icons;
-  };
-  (*tools)["超级按钮_截图"].events.clicked = [capture](ui::Control& c) { capture->OnBar(c); };
-  (*tools)["画板1"].events.mouse_down = [capture](ui::Control& c, const ui::MouseEvent& e) { capture->OnCanvasPressed(c, e); };
-  (*tools)["超级按钮_图标工具"].events.clicked = [icons](ui::Control& c) { icons->OnBar(c); };
-  (*tools)["超级列表框2"].events.double_clicked = [icons](ui::Control&) { icons->SaveSelectedIcon(); };
-  OnCreated(*tools, context);
-  return tools;
+  auto* form = new ui::Form(kToolsWindow, kToolsControls);
+  auto* window = new ToolsWindow(*form, context);
+  form->on_destroy = [window] { delete window; };
+  window->view.result_text.text_colour = RGB(50, 112, 35);
+  window->view.source_text.text_colour = RGB(0, 0, 0);
+  BindNumberPage(window->view);
+  BuildBars(*window, context);
+  return form;
 }
 
 }  // namespace tools

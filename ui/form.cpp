@@ -205,6 +205,12 @@ Form::Form(const FormDef& def, const ControlDef* controls, size_t count, HWND pa
   }
   HWND hwnd = CreateWindowExW(ex_style, window_class, Wide(def.caption ? def.caption : "").c_str(), style, CW_USEDEFAULT,
                               CW_USEDEFAULT, def.width, def.height, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+  // Without its window the form has nothing to put its controls on; the
+  // first control asked for would report a missing name and hide the cause.
+  if (!hwnd) {
+    EndWithFault(std::string("the window \"") + (def.name ? def.name : "") + "\" could not be created (error " +
+                 std::to_string(GetLastError()) + ")");
+  }
   Attach(hwnd, def.name ? def.name : "");
   background_ = std::make_unique<Background>(hwnd);
   for (size_t i = 0; i < count; ++i) Add(controls[i]);
@@ -250,6 +256,10 @@ Control* Form::find(std::string_view name) const {
 Control& Form::operator[](std::string_view name) const {
   if (Control* control = find(name)) return *control;
   MissingControl(name_, name);
+}
+
+void Form::EndWithKindFault(std::string_view name) const {
+  EndWithFault("the control \"" + std::string(name) + "\" in the form \"" + name_ + "\" is of another kind");
 }
 
 void Form::ShowCentred() {

@@ -48,11 +48,18 @@ class Form : public Control {
   // The control of that name. A name the form lacks is a programming error:
   // the program says which name and which form, and ends, in every build.
   Control& operator[](std::string_view name) const;
+  // The same, as the kind of control the caller takes it for; a control of
+  // another kind is the same programming error. Pages bind their controls
+  // this way once, into a view of typed references, when they are built.
   template <typename T>
   T& get(std::string_view name) const {
-    return static_cast<T&>((*this)[name]);
+    Control& control = (*this)[name];
+    T* typed = dynamic_cast<T*>(&control);
+    if (!typed) EndWithKindFault(name);
+    return *typed;
   }
   Control* find(std::string_view name) const;
+  [[noreturn]] void EndWithKindFault(std::string_view name) const;
 
   // Adds a control after creation (for windows that build controls at run time).
   Control* Add(const ControlDef& def);

@@ -145,8 +145,8 @@ struct DownloadEngine::Job {
   std::mutex requests_mutex;
   std::vector<HINTERNET> open_requests;  // closed from outside to stop a blocked read
 
-  int Event(int type, int64_t a, int64_t b, int64_t c = 0, int64_t d = 0) {
-    return task.on_event ? task.on_event(type, a, b, c, d) : 0;
+  void Event(const DownloadEvent& event) {
+    if (task.on_event) task.on_event(event);
   }
   void Log(const std::string& text) {
     if (task.log) task.log(text);
@@ -268,7 +268,7 @@ bool Pump(Job& job, int index, const Opened& opened, int64_t* pos, int64_t end, 
     *pos += got;
     job.done += got;
     job.last_progress = Now();
-    job.Event(kEventReceived, index, got);
+    job.Event(DataReceived{index, static_cast<int64_t>(got)});
     job.Pace();
   }
   return false;
@@ -278,7 +278,7 @@ bool Pump(Job& job, int index, const Opened& opened, int64_t* pos, int64_t end, 
 // length unknown), resuming after breaks. `first` is an already opened body
 // at range.start, or empty.
 void RunConnection(Job& job, int index, ByteRange range, Opened first) {
-  job.Event(kEventConnectionStarted, index, range.start, range.end);
+  job.Event(ConnectionStarted{index, range.start, range.end});
   FileWriter file(job.task.target);
   int64_t pos = range.start;
   bool complete = false;
@@ -304,7 +304,7 @@ void RunConnection(Job& job, int index, ByteRange range, Opened first) {
         complete = true;
         break;
       }
-      job.Event(kEventConnectionFailed, index, pos);
+      job.Event(ConnectionFailed{index, pos});
       job.Log("connection " + std::to_string(index) + " broke at " + std::to_string(pos));
       failures = pos > before ? 1 : failures + 1;
       if (failures < kMaxAttemptsWithoutProgress && !job.stop) Sleep(static_cast<DWORD>(job.task.retry_delay_ms));
@@ -314,7 +314,10 @@ void RunConnection(Job& job, int index, ByteRange range, Opened first) {
     if (first.request) job.Untrack(first.request);
   }
   if (!complete) ++job.failed_connections;
-  job.Event(complete ? kEventConnectionDone : kEventConnectionFailed, index, pos);
+  if (complete)
+    job.Event(ConnectionDone{index, pos});
+  else
+    job.Event(ConnectionFailed{index, pos});
   if (--job.active_connections == 0) SetEvent(job.all_ended);
 }
 
@@ -400,7 +403,7 @@ void RunJob(Job& job) {
       size.QuadPart = job.total;
       SetFilePointerEx(target.get(), size, nullptr, FILE_BEGIN);
       SetEndOfFile(target.get());
-      job.Event(kEventStarted, 0, job.total);
+      job.Event(DownloadStarted{job.total});
       size_told = true;
     }
     target.reset();
@@ -437,8 +440,8 @@ void RunJob(Job& job) {
   job.speed = 0;
   // A body of unknown length that came whole tells its size now.
   bool whole = size_told || (job.failed_connections == 0 && !job.stop && job.done > 0);
-  if (!size_told) job.Event(kEventStarted, 0, whole ? job.done.load() : -1);
-  job.Event(kEventEnded, 0, job.done.load());
+  if (!size_told) job.Event(DownloadStarted{whole ? job.done.load() : -1});
+  job.Event(DownloadEnded{job.done.load()});
 }
 
 }  // namespace

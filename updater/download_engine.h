@@ -13,23 +13,39 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "updater/download_plan.h"
 
 namespace updater {
 
-// Event types passed to the task's event callback.
-enum DownloadEventType : int {
-  kEventStarted = 3,           // b = total size (-1: unknown because the download failed)
-  kEventEnded = 4,             // b = bytes downloaded
-  kEventConnectionStarted = 5, // a = connection, b = start offset, c = end offset (exclusive)
-  kEventConnectionDone = 7,    // a = connection, b = position
-  kEventConnectionFailed = 8,  // a = connection, b = position
-  kEventReceived = 9,          // a = connection, b = size
+// What the engine tells the task's event handler, from its threads.
+struct DownloadStarted {
+  int64_t total;  // the size to download; -1: unknown, because the download failed
 };
-
-using DownloadEventHandler = std::function<int(int type, int64_t a, int64_t b, int64_t c, int64_t d)>;
+struct DownloadEnded {
+  int64_t downloaded;  // bytes written
+};
+struct ConnectionStarted {
+  int connection;
+  int64_t from, to;  // the range it fetches, [from, to); to < 0: the whole body
+};
+struct ConnectionDone {
+  int connection;
+  int64_t position;
+};
+struct ConnectionFailed {
+  int connection;
+  int64_t position;  // where it stopped
+};
+struct DataReceived {
+  int connection;
+  int64_t size;
+};
+using DownloadEvent =
+    std::variant<DownloadStarted, DownloadEnded, ConnectionStarted, ConnectionDone, ConnectionFailed, DataReceived>;
+using DownloadEventHandler = std::function<void(const DownloadEvent& event)>;
 // What the engine says about a download that goes wrong, from its threads.
 using DownloadLog = std::function<void(const std::string& text)>;
 

@@ -14,7 +14,11 @@ namespace updater {
 namespace {
 
 // Posted by the engine's threads; wParam is the event type.
+// The download's start and end, posted from the engine's threads; wParam
+// says which.
 constexpr UINT kDownloadEvent = WM_APP + 0x60;
+constexpr WPARAM kDownloadHasStarted = 1;
+constexpr WPARAM kDownloadHasEnded = 2;
 // Posted by the worker when its work is done; wParam is the work's result.
 constexpr UINT kWorkDone = WM_APP + 0x61;
 
@@ -68,8 +72,20 @@ Updater::~Updater() {
   if (worker_.joinable()) worker_.join();
 }
 
+UpdateView::UpdateView(ui::Form& form)
+    : progress(form.get<ui::ProgressBar>("进度条_下载进度")),
+      percent(form.get<ui::Label>("透明标签_百分比")),
+      status(form.get<ui::Label>("标签_状态")),
+      link(form.get<ui::Label>("超级链接")) {}
+
 int Updater::Run() {
+  // A command line the updater does not take ends it before any window
+  // exists: nothing is created that would have to be taken down again.
+  if (!ParseUpdateCommandLine()) return 0;
   window_ = new ui::Form(kUpdateWindow, kControls);
+  view_.emplace(*window_);
+  window_->set_text(ui::Gbk(job_.caption));
+  view_->link.set_text(ui::Gbk(job_.link_text));
   window_->on_message = [this](UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
     return OnWindowMessage(msg, wp, lp, result);
   };
@@ -77,19 +93,20 @@ int Updater::Run() {
   // so the percentage label drawn on this background looks transparent.
   window_->on_background_painted = [this](HDC dc) { PaintBarBehindPercent(dc); };
   // The percentage lies over the bar and shows it through (PaintBarBehindPercent).
-  SetWindowPos((*window_)["透明标签_百分比"].hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  auto& link = window_->get<ui::Label>("超级链接");
+  SetWindowPos(view_->percent.hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  auto& link = view_->link;
   link.text_colour = RGB(0, 0, 255);
   link.events.mouse_up = [this](ui::Control&, const ui::MouseEvent& e) {
     if (e.button == 1) ShellExecuteW(nullptr, L"open", job_.link_address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
   };
-  window_->get<ui::ProgressBar>("进度条_下载进度").SetRange(0, 100);
+  view_->progress.SetRange(0, 100);
   // Closing destroys the window; the clean-up runs there, once. While the
   // package is being installed the window stays: an install cut short would
   // leave half a program behind.
   window_->on_close = [this] { return !worker_.joinable(); };
   window_->on_destroy = [this] {
     CleanUp();
+    view_.reset();
     window_ = nullptr;
     PostQuitMessage(0);
   };
@@ -98,12 +115,6 @@ int Updater::Run() {
     if (id == kMonitorTimer) RefreshStatistics();
   };
 
-  // The created event: a command line the updater does not take ends it
-  // before its window shows.
-  if (!ParseUpdateCommandLine()) {
-    DestroyWindow(window_->hwnd());
-    return 0;
-  }
   window_->ShowCentred();
   TerminateProcessByName(FileNamePart(job_.program_path));
   StartDownload(job_.download_address);
@@ -114,8 +125,6 @@ bool Updater::ParseUpdateCommandLine() {
   ParsedJob parsed = ParseUpdateArguments(core::SplitArguments(GetCommandLineW()));
   if (parsed.verdict == JobVerdict::WrongFieldCount) return false;
   job_ = parsed.job;
-  window_->set_text(ui::Gbk(job_.caption));
-  (*window_)["超级链接"].set_text(ui::Gbk(job_.link_text));
   if (parsed.verdict == JobVerdict::NotHttp) return false;
   if (parsed.verdict == JobVerdict::UnsupportedKind) {
     ShowNotice(kUnsupportedKindNotice, MB_OK);
@@ -128,7 +137,7 @@ bool Updater::ParseUpdateCommandLine() {
 void Updater::StartDownload(const std::wstring& address) {
   CleanTemp(temp_);
   SetTimer(window_->hwnd(), kDisplayTimer, kTimerPeriodMs, nullptr);
-  window_->get<ui::ProgressBar>("进度条_下载进度").SetBarColour(kBarColour);
+  view_->progress.SetBarColour(kBarColour);
   engine_.Initialise(204000);
   SetTimer(window_->hwnd(), kMonitorTimer, kTimerPeriodMs, nullptr);
   task_.source = ui::Gbk(address);
@@ -136,10 +145,13 @@ void Updater::StartDownload(const std::wstring& address) {
   HWND hwnd = window_->hwnd();
   // On the engine's threads: the start and end events go to the window's
   // thread as messages, so the figures are only ever touched there.
-  task_.on_event = [this, hwnd](int type, int64_t, int64_t b, int64_t, int64_t) {
-    if (type == kEventStarted) announced_total_ = b;
-    if (type == kEventStarted || type == kEventEnded) PostMessageW(hwnd, kDownloadEvent, static_cast<WPARAM>(type), 0);
-    return 0;
+  task_.on_event = [this, hwnd](const DownloadEvent& event) {
+    if (const auto* started = std::get_if<DownloadStarted>(&event)) {
+      announced_total_ = started->total;
+      PostMessageW(hwnd, kDownloadEvent, kDownloadHasStarted, 0);
+    } else if (std::holds_alternative<DownloadEnded>(event)) {
+      PostMessageW(hwnd, kDownloadEvent, kDownloadHasEnded, 0);
+    }
   };
   engine_.AddTask(task_);
 }
@@ -150,11 +162,11 @@ void Updater::RefreshStatistics() {
   stats_.percent = Percent(stats_.done, stats_.total);
 }
 
-void Updater::OnDownloadEvent(int type) {
-  if (type == kEventStarted) {
+void Updater::OnDownloadEvent(WPARAM what) {
+  if (what == kDownloadHasStarted) {
     stats_.state = kRunning;
     stats_.total = announced_total_;
-  } else if (type == kEventEnded) {
+  } else if (what == kDownloadHasEnded) {
     // The engine ends a task only after its connections have ended and the
     // file is closed, so the figures are final here.
     KillTimer(window_->hwnd(), kMonitorTimer);
@@ -169,7 +181,7 @@ void Updater::OnDownloadFailed() {
   // the user's program gone: say that it failed, take away what came, and
   // give the user the program back. The window stays, with its hyperlink.
   KillTimer(window_->hwnd(), kDisplayTimer);
-  (*window_)["标签_状态"].set_text(kDownloadFailedText);
+  view_->status.set_text(kDownloadFailedText);
   log_.Write(L"下载失败：" + job_.download_address + L"，收到 " + std::to_wstring(stats_.done) + L" 字节，共 " +
              std::to_wstring(stats_.total) + L" 字节");
   CleanUp();
@@ -178,11 +190,11 @@ void Updater::OnDownloadFailed() {
 
 void Updater::ShowProgress() {
   if (installing_ || stats_.state == kEndedShort) return;
-  window_->get<ui::ProgressBar>("进度条_下载进度").SetPosition(stats_.percent);
-  auto& percent = (*window_)["透明标签_百分比"];
+  view_->progress.SetPosition(stats_.percent);
+  auto& percent = view_->percent;
   percent.set_text(std::to_string(stats_.percent) + "%");
   percent.Redraw();
-  (*window_)["标签_状态"].set_text(StatusText(stats_.speed, stats_.total, stats_.done));
+  view_->status.set_text(StatusText(stats_.speed, stats_.total, stats_.done));
   if (stats_.state == kComplete) Install();
 }
 
@@ -265,7 +277,7 @@ void Updater::CleanUp() {
 bool Updater::OnWindowMessage(UINT msg, WPARAM wp, LPARAM, LRESULT* result) {
   switch (msg) {
     case kDownloadEvent:
-      OnDownloadEvent(static_cast<int>(wp));
+      OnDownloadEvent(wp);
       *result = 0;
       return true;
     case kWorkDone: {
@@ -281,7 +293,7 @@ bool Updater::OnWindowMessage(UINT msg, WPARAM wp, LPARAM, LRESULT* result) {
 }
 
 void Updater::PaintBarBehindPercent(HDC dc) {
-  HWND bar = (*window_)["进度条_下载进度"].hwnd();
+  HWND bar = view_->progress.hwnd();
   RECT r;
   GetWindowRect(bar, &r);
   MapWindowPoints(HWND_DESKTOP, window_->hwnd(), reinterpret_cast<POINT*>(&r), 2);

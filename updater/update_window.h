@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -21,6 +22,15 @@
 #include "updater/update_job.h"
 
 namespace updater {
+
+// The updater window's controls, bound once to their form names.
+struct UpdateView {
+  explicit UpdateView(ui::Form& form);
+  ui::ProgressBar& progress;
+  ui::Label& percent;  // lies over the bar and shows it through
+  ui::Label& status;
+  ui::Label& link;
+};
 
 // Download states the window acts on.
 enum DownloadState : int {
@@ -54,7 +64,7 @@ class Updater {
   void StartDownload(const std::wstring& address);
   void RefreshStatistics();
   void ShowProgress();
-  void OnDownloadEvent(int type);
+  void OnDownloadEvent(WPARAM what);
   void OnDownloadFailed();
   void Install();
   void OnVerified(SignatureCheck check);
@@ -69,6 +79,7 @@ class Updater {
   void CleanUp();
 
   ui::Form* window_ = nullptr;
+  std::optional<UpdateView> view_;  // while the window is there
   UpdateJob job_;
   TempPaths temp_;
   UpdateLog log_;
