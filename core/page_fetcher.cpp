@@ -4,6 +4,9 @@
 #include <wininet.h>
 
 #include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
 
 #include "core/encoding.h"
 #include "ui/handle.h"
@@ -16,7 +19,15 @@ const char kAgent[] = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
 const char kHttpVersion[] = "HTTP/1.1";
 const char kFormContentType[] = "Content-Type: application/x-www-form-urlencoded\r\n";
 const char kProxyPrefix[] = "http=";
-constexpr DWORD kReadPiece = 64 * 1024;  // larger pieces cost far fewer trips through the client
+// Bytes asked of the client at a time: bench/fetch_bench on a 20 MB page
+// read 64 KB pieces at 0.44x curl's speed, 256 KB at 0.50x, 1 MB at 0.56x,
+// 4 MB no faster. A page of known smaller length gets a piece just larger.
+constexpr DWORD kReadPiece = 1024 * 1024;
+// A body announced larger than this is not reserved for in advance: the
+// announcement is the server's word, the bytes that come are the fact.
+constexpr uint64_t kMaxReserve = 64u << 20;
+// Proxies remembered with a session of their own; others get one a request.
+constexpr size_t kMaxSessions = 8;
 constexpr DWORD kRawHeaderBuffer = 1024;
 // Per step of the client (connect, send, each wait for data): an
 // unreachable or silent server lets the call go after this long.
@@ -81,8 +92,9 @@ struct InternetTraits {
 };
 using Internet = ui::ScopedHandle<HINTERNET, InternetTraits>;
 
-// Set on every handle: Windows hands the client's values down to the
-// handles opened from it, Wine honours them on the request only.
+// Set on the session and on every request: Windows hands the session's
+// values down to the handles opened from it, Wine honours them on the
+// request only.
 void SetTimeouts(const WinInet& net, HINTERNET handle) {
   DWORD ms = kTimeoutMs, retries = 1;
   net.InternetSetOption(handle, INTERNET_OPTION_CONNECT_TIMEOUT, &ms, sizeof(ms));
@@ -107,12 +119,66 @@ std::string RawHeaders(const WinInet& net, HINTERNET request) {
   return BytesToText(ui::Bytes(buffer.begin(), buffer.end()));
 }
 
+// The client sessions of the process, one for direct requests and one for
+// each proxy asked for: like a browser's, they keep connections alive and
+// carry cookies from one request to the next. They are kept for the process,
+// as the module is; WinINet lets several threads use one session at once.
+class Sessions {
+ public:
+  // The session for the proxy text (blank: direct), opened on first use;
+  // *owned is set when the caller must close it (too many proxies to keep).
+  HINTERNET For(const WinInet& net, const std::string& proxy, bool* owned) {
+    const bool direct = proxy.find_first_not_of(' ') == std::string::npos;
+    const std::string key = direct ? std::string() : proxy;
+    *owned = false;
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = sessions_.find(key);
+    if (it != sessions_.end()) return it->second;
+    const std::string proxy_list = kProxyPrefix + proxy;
+    HINTERNET session = net.InternetOpen(kAgent, direct ? INTERNET_OPEN_TYPE_DIRECT : INTERNET_OPEN_TYPE_PROXY,
+                                         direct ? nullptr : proxy_list.c_str(), direct ? nullptr : "", 0);
+    if (!session) return nullptr;
+    SetTimeouts(net, session);
+    if (sessions_.size() < kMaxSessions)
+      sessions_[key] = session;
+    else
+      *owned = true;
+    return session;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<std::string, HINTERNET> sessions_;
+};
+
+Sessions& ProcessSessions() {
+  static Sessions* sessions = new Sessions;  // never destroyed: requests may still run at exit
+  return *sessions;
+}
+
+// The body, read straight after what came before; a length the server
+// announced is reserved for at once, within reason.
+ui::Bytes ReadBody(const WinInet& net, HINTERNET request) {
+  ui::Bytes result;
+  DWORD length = 0, size = sizeof(length);
+  DWORD piece_size = kReadPiece;
+  if (net.HttpQueryInfo(request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &length, &size, nullptr)) {
+    result.reserve(static_cast<size_t>(std::min<uint64_t>(length, kMaxReserve)));
+    // A small page needs no large piece: one a little larger than it sees the end at once.
+    piece_size = std::min<DWORD>(kReadPiece, std::max<DWORD>(length, 4096) + 1);
+  }
+  std::unique_ptr<uint8_t[]> piece(new uint8_t[piece_size]);  // written before it is read
+  DWORD got = 0;
+  while (net.InternetReadFile(request, piece.get(), piece_size, &got) && got)
+    result.insert(result.end(), piece.get(), piece.get() + got);
+  return result;
+}
+
 }  // namespace
 
 ui::Bytes FetchPage(const FetchRequest& asked) {
   const std::string address = CompleteAddress(asked.address);
   const std::string& method = asked.method;
-  const std::string& proxy = asked.proxy;
   const std::string& header_lines = asked.header_lines;
   const std::string& body = asked.body;
   const ResponseKind kind = asked.kind;
@@ -123,17 +189,18 @@ ui::Bytes FetchPage(const FetchRequest& asked) {
   const ConnectionTarget target = TargetOf(address);
   if (!net || target.server.empty() || target.port <= 0 || target.port > 65535) return {};
 
-  const bool direct = proxy.find_first_not_of(' ') == std::string::npos;
-  const std::string proxy_list = kProxyPrefix + proxy;
-  Internet client(net->InternetOpen(kAgent, direct ? INTERNET_OPEN_TYPE_DIRECT : INTERNET_OPEN_TYPE_PROXY,
-                                    direct ? nullptr : proxy_list.c_str(), direct ? nullptr : "", 0));
-  if (!client) return {};
-  SetTimeouts(*net, client.get());
-  Internet connection(net->InternetConnect(client.get(), target.server.c_str(), static_cast<INTERNET_PORT>(target.port),
+  bool owned = false;
+  HINTERNET session = ProcessSessions().For(*net, asked.proxy, &owned);
+  if (!session) return {};
+  Internet client(owned ? session : nullptr);
+  Internet connection(net->InternetConnect(session, target.server.c_str(), static_cast<INTERNET_PORT>(target.port),
                                            nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
   if (!connection) return {};
-  SetTimeouts(*net, connection.get());
-  const DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_UI | (target.secure ? INTERNET_FLAG_SECURE : 0);
+  // Always from the server, and never written to the URL cache: nothing
+  // reads it back, and writing every body into a cache file cost as much
+  // as receiving it.
+  const DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_UI |
+                      (target.secure ? INTERNET_FLAG_SECURE : 0);
   const std::string path = UrlPath(address);
   Internet request(net->HttpOpenRequest(connection.get(), method.empty() ? nullptr : method.c_str(), path.c_str(),
                                         kHttpVersion, nullptr, nullptr, flags, 0));
@@ -147,14 +214,7 @@ ui::Bytes FetchPage(const FetchRequest& asked) {
   if (net->HttpSendRequest(request.get(), headers.c_str(), static_cast<DWORD>(headers.size()),
                            with_body ? const_cast<char*>(body.data()) : nullptr,
                            with_body ? static_cast<DWORD>(body.size()) : 0)) {
-    // Straight into the result, a piece at a time.
-    for (DWORD got = 1; got;) {
-      const size_t had = result.size();
-      result.resize(had + kReadPiece);
-      got = 0;
-      if (!net->InternetReadFile(request.get(), result.data() + had, kReadPiece, &got)) got = 0;
-      result.resize(had + got);
-    }
+    result = ReadBody(*net, request.get());
   }
   const std::string raw_headers = RawHeaders(*net, request.get());
   request.reset();

@@ -1,9 +1,11 @@
 // The page fetcher: one blocking HTTP request through WinINet (bound by name
 // at run time), the whole body read, cookies kept in the system cookie
-// store, the body optionally converted to GBK. A window calls it from a
-// worker (ui::Form::RunInBackground), never from its own thread. Address operations and the marker cutting of fetched
-// text are in core/fetch_text.h. All texts are GBK; lengths and positions
-// count bytes.
+// store, the body optionally converted to GBK. One client session serves
+// the whole process (one more per proxy), so connections stay alive between
+// requests as a browser's do. A window calls it from a worker
+// (ui::Form::RunInBackground), never from its own thread. Address
+// operations and the marker cutting of fetched text are in
+// core/fetch_text.h. All texts are GBK; lengths and positions count bytes.
 #pragma once
 
 #include <string>

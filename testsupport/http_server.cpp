@@ -164,33 +164,46 @@ void LoopbackServer::Accept() {
 
 void LoopbackServer::Answer(uintptr_t socket_value) {
   auto client = static_cast<SOCKET>(socket_value);
+  ++connections_;
   DWORD timeout = 5000;
   setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof(timeout));
-  std::string data;
-  char buffer[4096];
-  bool tls = false;
-  while (!Complete(data)) {
-    int n = recv(client, buffer, sizeof(buffer), 0);
-    if (n <= 0) break;
-    data.append(buffer, static_cast<size_t>(n));
-    // A handshake never ends in a blank line: its first piece is enough to see it.
-    tls = data[0] == kTlsHandshakeByte;
-    if (tls) break;
+  if (keep_alive_) {
+    // As web servers do on kept connections: the last small piece of an
+    // answer goes out at once instead of waiting for the client's ACK.
+    BOOL no_delay = TRUE;
+    setsockopt(client, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&no_delay), sizeof(no_delay));
   }
-  std::string response;
-  bool silent = false;
-  {
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (!data.empty()) requests_.push_back(data);
-    if (tls) ++tls_handshakes_;
-    response = response_;
-    silent = silent_;
-    if (silent) stopped_.wait(lock, [this] { return stopping_; });
-  }
-  if (tls || silent) {
-    // Nothing to say: the connection just ends.
-  } else if (data.empty() || !AnswerResource(socket_value, data)) {
-    SendAll(client, response.data(), response.size());
+  // One request after another while the answers keep the connection.
+  for (bool kept_alive = true, first = true; kept_alive; first = false) {
+    kept_alive = false;
+    std::string data;
+    char buffer[4096];
+    bool tls = false;
+    while (!Complete(data)) {
+      int n = recv(client, buffer, sizeof(buffer), 0);
+      if (n <= 0) break;
+      data.append(buffer, static_cast<size_t>(n));
+      // A handshake never ends in a blank line: its first piece is enough to see it.
+      tls = data[0] == kTlsHandshakeByte;
+      if (tls) break;
+    }
+    // A kept connection the client closed or left idle just ends.
+    if (data.empty() && !first) break;
+    std::string response;
+    bool silent = false;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (!data.empty()) requests_.push_back(data);
+      if (tls) ++tls_handshakes_;
+      response = response_;
+      silent = silent_;
+      if (silent) stopped_.wait(lock, [this] { return stopping_; });
+    }
+    if (tls || silent) {
+      // Nothing to say: the connection just ends.
+    } else if (data.empty() || !AnswerResource(socket_value, data, &kept_alive)) {
+      SendAll(client, response.data(), response.size());
+    }
   }
   shutdown(client, SD_SEND);
   {
@@ -200,7 +213,7 @@ void LoopbackServer::Answer(uintptr_t socket_value) {
   closesocket(client);
 }
 
-bool LoopbackServer::AnswerResource(uintptr_t socket_value, const std::string& request) {
+bool LoopbackServer::AnswerResource(uintptr_t socket_value, const std::string& request, bool* kept_alive) {
   auto client = static_cast<SOCKET>(socket_value);
   size_t space = request.find(' ');
   size_t end = request.find(' ', space + 1);
@@ -270,7 +283,9 @@ bool LoopbackServer::AnswerResource(uintptr_t socket_value, const std::string& r
     head += "Content-Range: bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" + std::to_string(size) +
             "\r\n";
   if (resource.length) head += "Content-Length: " + std::to_string(count) + "\r\n";
-  head += "Connection: close\r\n\r\n";
+  const bool keep = keep_alive_ && resource.length && cut_after < 0 && !resource.delay_ms &&
+                    resource.bytes_per_second <= 0 && head_lower.find("\r\nconnection: close") == std::string::npos;
+  head += keep ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
   if (!SendAll(client, head.data(), head.size())) return true;
   if (request.compare(0, 5, "HEAD ") == 0) return true;
 
@@ -298,6 +313,7 @@ bool LoopbackServer::AnswerResource(uintptr_t socket_value, const std::string& r
     linger hard{1, 0};
     setsockopt(client, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&hard), sizeof(hard));
   }
+  *kept_alive = keep && sent == count;
   return true;
 }
 

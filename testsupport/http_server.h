@@ -69,16 +69,25 @@ class LoopbackServer {
   void SetSilent(bool silent);
   // While a path is held, its requests are recorded and their answers wait.
   void Hold(const std::string& path, bool hold);
+  // Whole 200 answers of resources keep their connection open for the next
+  // request, as a web server's do; every other answer still closes it. Off
+  // unless set.
+  void SetKeepAlive(bool keep_alive) { keep_alive_ = keep_alive; }
+  // Connections accepted so far.
+  int Connections() const { return connections_; }
 
  private:
   void Accept();
   void Answer(uintptr_t client);
-  bool AnswerResource(uintptr_t client, const std::string& request);
+  // *kept_alive: the answer left the connection open for another request.
+  bool AnswerResource(uintptr_t client, const std::string& request, bool* kept_alive);
   bool AnswerChunked(uintptr_t client, const std::string& request, const Resource& resource);
   uintptr_t listener_ = ~uintptr_t{0};
   int port_ = 0;
   bool stopping_ = false;
   bool silent_ = false;
+  std::atomic<bool> keep_alive_{false};
+  std::atomic<int> connections_{0};
   mutable std::mutex mutex_;
   std::condition_variable stopped_;
   std::vector<std::string> requests_;
