@@ -24,7 +24,6 @@ const ui::FormDef kMainWindow{"Korrin", "Korrin", 646, 496, true, RGB(1, 52, 110
 const ui::ControlDef kMainControls[] = {
     // kind                name              parent        place     size     text  flags
     {Kind::PictureBox,     "图片框_首页",     "",           8, 96,    300, 200},
-    {Kind::WebBrowser,     "超文本浏览框1",   "图片框_首页", 0, 0,     200, 144, "",   ui::kHidden},
     {Kind::PictureBox,     "图片框_web抓包",  "",           48, 112,  300, 200},
     {Kind::PictureBox,     "图片框_常用工具", "",           80, 128,  300, 200},
     {Kind::PictureBox,     "图片框_窗口探测", "",           96, 144,  300, 200},
@@ -46,6 +45,11 @@ const ui::ControlDef kMainControls[] = {
 };
 // clang-format on
 
+// The home page's browser, made with its first navigation after the
+// window's first paint: creating the browser control is a good part of a
+// start.
+const ui::ControlDef kHomeBrowser = {Kind::WebBrowser, "超文本浏览框1", "图片框_首页", 0, 0, 200, 144, "", ui::kHidden};
+
 // Normal and highlighted navigation pictures, in page order.
 const wchar_t* const kNavPictures[][2] = {{L"NAV_HOME", L"NAV_HOME_HOT"},
                                           {L"NAV_CAPTURE", L"NAV_CAPTURE_HOT"},
@@ -65,7 +69,6 @@ struct MainView {
   explicit MainView(ui::Form& form)
       : form(form),
         home_page(form.get<ui::PictureBox>("图片框_首页")),
-        browser(form.get<ui::WebBrowser>("超文本浏览框1")),
         logo_cell(form.get<ui::PictureBox>("图片框_logo1")),
         settings(form.get<ui::SkinButton>("超级按钮_设置")),
         status_line(form.get<ui::Label>("标签_状态条")),
@@ -84,7 +87,7 @@ struct MainView {
 
   ui::Form& form;
   ui::PictureBox& home_page;
-  ui::WebBrowser& browser;
+  ui::WebBrowser* browser = nullptr;  // made at the first activation (kHomeBrowser)
   ui::PictureBox& logo_cell;  // template of the logo wall's cells
   ui::SkinButton& settings;
   ui::Label& status_line;
@@ -114,6 +117,13 @@ struct StartUp {
 // The main window: its view, what it shows (the page, the pin) and how far
 // its start has come.
 class MainPage {
+  // A page window hosted in a page box of the main window.
+  struct HostedPage {
+    ui::Form* (*load)(const core::PageContext&);
+    ui::PictureBox& box;
+    bool built = false;
+  };
+
  public:
   explicit MainPage(ui::Form& form) : view_(form) {}
 
@@ -125,6 +135,7 @@ class MainPage {
   }
 
   void ShowPage(size_t index) {
+    BuildPageShownIn(index < view_.page_boxes.size() ? view_.page_boxes[index] : nullptr);
     SelectNavButton(index);
     for (ui::Control* box : view_.page_boxes) box->Show(false);
     if (index < view_.page_boxes.size()) view_.page_boxes[index]->Show(true);
@@ -186,13 +197,48 @@ class MainPage {
     RunLogoFeed(view_.form, view_.logo_cell);
   }
 
+  // The home page and the logo wall come after the window's first paint.
   void OnFirstActivated() {
-    ui::WebBrowser& browser = view_.browser;
-    browser.Move(0, 0, 640, 340);
-    browser.Show(true);
-    browser.Navigate(std::wstring_view(HomePageAddress(core::ProgramDirectory())));
-    start_.activated = true;
-    RunLogoFeedWhenDue();
+    view_.form.RunInSlices([this] {
+      if (view_.form.Add(kHomeBrowser)) view_.browser = &view_.form.get<ui::WebBrowser>(kHomeBrowser.name);
+      start_.activated = true;
+      if (!view_.browser) {
+        RunLogoFeedWhenDue();
+        return false;
+      }
+      ui::WebBrowser& browser = *view_.browser;
+      browser.Move(0, 0, 640, 340);
+      browser.Show(true);
+      browser.Navigate(std::wstring_view(HomePageAddress(core::ProgramDirectory())));
+      RunLogoFeedWhenDue();
+      return false;
+    });
+  }
+
+  // The pages hosted in the page boxes (spy, tools, capture) are built when
+  // first shown, or one at a time once the window has shown, whichever
+  // comes first: the window does not wait for pages nobody looks at yet.
+  void BuildPageShownIn(const ui::Control* box) {
+    for (HostedPage& page : hosted_)
+      if (&page.box == box) BuildPage(page);
+  }
+  void BuildPage(HostedPage& page) {
+    if (page.built) return;
+    page.built = true;
+    ui::Form* window = page.load(context_);
+    window->EmbedIn(page.box.hwnd());
+    window->Move(0, 0, page.box.width(), page.box.height());
+    window->Show(true);
+  }
+  // One page not built yet; false when none is left.
+  bool BuildNextPage() {
+    for (HostedPage& page : hosted_) {
+      if (!page.built) {
+        BuildPage(page);
+        return true;
+      }
+    }
+    return false;
   }
 
   // Shows the main window once it is built; the first call does it.
@@ -201,6 +247,7 @@ class MainPage {
     start_.shown = true;
     KillTimer(view_.form.hwnd(), kShowTimer);
     view_.form.ShowCentred();
+    view_.form.RunInSlices([this] { return BuildNextPage(); });
   }
 
   // The feed page arrived: its question comes before the window when it
@@ -231,20 +278,7 @@ class MainPage {
     // At the start every page box shows; the home page's lies on top.
     SelectNavButton(0);
 
-    const core::PageContext context{dir, &App().skin, &App().button_bar_builder};
-    struct Hosted {
-      ui::Form* (*load)(const core::PageContext&);
-      ui::Control& page_box;
-    } const hosted[] = {{spy::LoadSpyWindow, view_.spy_page()},
-                        {tools::LoadToolsWindow, view_.tools_page()},
-                        {capture::LoadCaptureWindow, view_.capture_page()}};
-    for (const Hosted& h : hosted) {
-      ui::Form* window = h.load(context);
-      window->EmbedIn(h.page_box.hwnd());
-      window->Move(0, 0, h.page_box.width(), h.page_box.height());
-      window->Show(true);
-    }
-
+    context_ = core::PageContext{dir, &App().skin, &App().button_bar_builder};
     for (const wchar_t* folder : {L"\\set\\images", L"\\set\\logo", L"\\set\\t_lg"}) core::EnsureFolder(dir + folder);
 
     ApplyLayout();
@@ -261,7 +295,10 @@ class MainPage {
   MainView view_;
   bool pinned_ = false;  // the window stays above the others
   StartUp start_;
-
+  core::PageContext context_;
+  HostedPage hosted_[3] = {{spy::LoadSpyWindow, view_.spy_page()},
+                           {tools::LoadToolsWindow, view_.tools_page()},
+                           {capture::LoadCaptureWindow, view_.capture_page()}};
 };
 
 void Bind(MainPage& page) {

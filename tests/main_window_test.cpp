@@ -63,13 +63,14 @@ TEST_F(MainWindowTest, StartsAt648By451WithTheHomePageShownAndTheFirstButtonSele
   EXPECT_TRUE(top == Control(L"图片框_首页") || IsChild(Control(L"图片框_首页"), top));
   EXPECT_FALSE(IsWindowEnabled(Control(L"顶部导航1")));
   for (int i = 1; i < 5; ++i) EXPECT_TRUE(IsWindowEnabled(Control(kNavButtons[i])));
-  // The hosted windows sit in their page boxes.
+  // The hosted windows sit in their page boxes; they are built right after
+  // the main window has shown.
   const std::pair<const wchar_t*, const wchar_t*> hosted[] = {{L"窗口_窗口探测", L"图片框_窗口探测"},
                                                               {L"窗口_常用工具", L"图片框_常用工具"},
                                                               {L"窗口_web抓包", L"图片框_web抓包"}};
   for (const auto& [window, box] : hosted) {
-    HWND w = Control(window);
-    ASSERT_TRUE(w) << window;
+    HWND w = nullptr;
+    ASSERT_TRUE(drive::WaitUntil([&, name = window] { return (w = Control(name)) != nullptr; })) << window;
     EXPECT_EQ(GetParent(w), Control(box));
     RECT wr = drive::RectInParent(w);
     EXPECT_EQ(wr.left, 0);
