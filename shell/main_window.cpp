@@ -200,16 +200,13 @@ class MainPage {
   // The home page and the logo wall come after the window's first paint.
   void OnFirstActivated() {
     view_.form.RunInSlices([this] {
-      if (view_.form.Add(kHomeBrowser)) view_.browser = &view_.form.get<ui::WebBrowser>(kHomeBrowser.name);
-      start_.activated = true;
-      if (!view_.browser) {
-        RunLogoFeedWhenDue();
-        return false;
+      if (view_.form.Add(kHomeBrowser)) {
+        view_.browser = &view_.form.get<ui::WebBrowser>(kHomeBrowser.name);
+        view_.browser->Move(0, 0, 640, 340);
+        view_.browser->Show(true);
+        view_.browser->Navigate(std::wstring_view(HomePageAddress(core::ProgramDirectory())));
       }
-      ui::WebBrowser& browser = *view_.browser;
-      browser.Move(0, 0, 640, 340);
-      browser.Show(true);
-      browser.Navigate(std::wstring_view(HomePageAddress(core::ProgramDirectory())));
+      start_.activated = true;
       RunLogoFeedWhenDue();
       return false;
     });
