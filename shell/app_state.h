@@ -1,5 +1,6 @@
-// Process-wide state of Korrin: made at program entry before the first window
-// and released by the one exit clean-up.
+// What the whole of Korrin shares (the skin, the bar builder, the feed's
+// article), made at program entry before the first window and released by
+// the one exit clean-up. Pages keep their own state.
 #pragma once
 
 #include <string>
@@ -17,11 +18,6 @@ struct AppState {
   // The feed page as the update check read it; the logo feed reads the
   // article again at first activation.
   std::string feed_article;
-  std::string official_address;
-  std::string download_address;
-  // The about page's placeholder logo: what its cells open and show.
-  std::string placeholder_address;
-  ui::Bytes placeholder_image;
 };
 
 // Made by CreateAppState at entry; valid until the exit clean-up.

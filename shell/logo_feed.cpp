@@ -67,11 +67,14 @@ ui::Picture CellPicture(const std::wstring& file, const ui::Picture& placeholder
   return picture.empty() ? placeholder : picture;
 }
 
+// `placeholder_image` and `placeholder_address` are what a cell without a
+// logo of its own shows and opens.
 void BuildLogoWall(const ui::PictureBox& cell_template, const std::wstring& folder,
-                   const std::vector<std::string>& cell_files, const std::vector<std::string>& ad_addresses) {
-  const ui::Picture placeholder(App().placeholder_image);
+                   const std::vector<std::string>& cell_files, const std::vector<std::string>& ad_addresses,
+                   const ui::Bytes& placeholder_image, const std::string& placeholder_address) {
+  const ui::Picture placeholder(placeholder_image);
   for (const core::LogoCell& cell : core::LayOutLogoWall(cell_template.left(), cell_template.top(), cell_files.size(),
-                                             ad_addresses, App().placeholder_address)) {
+                                             ad_addresses, placeholder_address)) {
     auto* copy = static_cast<ui::PictureBox*>(cell_template.Copy());
     if (!copy) continue;
     copy->Move(cell.left, cell.top, cell_template.width(), cell_template.height());
@@ -106,12 +109,11 @@ void RunLogoFeed(ui::Form& main, const ui::PictureBox& cell_template) {
   const std::wstring folder = core::ProgramDirectory() + L"\\set\\logo\\";
   const core::LogoFeed feed = core::ReadLogoFeed(App().feed_article);
   const core::LogoCachePlan plan = core::PlanLogoCache(feed, ReadCacheState(folder, feed.ad_logos.size()));
-  App().placeholder_address = feed.placeholder_address;
   // The pictures arrive on a worker; the wall is built when all are there.
   main.RunInBackground([folder, plan] { return UpdateCache(folder, plan); },
-                       [&cell_template, folder, cells = plan.cell_files, ads = feed.ad_addresses](ui::Bytes placeholder) {
-                         App().placeholder_image = std::move(placeholder);
-                         BuildLogoWall(cell_template, folder, cells, ads);
+                       [&cell_template, folder, cells = plan.cell_files, ads = feed.ad_addresses,
+                        placeholder_address = feed.placeholder_address](const ui::Bytes& placeholder) {
+                         BuildLogoWall(cell_template, folder, cells, ads, placeholder, placeholder_address);
                        });
 }
 

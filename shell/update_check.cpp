@@ -26,14 +26,12 @@ void ApplyFeedPage(HWND owner, ui::Control& status_line, const std::string& page
   AppState& app = App();
   app.feed_article = core::FeedArticle(page);
   const core::UpdateFeed feed = core::ReadUpdateFeed(app.feed_article);
-  app.official_address = feed.official_address;
-  app.download_address = feed.download_address;
 
   // No version means no feed: asking to update to nothing helps no one.
   if (core::OffersUpdate(feed.version) &&
       ui::ShowMessage(owner, core::UpdateQuestionText(feed.version), core::kUpdateQuestionCaption,
                       MB_YESNO | MB_ICONINFORMATION) == IDYES)
-    StartUpdater(core::FeedField(app.feed_article, "下载地址"), app.official_address);
+    StartUpdater(core::FeedField(app.feed_article, "下载地址"), feed.official_address);
   status_line.set_text(core::UpdateStatusText(feed));
 }
 
