@@ -1,11 +1,15 @@
 // The page fetcher against curl, on the same loopback server in the same
 // run: a 1 KB page asked for 200 times (curl fetches the 200 over one
 // kept-alive connection) and a 20 MB page, twice each. Prints the time of
-// both, their ratio and the goal. Run it under Wine from the build tree:
+// both, their ratio and the goal; for the 20 MB page also WinINet by itself
+// and a bare socket (what the client library and the machine allow), and
+// what keeping 20 MB in fresh memory costs: curl writes to /dev/null, the
+// fetcher hands the body back. Run it under Wine from the build tree:
 //   ./wine-run.sh bench/fetch_bench.exe
 // curl is the Linux /usr/bin/curl, which Wine starts like any program.
 #include <winsock2.h>
 #include <windows.h>
+#include <wininet.h>
 
 #include <algorithm>
 #include <chrono>
@@ -80,19 +84,21 @@ std::string Pseudorandom(size_t size) {
   return body;
 }
 
-// FetchPage asked `times` times; false when a body came back wrong.
+// FetchPage asked `times` times; false when a body came back wrong. Only
+// the calls are timed, not the checking of what they brought.
 bool Fetch(const std::string& url, int times, const std::string& expected, double* seconds) {
-  const auto start = Clock::now();
   bool right = true;
+  *seconds = 0;
   for (int i = 0; i < times; ++i) {
-    const ui::Bytes body = core::FetchPage(core::FetchRequest(url));
+    const auto start = Clock::now();
+    ui::Bytes body = core::FetchPage(core::FetchRequest(url));
+    *seconds += Seconds(start);
     if (body.size() != expected.size())
       std::printf("%s: %zu bytes instead of %zu\n", url.c_str(), body.size(), expected.size());
-    right = right && body.size() == expected.size() && std::equal(body.begin(), body.end(), expected.begin(), [](uint8_t a, char b) {
-              return a == static_cast<uint8_t>(b);
-            });
+    right = right && body.size() == expected.size() &&
+            std::equal(body.begin(), body.end(), expected.begin(),
+                       [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); });
   }
-  *seconds = Seconds(start);
   return right;
 }
 
@@ -117,6 +123,38 @@ double BareSocketSeconds(int port, const std::string& path, size_t size) {
   const double seconds = Seconds(start);
   closesocket(s);
   return total >= size ? seconds : -1;
+}
+
+// WinINet by itself: one request on a session of its own, the body read a
+// megabyte at a time and thrown away, nothing of the fetcher around it.
+double BareWinInetSeconds(const std::string& url, size_t size) {
+  HINTERNET session = InternetOpenA("fetch_bench", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+  if (!session) return -1;
+  std::vector<char> piece(1 << 20);
+  size_t total = 0;
+  const auto start = Clock::now();
+  if (HINTERNET request = InternetOpenUrlA(session, url.c_str(), nullptr, 0,
+                                           INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0)) {
+    DWORD got = 0;
+    while (InternetReadFile(request, piece.data(), static_cast<DWORD>(piece.size()), &got) && got) total += got;
+    InternetCloseHandle(request);
+  }
+  const double seconds = Seconds(start);
+  InternetCloseHandle(session);
+  return total == size ? seconds : -1;
+}
+
+// What keeping a body costs without any network: fresh memory for it,
+// filled a megabyte at a time, as the fetcher fills it.
+double KeepingSeconds(size_t size) {
+  std::vector<uint8_t> piece(1 << 20, 7);
+  const auto start = Clock::now();
+  std::vector<uint8_t> kept;
+  kept.reserve(size);
+  for (size_t at = 0; at < size; at += piece.size())
+    kept.insert(kept.end(), piece.begin(), piece.begin() + static_cast<long>(std::min(piece.size(), size - at)));
+  const double seconds = Seconds(start);
+  return kept.size() == size ? seconds : -1;
 }
 
 void Report(const char* what, double ours, double curl, double goal) {
@@ -157,6 +195,11 @@ int main() {
     Report("1 KB page, a request", ours / kSmallRequests, curl / kSmallRequests, 0.5);
     right = Fetch(big_url, 1, big.body, &ours) && right;
     Report("20 MB page", ours, CurlSeconds(big_url, 1, kBigSize), 0.8);
+    const double wininet = BareWinInetSeconds(big_url, kBigSize);
+    std::printf("%-22s WinINet alone, body thrown away:            %8.2f ms, %.2fx curl's speed\n", "20 MB page",
+                wininet * 1000, CurlSeconds(big_url, 1, kBigSize) / wininet);
+    const double keeping = KeepingSeconds(kBigSize);
+    std::printf("%-22s keeping 20 MB in fresh memory, no network:  %8.2f ms\n", "20 MB page", keeping * 1000);
     const double bare = BareSocketSeconds(server.port(), "/big", kBigSize);
     std::printf("%-22s bare socket of this process, no HTTP client: %8.2f ms, %.2fx curl's speed\n", "20 MB page",
                 bare * 1000, CurlSeconds(big_url, 1, kBigSize) / bare);
