@@ -1,5 +1,6 @@
 #include "tools/tools_window.h"
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -179,11 +180,13 @@ struct ToolsView {
   ui::SkinButton& icon_bar;  // template of open file, save icon, open folder
 
   // The converter's radio buttons with their conversions, in the order a
-  // text change runs them.
-  std::vector<std::pair<ui::Button*, std::string (*)(const std::string&)>> Conversions() {
-    return {{&decimal_to_hex, DecimalToHex},       {&octal_to_decimal, OctalToDecimal},
-            {&binary_to_decimal, BinaryToDecimal}, {&hex_to_decimal, HexToDecimal},
-            {&decimal_to_octal, DecimalToOctal},   {&decimal_to_binary, DecimalToBinary}};
+  // text change runs them; asked for on every key typed into the input, so
+  // a fixed array, not a list made on the heap.
+  using Conversion = std::pair<ui::Button*, std::string (*)(const std::string&)>;
+  std::array<Conversion, 6> Conversions() {
+    return {{{&decimal_to_hex, DecimalToHex},       {&octal_to_decimal, OctalToDecimal},
+             {&binary_to_decimal, BinaryToDecimal}, {&hex_to_decimal, HexToDecimal},
+             {&decimal_to_octal, DecimalToOctal},   {&decimal_to_binary, DecimalToBinary}}};
   }
 };
 
