@@ -5,8 +5,14 @@
 // records per second delivered with the capture open (and whether any was
 // lost). Run from the build tree: the provider comes from the staged program
 // directory (KORRIN_STAGE, else build/<arch>/stage beside this program).
+//
+// The HTTPS case, when run under testsupport/with_tls_server.sh: the same
+// 20,000 writes of 16 bytes as the body of one HTTPS POST through WinINet,
+// each encrypted by Schannel into a TLS record of its own, the same three
+// ways; with the capture open each write is a record of plain text.
 #include <winsock2.h>
 #include <windows.h>
+#include <wininet.h>
 
 #include <algorithm>
 #include <atomic>
@@ -64,6 +70,39 @@ double SendLoop(SOCKET s) {
   return kCalls / Seconds(start, Now());
 }
 
+// One HTTPS POST to the TLS server whose body is kCalls writes of 16 bytes;
+// writes per second, 0 when the request failed.
+double HttpsWriteLoop(int port) {
+  HINTERNET session = InternetOpenW(L"capture_bench", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+  HINTERNET connection =
+      InternetConnectW(session, L"localhost", static_cast<INTERNET_PORT>(port), nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+  HINTERNET request = HttpOpenRequestW(connection, L"POST", L"/sink", nullptr, nullptr, nullptr,
+                                       INTERNET_FLAG_SECURE | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_RELOAD, 0);
+  INTERNET_BUFFERSW buffers{};
+  buffers.dwStructSize = sizeof(buffers);
+  buffers.dwBufferTotal = kCalls * 16;
+  double rate = 0;
+  if (request && HttpSendRequestExW(request, &buffers, nullptr, 0, 0)) {
+    const char data[] = "name=value&x=1\r\n";
+    const LARGE_INTEGER start = Now();
+    DWORD written = 0;
+    int i = 0;
+    while (i < kCalls && InternetWriteFile(request, data, 16, &written)) ++i;
+    const double seconds = Seconds(start, Now());
+    if (i == kCalls && HttpEndRequestW(request, nullptr, 0, 0)) {
+      char answer[256];
+      DWORD got = 0;
+      while (InternetReadFile(request, answer, sizeof(answer), &got) && got) {
+      }
+      rate = kCalls / seconds;
+    }
+  }
+  if (request) InternetCloseHandle(request);
+  if (connection) InternetCloseHandle(connection);
+  if (session) InternetCloseHandle(session);
+  return rate;
+}
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -117,6 +156,14 @@ int main() {
   SendLoop(sink.pair.client);  // warms the socket and the sink up
   std::vector<double> unhooked;
   for (int i = 0; i < kRounds; ++i) unhooked.push_back(SendLoop(sink.pair.client));
+  wchar_t port_text[16] = {};
+  GetEnvironmentVariableW(L"KORRIN_TLS_PORT", port_text, 16);
+  const int tls_port = _wtoi(port_text);
+  std::vector<double> https_unhooked, https_closed;
+  if (tls_port) {
+    HttpsWriteLoop(tls_port);  // the handshake's first costs
+    for (int i = 0; i < kRounds; ++i) https_unhooked.push_back(HttpsWriteLoop(tls_port));
+  }
 
   // The provider, with the capture closed: wait until send is patched.
   unsigned char before[16];
@@ -127,8 +174,11 @@ int main() {
     return 1;
   }
   for (int i = 0; i < 500 && std::equal(before, before + 16, send_code); ++i) Sleep(10);
+  Sleep(200);  // the protection calls are hooked just after the socket calls
   std::vector<double> closed;
   for (int i = 0; i < kRounds; ++i) closed.push_back(SendLoop(sink.pair.client));
+  if (tls_port)
+    for (int i = 0; i < kRounds; ++i) https_closed.push_back(HttpsWriteLoop(tls_port));
 
   // Open: the sends run on a thread of their own while this one receives.
   component.Open(receiver.hwnd());
@@ -141,13 +191,46 @@ int main() {
   Pump(200);
   const double delivery_seconds = Seconds(start, last_delivery);
 
+  const long plain_delivered = delivered.load();
+  const uint64_t plain_dropped = component.dropped();
+
+  // HTTPS with the capture open: the request's header, its 20,000 writes
+  // and the answer.
+  double https_open = 0, https_delivery_seconds = 0;
+  long https_delivered = 0;
+  if (tls_port) {
+    delivered = 0;
+    const LARGE_INTEGER https_start = Now();
+    std::thread poster([&] { https_open = HttpsWriteLoop(tls_port); });
+    const ULONGLONG https_give_up = GetTickCount64() + 60000;
+    while (delivered < kCalls && GetTickCount64() < https_give_up) Pump(20);
+    poster.join();
+    Pump(200);
+    https_delivered = delivered.load();
+    https_delivery_seconds = Seconds(https_start, last_delivery);
+  }
+
   const double u = Median(unhooked), c = Median(closed);
   std::printf("sends of 16 bytes, %d per round, median of %d rounds\n", kCalls, kRounds);
   std::printf("  unhooked:             %9.0f calls/s\n", u);
   std::printf("  hooked, capture closed: %7.0f calls/s  (%.3f x unhooked; goal >= 0.95)\n", c, c / u);
   std::printf("  hooked, capture open:   %7.0f calls/s\n", open_rate);
   std::printf("  delivered: %ld of %d records in %.3f s = %.0f records/s (goal >= 5000, none lost); dropped %llu\n",
-              delivered.load(), kCalls, delivery_seconds, delivered / delivery_seconds,
-              static_cast<unsigned long long>(component.dropped()));
+              plain_delivered, kCalls, delivery_seconds, plain_delivered / delivery_seconds,
+              static_cast<unsigned long long>(plain_dropped));
+  if (!tls_port) {
+    std::printf("HTTPS case not run: run this under testsupport/with_tls_server.sh\n");
+    return 0;
+  }
+  const double hu = Median(https_unhooked), hc = Median(https_closed);
+  std::printf("HTTPS: one POST whose body is %d writes of 16 bytes, median of %d rounds\n", kCalls, kRounds);
+  std::printf("  unhooked:             %9.0f writes/s\n", hu);
+  std::printf("  hooked, capture closed: %7.0f writes/s  (%.3f x unhooked; goal >= 0.95)\n", hc, hu > 0 ? hc / hu : 0.0);
+  std::printf("  hooked, capture open:   %7.0f writes/s\n", https_open);
+  std::printf("  delivered: %ld records (%d writes, the header and the answer) in %.3f s = %.0f records/s"
+              " (goal >= 5000, none lost); dropped %llu\n",
+              https_delivered, kCalls, https_delivery_seconds,
+              https_delivery_seconds > 0 ? https_delivered / https_delivery_seconds : 0.0,
+              static_cast<unsigned long long>(component.dropped() - plain_dropped));
   return 0;
 }

@@ -73,6 +73,8 @@ const ui::ControlDef kCaptureControls[] = {
 
 const char kStatusClosed[] = "抓包状态【关闭】";
 const char kStatusPaused[] = "抓包状态【暂停】";
+// The selected record came over HTTPS (decrypted inside the browser).
+const char kHttpsRow[] = "HTTPS 明文";
 const char kBrowserClass[] = "mzqrsievo";
 const char kBrowserExe[] = "sievo.exe";
 
@@ -198,7 +200,10 @@ class CapturePage {
     model_.capture.active = false;
   }
 
-  void Clear() { view_.record_list.Clear(); }
+  void Clear() {
+    view_.record_list.Clear();
+    view_.status_bar.SetPartText(2, "");
+  }
 
   // sievo from the program's own tool folder, waited for until it takes
   // input (a second at most); a start that fails is not told. On a worker.
@@ -246,7 +251,7 @@ class CapturePage {
     const CaptureDecision d = next.call.kind == capture::CallKind::kSend
                                   ? OnCaptureSend(&model_.capture, options, next.process_id, next.call.data)
                                   : OnCaptureReceive(&model_.capture, options, next.process_id, next.call.data);
-    if (d.add) AddCaptureRecord(d.direction, d.prefix, d.text);
+    if (d.add) AddCaptureRecord(d.direction, d.prefix, d.text, next.call.channel);
     if (d.paused) {
       model_.status = kStatusPaused;
       ShowStatus();
@@ -265,9 +270,14 @@ class CapturePage {
     return o;
   }
 
-  void AddCaptureRecord(const std::string& direction, const std::string& prefix, const std::string& text) {
+  // A row keeps the channel its data came over beside its cells.
+  void AddCaptureRecord(const std::string& direction, const std::string& prefix, const std::string& text,
+                        capture::Channel channel) {
     ui::ListView& list = view_.record_list;
-    list.AddRow({core::NumberText(list.count()), direction, prefix, text});
+    list.AddRow({core::NumberText(list.count()), direction, prefix, text}, static_cast<LPARAM>(channel));
+  }
+  bool OverTls(int row) const {
+    return row >= 0 && view_.record_list.row_data(row) == static_cast<LPARAM>(capture::Channel::kTls);
   }
 
   // Status part 1: the capture's state, and the calls the browser had to
@@ -280,9 +290,12 @@ class CapturePage {
 
   // ---- Record list, data box and the record menu
 
+  // The row's data in the data box; the status bar's last part says when it
+  // came over an HTTPS connection, taken as plain text inside the browser.
   void ShowSelectedRow() {
     const int row = view_.record_list.selection();
     view_.record_data.set_text(row < 0 ? std::string() : view_.record_list.cell(row, 3));
+    view_.status_bar.SetPartText(2, OverTls(row) ? kHttpsRow : "");
   }
 
   void OnRecordMenu() {
@@ -297,7 +310,10 @@ class CapturePage {
           ui::ShowMessage(Owner(), "无法使用剪辑版!!", {}, MB_OK | MB_ICONINFORMATION);
         break;
       case kDelete:
-        if (view_.record_list.selection() >= 0) view_.record_list.DeleteRow(view_.record_list.selection());
+        if (view_.record_list.selection() >= 0) {
+          view_.record_list.DeleteRow(view_.record_list.selection());
+          view_.status_bar.SetPartText(2, "");
+        }
         break;
       default:
         break;
@@ -307,7 +323,7 @@ class CapturePage {
   void FillPostTest() {
     const int row = view_.record_list.selection();
     const PostTestFill fill = FillPostTestFromRecord(row < 0 ? std::string() : view_.record_list.cell(row, 2),
-                                                     view_.record_data.text());
+                                                     view_.record_data.text(), OverTls(row));
     view_.post_method.Select(fill.method_index);
     view_.post_address.set_text(fill.address);
     view_.post_data.set_text(fill.body);
@@ -404,7 +420,7 @@ ui::Form* LoadCaptureWindow(const core::PageContext& context) {
   CaptureView& view = page->view();
   // The record limit lies over the blank of its radio button's caption.
   SetWindowPos(view.record_limit.hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  view.status_bar.SetParts({30, 1000});
+  view.status_bar.SetParts({30, 440, -1});
   view.status_bar.SetPartText(0, "状态");
   view.status_bar.SetPartText(1, kStatusClosed);
   view.post_method.Select(0);

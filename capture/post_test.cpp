@@ -44,11 +44,12 @@ std::string RequestPath(const std::string& prefix, const std::string& d) {
 
 }  // namespace
 
-PostTestFill FillPostTestFromRecord(const std::string& prefix, const std::string& data_box) {
+PostTestFill FillPostTestFromRecord(const std::string& prefix, const std::string& data_box, bool over_tls) {
   PostTestFill fill;
   fill.method_index = prefix == "POST" ? 0 : 1;
   const std::string host = core::ExtractBetween(data_box, "Host:", "\r\n", false);
   fill.address = WithoutSpaces(host + RequestPath(prefix, data_box));
+  if (over_tls && !fill.address.empty()) fill.address = "https://" + fill.address;
   const std::vector<std::string> lines = Lines(data_box);
   fill.body = lines.empty() ? std::string() : lines.back();
   return fill;

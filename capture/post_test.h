@@ -1,6 +1,6 @@
 // What the POST tester takes from a captured request: the method, the
-// address (host and path, without a scheme) and the body. Plain C++ without
-// the platform; the request text is outside data.
+// address (host and path, with a scheme only for HTTPS) and the body.
+// Plain C++ without the platform; the request text is outside data.
 #pragma once
 
 #include <string>
@@ -21,6 +21,9 @@ struct PostTestFill {
 // its method (D up to the first space) and " HTTP/"; the body is D's last
 // line (D split at CR LF, an empty piece after the last separator not
 // counting), so a request ending with its blank line has an empty body.
-PostTestFill FillPostTestFromRecord(const std::string& prefix, const std::string& data_box);
+// A record that came over TLS was an HTTPS request: its address starts with
+// "https://", so the tester sends it where the browser did, not in the
+// clear to the plain-HTTP port.
+PostTestFill FillPostTestFromRecord(const std::string& prefix, const std::string& data_box, bool over_tls = false);
 
 }  // namespace capture

@@ -4,17 +4,30 @@
 // this process says so), each call's data is copied into a queue and the
 // call goes on unchanged; a thread of the provider hands the queue to
 // Korrin's capture window in batches, in order. While it is closed a call
-// costs a flag test. A call is never altered, blocked or failed, and the
+// costs a flag test (in a process that uses TLS, also a look at what its
+// thread knows of TLS). A call is never altered, blocked or failed, and the
 // caller's last error is kept.
+//
+// HTTPS: the provider also hooks the SSPI calls a Schannel client protects
+// and unprotects its data with (EncryptMessage, DecryptMessage) and makes
+// its handshake with (InitializeSecurityContext). The plain text of each
+// protected send and unprotected receive is captured as a call of the TLS
+// channel; the sockets that then carry the ciphertext are known from those
+// calls (capture/tls_sockets.h) and not recorded. A client with a TLS
+// library of its own is captured as before, ciphertext and all.
 #include <winsock2.h>
 #include <windows.h>
+#define SECURITY_WIN32
+#include <security.h>
 
+#include <atomic>
 #include <deque>
 #include <string>
 #include <vector>
 
 #include "capture/capture_wire.h"
 #include "capture/inline_hook.h"
+#include "capture/tls_sockets.h"
 
 namespace {
 
@@ -29,6 +42,21 @@ SendFn g_send = nullptr;
 RecvFn g_recv = nullptr;
 WsaSendFn g_wsa_send = nullptr;
 WsaRecvFn g_wsa_recv = nullptr;
+using CloseSocketFn = int(WSAAPI*)(SOCKET);
+CloseSocketFn g_close_socket = nullptr;
+
+using EncryptFn = SECURITY_STATUS(SEC_ENTRY*)(PCtxtHandle, ULONG, PSecBufferDesc, ULONG);
+using DecryptFn = SECURITY_STATUS(SEC_ENTRY*)(PCtxtHandle, PSecBufferDesc, ULONG, PULONG);
+using InitializeWFn = SECURITY_STATUS(SEC_ENTRY*)(PCredHandle, PCtxtHandle, SEC_WCHAR*, ULONG, ULONG, ULONG,
+                                                  PSecBufferDesc, ULONG, PCtxtHandle, PSecBufferDesc, PULONG,
+                                                  PTimeStamp);
+using InitializeAFn = SECURITY_STATUS(SEC_ENTRY*)(PCredHandle, PCtxtHandle, SEC_CHAR*, ULONG, ULONG, ULONG,
+                                                  PSecBufferDesc, ULONG, PCtxtHandle, PSecBufferDesc, PULONG,
+                                                  PTimeStamp);
+EncryptFn g_encrypt = nullptr;
+DecryptFn g_decrypt = nullptr;
+InitializeWFn g_initialize_w = nullptr;
+InitializeAFn g_initialize_a = nullptr;
 
 capture::ControlBlock* g_control = nullptr;
 
@@ -46,6 +74,7 @@ bool Armed() { return g_control && g_control->armed; }
 
 struct Call {
   capture::CallKind kind;
+  capture::Channel channel;
   DWORD thread_id;
   uint64_t socket;
   DWORD flags;
@@ -62,7 +91,8 @@ class Outbox {
     InitializeCriticalSectionAndSpinCount(&lock_, 4000);
     wake_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   }
-  void Add(capture::CallKind kind, SOCKET socket, DWORD flags, std::vector<unsigned char> data) {
+  void Add(capture::CallKind kind, capture::Channel channel, uint64_t socket, DWORD flags,
+           std::vector<unsigned char> data) {
     EnterCriticalSection(&lock_);
     // The sender takes the whole queue when it wakes: only the first call
     // into an empty queue needs to wake it (an event costs a trip to the
@@ -72,7 +102,7 @@ class Outbox {
       ++dropped_;
     } else {
       bytes_ += data.size() + capture::kCallOverhead;
-      calls_.push_back({kind, GetCurrentThreadId(), static_cast<uint64_t>(socket), flags, std::move(data)});
+      calls_.push_back({kind, channel, GetCurrentThreadId(), socket, flags, std::move(data)});
     }
     LeaveCriticalSection(&lock_);
     if (wake) SetEvent(wake_);
@@ -112,12 +142,42 @@ class Outbox {
 };
 
 Outbox* g_outbox = nullptr;
+capture::TlsSockets* g_tls_sockets = nullptr;
+// What a thread knows of TLS: the ciphertext blocks it was handed and has
+// not sent yet, and its last answer about a socket.
+struct ThreadTls {
+  capture::ProtectedOutputs protected_outputs;
+  capture::SocketAnswer answer;
+};
+thread_local ThreadTls t_tls;
+// Set at the first ciphertext the process was handed: until then no socket
+// can carry TLS, and the socket calls skip the question.
+std::atomic<bool> g_tls_seen{false};
 
 void Capture(capture::CallKind kind, SOCKET s, const void* data, size_t size, DWORD flags) {
   const DWORD error = GetLastError();
   const auto* bytes = static_cast<const unsigned char*>(data);
-  g_outbox->Add(kind, s, flags, std::vector<unsigned char>(bytes, bytes + size));
+  g_outbox->Add(kind, capture::Channel::kPlain, static_cast<uint64_t>(s), flags,
+                std::vector<unsigned char>(bytes, bytes + size));
   SetLastError(error);
+}
+
+// Whether a send carries TLS: it starts at a block of ciphertext this thread
+// was just handed (the socket is then marked as TLS), or its socket is
+// already known as one.
+bool SendsCiphertext(SOCKET s, const void* data, size_t size) {
+  if (!g_tls_seen.load(std::memory_order_relaxed)) return false;
+  ThreadTls& t = t_tls;
+  capture::ContextKey context;
+  if (!t.protected_outputs.empty() && t.protected_outputs.TakeSend(data, size, &context)) {
+    g_tls_sockets->Mark(static_cast<uint64_t>(s), context, &t.answer);
+    return true;
+  }
+  return g_tls_sockets->Carries(static_cast<uint64_t>(s), &t.answer);
+}
+
+bool ReceivesCiphertext(SOCKET s) {
+  return g_tls_seen.load(std::memory_order_relaxed) && g_tls_sockets->Carries(static_cast<uint64_t>(s), &t_tls.answer);
 }
 
 // The buffers of a WSASend or WSARecv, their first `limit` bytes as one block.
@@ -131,22 +191,27 @@ std::vector<unsigned char> Gather(const WSABUF* buffers, DWORD count, size_t lim
 }
 
 int WSAAPI HookSend(SOCKET s, const char* buf, int len, int flags) {
-  if (Armed() && buf && len > 0) Capture(capture::CallKind::kSend, s, buf, static_cast<size_t>(len), flags);
+  const bool tls = SendsCiphertext(s, buf, len > 0 ? static_cast<size_t>(len) : 0);
+  if (Armed() && !tls && buf && len > 0) Capture(capture::CallKind::kSend, s, buf, static_cast<size_t>(len), flags);
   return g_send(s, buf, len, flags);
 }
 
 int WSAAPI HookRecv(SOCKET s, char* buf, int len, int flags) {
   const int n = g_recv(s, buf, len, flags);
-  if (n > 0 && Armed()) Capture(capture::CallKind::kReceive, s, buf, static_cast<size_t>(n), flags);
+  if (n > 0 && Armed() && !ReceivesCiphertext(s))
+    Capture(capture::CallKind::kReceive, s, buf, static_cast<size_t>(n), flags);
   return n;
 }
 
 int WSAAPI HookWsaSend(SOCKET s, LPWSABUF buffers, DWORD count, LPDWORD sent, DWORD flags, LPWSAOVERLAPPED overlapped,
                        LPWSAOVERLAPPED_COMPLETION_ROUTINE routine) {
-  if (Armed()) {
+  const bool tls = buffers && count > 0 && SendsCiphertext(s, buffers[0].buf, buffers[0].len);
+  if (Armed() && !tls) {
     const DWORD error = GetLastError();
     std::vector<unsigned char> data = Gather(buffers, count, static_cast<size_t>(-1));
-    if (!data.empty()) g_outbox->Add(capture::CallKind::kSend, s, flags, std::move(data));
+    if (!data.empty())
+      g_outbox->Add(capture::CallKind::kSend, capture::Channel::kPlain, static_cast<uint64_t>(s), flags,
+                    std::move(data));
     SetLastError(error);
   }
   return g_wsa_send(s, buffers, count, sent, flags, overlapped, routine);
@@ -156,13 +221,127 @@ int WSAAPI HookWsaRecv(SOCKET s, LPWSABUF buffers, DWORD count, LPDWORD received
                        LPWSAOVERLAPPED overlapped, LPWSAOVERLAPPED_COMPLETION_ROUTINE routine) {
   const int result = g_wsa_recv(s, buffers, count, received, flags, overlapped, routine);
   // Data that arrives later, with the overlapped call pending, is not seen here.
-  if (result == 0 && received && *received > 0 && Armed()) {
+  if (result == 0 && received && *received > 0 && Armed() && !ReceivesCiphertext(s)) {
     const DWORD error = GetLastError();
     std::vector<unsigned char> data = Gather(buffers, count, *received);
-    g_outbox->Add(capture::CallKind::kReceive, s, flags ? *flags : 0, std::move(data));
+    g_outbox->Add(capture::CallKind::kReceive, capture::Channel::kPlain, static_cast<uint64_t>(s), flags ? *flags : 0,
+                  std::move(data));
     SetLastError(error);
   }
   return result;
+}
+
+int WSAAPI HookCloseSocket(SOCKET s) {
+  g_tls_sockets->Closed(static_cast<uint64_t>(s));
+  return g_close_socket(s);
+}
+
+// ---- SSPI: the plain text of TLS connections
+
+capture::ContextKey KeyOf(const CtxtHandle* context) {
+  return context ? capture::ContextKey{context->dwLower, context->dwUpper} : capture::ContextKey{};
+}
+
+unsigned long BufferType(const SecBuffer& b) { return b.BufferType & ~SECBUFFER_ATTRMASK; }
+
+// The data buffers of a message, one after the other.
+std::vector<unsigned char> MessageData(const SecBufferDesc* message) {
+  std::vector<unsigned char> data;
+  for (ULONG i = 0; message && message->pBuffers && i < message->cBuffers; ++i) {
+    const SecBuffer& b = message->pBuffers[i];
+    if (BufferType(b) != SECBUFFER_DATA || !b.pvBuffer || b.cbBuffer == 0) continue;
+    const auto* bytes = static_cast<const unsigned char*>(b.pvBuffer);
+    data.insert(data.end(), bytes, bytes + b.cbBuffer);
+  }
+  return data;
+}
+
+// The block of ciphertext an encrypted message became (header, data and
+// trailer lie one after the other), noted for this thread's next send.
+void NoteEncrypted(const CtxtHandle* context, const SecBufferDesc* message) {
+  const char* begin = nullptr;
+  const char* end = nullptr;
+  for (ULONG i = 0; message->pBuffers && i < message->cBuffers; ++i) {
+    const SecBuffer& b = message->pBuffers[i];
+    const unsigned long type = BufferType(b);
+    if (!b.pvBuffer || b.cbBuffer == 0 ||
+        (type != SECBUFFER_STREAM_HEADER && type != SECBUFFER_DATA && type != SECBUFFER_STREAM_TRAILER &&
+         type != SECBUFFER_TOKEN && type != SECBUFFER_PADDING))
+      continue;
+    const char* p = static_cast<const char*>(b.pvBuffer);
+    if (!begin || p < begin) begin = p;
+    if (!end || p + b.cbBuffer > end) end = p + b.cbBuffer;
+  }
+  t_tls.protected_outputs.Note(begin, end, KeyOf(context));
+  g_tls_seen.store(true, std::memory_order_relaxed);
+}
+
+// A handshake's tokens, each sent by the caller as it is.
+void NoteTokens(const CtxtHandle* context, const SecBufferDesc* output) {
+  for (ULONG i = 0; output && output->pBuffers && i < output->cBuffers; ++i) {
+    const SecBuffer& b = output->pBuffers[i];
+    if (BufferType(b) == SECBUFFER_TOKEN && b.pvBuffer && b.cbBuffer) {
+      t_tls.protected_outputs.Note(b.pvBuffer, static_cast<const char*>(b.pvBuffer) + b.cbBuffer, KeyOf(context));
+      g_tls_seen.store(true, std::memory_order_relaxed);
+    }
+  }
+}
+
+void CaptureTls(capture::CallKind kind, const CtxtHandle* context, std::vector<unsigned char> data) {
+  if (data.empty()) return;
+  g_outbox->Add(kind, capture::Channel::kTls, g_tls_sockets->SocketOf(KeyOf(context)), 0, std::move(data));
+}
+
+// The plain text is taken before it is encrypted in place, and recorded
+// only when it was.
+SECURITY_STATUS SEC_ENTRY HookEncryptMessage(PCtxtHandle context, ULONG quality, PSecBufferDesc message,
+                                             ULONG sequence) {
+  std::vector<unsigned char> plain;
+  if (Armed() && message) plain = MessageData(message);
+  const SECURITY_STATUS status = g_encrypt(context, quality, message, sequence);
+  if (status == SEC_E_OK && message) {
+    const DWORD error = GetLastError();
+    NoteEncrypted(context, message);
+    CaptureTls(capture::CallKind::kSend, context, std::move(plain));
+    SetLastError(error);
+  }
+  return status;
+}
+
+SECURITY_STATUS SEC_ENTRY HookDecryptMessage(PCtxtHandle context, PSecBufferDesc message, ULONG sequence,
+                                             PULONG quality) {
+  const SECURITY_STATUS status = g_decrypt(context, message, sequence, quality);
+  if (status == SEC_E_OK && message && Armed()) {
+    const DWORD error = GetLastError();
+    CaptureTls(capture::CallKind::kReceive, context, MessageData(message));
+    SetLastError(error);
+  }
+  return status;
+}
+
+bool HandshakeGoesOn(SECURITY_STATUS status) {
+  return status == SEC_E_OK || status == SEC_I_CONTINUE_NEEDED || status == SEC_I_COMPLETE_NEEDED ||
+         status == SEC_I_COMPLETE_AND_CONTINUE || status == SEC_I_CONTEXT_EXPIRED;
+}
+
+SECURITY_STATUS SEC_ENTRY HookInitializeW(PCredHandle credentials, PCtxtHandle context, SEC_WCHAR* target,
+                                          ULONG requirements, ULONG reserved1, ULONG representation,
+                                          PSecBufferDesc input, ULONG reserved2, PCtxtHandle new_context,
+                                          PSecBufferDesc output, PULONG attributes, PTimeStamp expiry) {
+  const SECURITY_STATUS status = g_initialize_w(credentials, context, target, requirements, reserved1, representation,
+                                                input, reserved2, new_context, output, attributes, expiry);
+  if (HandshakeGoesOn(status)) NoteTokens(new_context ? new_context : context, output);
+  return status;
+}
+
+SECURITY_STATUS SEC_ENTRY HookInitializeA(PCredHandle credentials, PCtxtHandle context, SEC_CHAR* target,
+                                          ULONG requirements, ULONG reserved1, ULONG representation,
+                                          PSecBufferDesc input, ULONG reserved2, PCtxtHandle new_context,
+                                          PSecBufferDesc output, PULONG attributes, PTimeStamp expiry) {
+  const SECURITY_STATUS status = g_initialize_a(credentials, context, target, requirements, reserved1, representation,
+                                                input, reserved2, new_context, output, attributes, expiry);
+  if (HandshakeGoesOn(status)) NoteTokens(new_context ? new_context : context, output);
+  return status;
 }
 
 std::string ProcessName() {
@@ -209,7 +388,7 @@ DWORD WINAPI Deliver(void*) {
       capture::EncodeBatchHeader(pid, name, g_outbox->dropped(), static_cast<uint32_t>(count), &batch);
       for (size_t i = 0; i < count; ++i) {
         const Call& c = pending[i];
-        capture::EncodeCall(c.kind, c.thread_id, c.socket, c.flags, c.data.data(), c.data.size(), &batch);
+        capture::EncodeCall(c.kind, c.channel, c.thread_id, c.socket, c.flags, c.data.data(), c.data.size(), &batch);
       }
       COPYDATASTRUCT message{capture::kBatchKind, static_cast<DWORD>(batch.size()), batch.data()};
       DWORD_PTR answer = 0;
@@ -235,18 +414,39 @@ DWORD WINAPI Install(void*) {
         MapViewOfFile(mapping, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, sizeof(capture::ControlBlock)));
   if (!g_control) return 1;
   g_outbox = new Outbox;
+  g_tls_sockets = new capture::TlsSockets;
   HMODULE winsock = LoadLibraryW(L"ws2_32.dll");  // kept loaded while hooked
   if (!winsock) return 1;
-  const std::vector<capture::InlineHook> hooks = {
+  const std::vector<capture::InlineHook> winsock_hooks = {
       {Export(winsock, "send"), reinterpret_cast<void*>(&HookSend), reinterpret_cast<void**>(&g_send)},
       {Export(winsock, "recv"), reinterpret_cast<void*>(&HookRecv), reinterpret_cast<void**>(&g_recv)},
       {Export(winsock, "WSASend"), reinterpret_cast<void*>(&HookWsaSend),
        reinterpret_cast<void**>(&g_wsa_send)},
       {Export(winsock, "WSARecv"), reinterpret_cast<void*>(&HookWsaRecv),
        reinterpret_cast<void**>(&g_wsa_recv)},
+      {Export(winsock, "closesocket"), reinterpret_cast<void*>(&HookCloseSocket),
+       reinterpret_cast<void**>(&g_close_socket)},
   };
   if (HANDLE sender = CreateThread(nullptr, 0, Deliver, nullptr, 0, nullptr)) CloseHandle(sender);
-  return capture::InstallInlineHooks(hooks) ? 0 : 1;
+  if (!capture::InstallInlineHooks(winsock_hooks)) return 1;
+  // GetProcAddress follows secur32's forwards (to sspicli.dll on current
+  // Windows): each function is hooked once, where it really is. Without
+  // these hooks HTTPS is captured as it goes over the socket.
+  HMODULE sspi = LoadLibraryW(L"secur32.dll");
+  if (!sspi) return 2;
+  const std::vector<capture::InlineHook> sspi_hooks = {
+      {Export(sspi, "EncryptMessage"), reinterpret_cast<void*>(&HookEncryptMessage),
+       reinterpret_cast<void**>(&g_encrypt)},
+      {Export(sspi, "DecryptMessage"), reinterpret_cast<void*>(&HookDecryptMessage),
+       reinterpret_cast<void**>(&g_decrypt)},
+      {Export(sspi, "InitializeSecurityContextW"), reinterpret_cast<void*>(&HookInitializeW),
+       reinterpret_cast<void**>(&g_initialize_w)},
+      {Export(sspi, "InitializeSecurityContextA"), reinterpret_cast<void*>(&HookInitializeA),
+       reinterpret_cast<void**>(&g_initialize_a)},
+  };
+  for (const auto& hook : sspi_hooks)
+    if (!hook.function) return 2;
+  return capture::InstallInlineHooks(sspi_hooks) ? 0 : 2;
 }
 
 }  // namespace

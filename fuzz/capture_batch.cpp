@@ -22,7 +22,7 @@ void FuzzCaptureBatch(const uint8_t* data, size_t size) {
   capture::EncodeBatchHeader(batch.process_id, batch.process_name, batch.dropped,
                              static_cast<uint32_t>(batch.calls.size()), &again);
   for (const auto& call : batch.calls)
-    capture::EncodeCall(call.kind, call.thread_id, call.socket, call.flags, call.data.data(), call.data.size(), &again);
+    capture::EncodeCall(call.kind, call.channel, call.thread_id, call.socket, call.flags, call.data.data(), call.data.size(), &again);
   FUZZ_CHECK(again == ui::Bytes(data, data + size));
 }
 

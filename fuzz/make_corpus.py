@@ -127,14 +127,15 @@ def seeds():
 
 
     def batch(calls, name=b"sievo.exe", dropped=0):
-        out = struct.pack("<IIIIIQ", 0x5041434B, 1, 4242, len(calls), len(name), dropped) + name
-        for kind, data in calls:
-            out += struct.pack("<IIQII", kind, 7, 0x1234, 0, len(data)) + data
+        out = struct.pack("<IIIIIQ", 0x5041434B, 2, 4242, len(calls), len(name), dropped) + name
+        for kind, data, *channel in calls:
+            out += struct.pack("<IIQIII", kind, 7, 0x1234, 0, channel[0] if channel else 0, len(data)) + data
         return out
 
     yield "capture_batch", "two_calls", batch([(1, b"GET / HTTP/1.1\r\nHost: a\r\n\r\n"), (2, b"HTTP/1.1 200 OK")])
     yield "capture_batch", "empty", batch([], gbk("浏览器.exe"), dropped=3)
     yield "capture_batch", "empty_call", batch([(2, b""), (1, b"x")])
+    yield "capture_batch", "tls", batch([(1, b"GET / HTTP/1.1\r\n\r\n", 1), (2, b"HTTP/1.1 200 OK", 1)])
 
     yield "post_test", "post", b"\x00" + b"POST /login.php HTTP/1.1\r\nHost: " + gbk("例子　.com") + \
         b"\r\nContent-Length: 9\r\n\r\nuser=abc"

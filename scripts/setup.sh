@@ -14,6 +14,8 @@ packages=(
   # Marlett: the glyphs of the caption buttons of every framed window
   fonts-wine
   unicode-data bzip2
+  # the loopback HTTPS server of the capture tests and its certificate
+  python3 openssl ca-certificates
   # the native fuzz build (scripts/fuzz.sh): clang with libFuzzer, zlib
   clang libclang-rt-14-dev zlib1g-dev
 )

@@ -75,10 +75,11 @@ class CaptureTest : public ::testing::Test {
   }
   // Our client in the browser's place: tool\sievo.exe with a window of the
   // browser's class.
-  std::unique_ptr<drive::Program> StartClientAsBrowser() {
+  std::unique_ptr<drive::Program> StartClientAsBrowser(const std::string& site = {}) {
     EXPECT_TRUE(CopyFileW((drive::TestDir() + L"\\capture_client.exe").c_str(), (dir.path() + L"\\tool\\sievo.exe").c_str(),
                           FALSE));
-    auto client = drive::Program::Start(dir.path(), L"tool\\sievo.exe", drive::ToWide(server.Url("")));
+    auto client =
+        drive::Program::Start(dir.path(), L"tool\\sievo.exe", drive::ToWide(site.empty() ? server.Url("") : site));
     EXPECT_TRUE(client && client->WaitWindow(L"mzqrsievo"));
     return client;
   }
@@ -103,6 +104,36 @@ class CaptureTest : public ::testing::Test {
   // the same process comes after it.
   void Settled() const { drive::Settle(capture); }
   std::wstring Status() const { return drive::StatusBarText(Control(L"状态条1"), 1); }
+  // What the status bar says of the selected row's connection.
+  std::wstring RowChannel() const { return drive::StatusBarText(Control(L"状态条1"), 2); }
+  // Korrin brought in front (sievo may lie over it), then the row clicked.
+  void ClickRow(int row) const {
+    drive::FocusWindow(main);
+    const RECT r = drive::ListViewRowRect(list, row);
+    drive::ClickAt(list, r.left + 10, (r.top + r.bottom) / 2);
+  }
+  // Starts the capture, and sievo with it.
+  HWND StartCaptureWithBrowser() {
+    Act(L"开始");
+    HWND box = drive::WaitMessageBox(*korrin);
+    EXPECT_TRUE(box);
+    if (!box) return nullptr;
+    EXPECT_EQ(drive::MessageBoxText(box), L"浏览器未运行!是否立即运行?");
+    drive::AnswerMessageBox(box, IDYES);
+    HWND browser = nullptr;
+    // Shown, and so built: its window exists before its controls do.
+    EXPECT_TRUE(drive::WaitUntil(
+        [&] { return (browser = FindWindowW(L"mzqrsievo", nullptr)) != nullptr && IsWindowVisible(browser); }, 15000));
+    EXPECT_TRUE(drive::WaitUntil([&] { return StartCaption() == L"暂停"; }));
+    return browser;
+  }
+  static void Open(HWND browser, const std::string& address) {
+    HWND box = drive::Find(browser, L"组合框1");
+    ASSERT_TRUE(box);
+    drive::FocusWindow(FindWindowExW(box, nullptr, L"Edit", nullptr));
+    drive::SetText(box, drive::ToWide(address));
+    drive::PressKey(VK_RETURN);
+  }
   void Choose(const wchar_t* radio) const {
     drive::Ask(Control(radio), BM_CLICK, 0, 0);
     drive::Settle(capture);
@@ -118,25 +149,12 @@ class CaptureTest : public ::testing::Test {
 TEST_F(CaptureTest, StartAsksToRunTheBrowserAndRecordsWhatItSends) {
   StartKorrin();
   EXPECT_EQ(Status(), L"抓包状态【关闭】");
-  Act(L"开始");
-  HWND box = drive::WaitMessageBox(*korrin);
-  ASSERT_TRUE(box);
-  EXPECT_EQ(drive::Text(box), L"提醒");
-  EXPECT_EQ(drive::MessageBoxText(box), L"浏览器未运行!是否立即运行?");
-  drive::AnswerMessageBox(box, IDYES);
-  HWND browser = nullptr;
-  // Shown, and so built: its window exists before its controls do.
-  ASSERT_TRUE(drive::WaitUntil(
-      [&] { return (browser = FindWindowW(L"mzqrsievo", nullptr)) != nullptr && IsWindowVisible(browser); }, 15000));
-  EXPECT_TRUE(drive::WaitUntil([&] { return StartCaption() == L"暂停"; }));
+  HWND browser = StartCaptureWithBrowser();
+  ASSERT_TRUE(browser);
   EXPECT_EQ(drive::Text(Control(L"编辑框_浏览器进程id")), std::to_wstring(ProcessOf(browser)));
 
   // An address typed into sievo: the request as the server received it.
-  HWND address = drive::Find(browser, L"组合框1");
-  ASSERT_TRUE(address);
-  drive::FocusWindow(FindWindowExW(address, nullptr, L"Edit", nullptr));
-  drive::SetText(address, drive::ToWide(server.Url("/page")));
-  drive::PressKey(VK_RETURN);
+  Open(browser, server.Url("/page"));
   ASSERT_TRUE(drive::WaitUntil([&] { return !server.Requests().empty(); }, 15000));
   ASSERT_TRUE(WaitRows(1));
   const std::string request = server.Requests().front();
@@ -144,13 +162,13 @@ TEST_F(CaptureTest, StartAsksToRunTheBrowserAndRecordsWhatItSends) {
   EXPECT_EQ(Cell(0, 1), L"Send");
   EXPECT_EQ(Cell(0, 2), L"GET ");
   EXPECT_EQ(Cell(0, 3), drive::ToWide(request));
+  ClickRow(0);
+  EXPECT_EQ(RowChannel(), L"") << "a plain HTTP row";
 
   // Korrin goes; the browser, hooked as it is, goes on loading pages.
   korrin->End();
   const size_t before = server.Requests().size();
-  drive::SetText(address, drive::ToWide(server.Url("/form")));
-  drive::FocusWindow(FindWindowExW(address, nullptr, L"Edit", nullptr));
-  drive::PressKey(VK_RETURN);
+  Open(browser, server.Url("/form"));
   EXPECT_TRUE(drive::WaitUntil([&] { return server.Requests().size() > before; }, 15000));
 }
 
@@ -291,6 +309,85 @@ TEST_F(CaptureTest, ACapturedPostIsReplayedByThePostTester) {
     drive::Ask(Control(L"超级按钮_按钮_post"), BM_CLICK, 0, 0);
     EXPECT_TRUE(drive::WaitUntil([&] { return drive::Text(Control(L"编辑框_返回文本")) == L"中文"; }, 15000)) << a.path;
   }
+}
+
+// HTTPS, from the loopback TLS server of testsupport/with_tls_server.sh:
+// sievo's request and the server's answer are listed as the plain text the
+// browser protected and unprotected, and marked as HTTPS when selected; no
+// row holds the ciphertext that went over the socket.
+TEST_F(CaptureTest, HttpsIsListedAsPlainTextAndMarked) {
+  const std::string port = drive::TlsServerPort();
+  ASSERT_FALSE(port.empty()) << "run under testsupport/with_tls_server.sh";
+  StartKorrin();
+  drive::Click(Control(L"选择框_抓取返回数据"));
+  HWND browser = StartCaptureWithBrowser();
+  ASSERT_TRUE(browser);
+  Open(browser, "https://localhost:" + port + "/page?secure=1");
+  ASSERT_TRUE(drive::WaitUntil([] { return !drive::TlsServerRequests().empty(); }, 15000));
+  const auto has_response = [&] {
+    for (int i = 0; i < Rows(); ++i)
+      if (Cell(i, 1) == L"Recv" && Cell(i, 3).rfind(L"HTTP/1.", 0) == 0) return true;
+    return false;
+  };
+  ASSERT_TRUE(drive::WaitUntil(has_response, 15000));
+  Settled();
+
+  int request = -1, response = -1;
+  for (int i = 0; i < Rows(); ++i) {
+    const std::wstring data = Cell(i, 3);
+    EXPECT_FALSE(data.empty() || data[0] < L' ') << "row " << i << " holds ciphertext";
+    if (request < 0 && Cell(i, 1) == L"Send" && Cell(i, 2) == L"GET ") request = i;
+    if (response < 0 && Cell(i, 1) == L"Recv" && Cell(i, 2) == L"HTTP") response = i;
+  }
+  ASSERT_GE(request, 0);
+  ASSERT_GE(response, 0);
+  const std::wstring text = Cell(request, 3);
+  EXPECT_EQ(text.rfind(L"GET /page?secure=1 HTTP/1.1\r\n", 0), 0u) << text;
+  EXPECT_NE(text.find(drive::ToWide("\r\nHost: localhost:" + port + "\r\n")), std::wstring::npos);
+  EXPECT_EQ(text.substr(text.size() - 4), L"\r\n\r\n") << "the whole request";
+
+  ClickRow(request);
+  EXPECT_TRUE(drive::WaitUntil([&] { return drive::Text(Control(L"编辑框_抓包数据")) == text; }));
+  EXPECT_EQ(RowChannel(), L"HTTPS 明文");
+  drive::Screenshot(main, drive::ShotPath(L"capture-https.png"));
+}
+
+// An HTTPS POST is captured as plain text and the POST tester sends it
+// again to its https:// address, where the server sees it a second time.
+TEST_F(CaptureTest, AnHttpsPostIsReplayedToItsHttpsAddress) {
+  const std::string port = drive::TlsServerPort();
+  ASSERT_FALSE(port.empty()) << "run under testsupport/with_tls_server.sh";
+  auto client = StartClientAsBrowser("https://localhost:" + port);
+  StartKorrin();
+  Act(L"开始");
+  ASSERT_TRUE(drive::WaitUntil([&] { return StartCaption() == L"暂停"; }));
+  const size_t before = drive::TlsServerRequests().size();
+  PostMessageW(client->WaitWindow(L"mzqrsievo"), kClientRequest, 1, 0);
+  ASSERT_TRUE(drive::WaitUntil([&] { return drive::TlsServerRequests().size() > before; }, 15000));
+  ASSERT_TRUE(WaitRows(1));
+  Settled();
+  ASSERT_EQ(Cell(0, 2), L"POST");
+  EXPECT_EQ(Cell(0, 3).rfind(L"POST /form HTTP/1.1\r\n", 0), 0u);
+  ClickRow(0);
+  HWND data = Control(L"编辑框_抓包数据");
+  EXPECT_TRUE(drive::WaitUntil([&] { return drive::Text(data) == Cell(0, 3); }));
+  EXPECT_EQ(RowChannel(), L"HTTPS 明文");
+
+  drive::RightClick(data);
+  drive::PressKey(VK_DOWN);
+  drive::PressKey(VK_RETURN);
+  drive::Settle(capture);
+  EXPECT_EQ(drive::Text(Control(L"编辑框_post地址")), drive::ToWide("https://localhost:" + port + "/form"));
+  EXPECT_EQ(drive::ComboSelection(Control(L"组合框_网页提交方式")), 0) << "POST";
+  EXPECT_EQ(drive::Text(Control(L"编辑框_数据")), drive::ToWide(kFormBody));
+
+  drive::Click(Control(L"超级按钮_按钮_post"));
+  ASSERT_TRUE(drive::WaitUntil([&] { return drive::TlsServerRequests().size() > before + 1; }, 15000));
+  const std::string replay = drive::TlsServerRequests().back();
+  EXPECT_EQ(replay.rfind("POST /form HTTP/1.1\r\n", 0), 0u) << replay;
+  EXPECT_EQ(replay.substr(replay.size() - (sizeof(kFormBody) - 1)), kFormBody);
+  EXPECT_TRUE(
+      drive::WaitUntil([&] { return drive::Text(Control(L"编辑框_返回文本")) == L"<html>secure page</html>"; }, 15000));
 }
 
 }  // namespace

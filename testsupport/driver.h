@@ -20,6 +20,13 @@ std::wstring StageDir();
 // The folder holding the running test program.
 std::wstring TestDir();
 
+// The loopback HTTPS server testsupport/with_tls_server.sh runs beside a
+// test, for "localhost" with a certificate the machine trusts meanwhile: its
+// port (empty when the test was not started that way), and the raw requests
+// it has received so far, in order.
+std::string TlsServerPort();
+std::vector<std::string> TlsServerRequests();
+
 // A fresh copy of the staged program directory in the temporary folder,
 // removed again when the object goes.
 class ProgramDir {

@@ -274,15 +274,24 @@ void ListView::AddColumn(std::string_view caption, int width) {
   SendMessageW(hwnd_, LVM_INSERTCOLUMNW, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&column));
 }
 
-int ListView::AddRow(const std::vector<std::string>& cells) {
+int ListView::AddRow(const std::vector<std::string>& cells, LPARAM data) {
   LVITEMW item{};
-  item.mask = LVIF_TEXT;
+  item.mask = LVIF_TEXT | LVIF_PARAM;
   item.iItem = count();
+  item.lParam = data;
   std::wstring first = cells.empty() ? std::wstring() : Wide(cells[0]);
   item.pszText = first.data();
   int row = static_cast<int>(SendMessageW(hwnd_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
   for (size_t i = 1; i < cells.size(); ++i) SetCell(row, static_cast<int>(i), cells[i]);
   return row;
+}
+
+LPARAM ListView::row_data(int row) const {
+  LVITEMW item{};
+  item.mask = LVIF_PARAM;
+  item.iItem = row;
+  if (!SendMessageW(hwnd_, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item))) return 0;
+  return item.lParam;
 }
 
 void ListView::SetCell(int row, int column, std::string_view gbk) {

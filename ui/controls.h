@@ -116,7 +116,9 @@ class ListView : public Control {
   // An item of the icon view: its text and the index of its picture.
   void AddIconItem(std::string_view text, int picture);
   void AddColumn(std::string_view caption, int width);
-  int AddRow(const std::vector<std::string>& cells);
+  // A row of cells, with a value of the caller's kept beside it.
+  int AddRow(const std::vector<std::string>& cells, LPARAM data = 0);
+  LPARAM row_data(int row) const;
   void DeleteRow(int row);
   void SetCell(int row, int column, std::string_view gbk);
   std::string cell(int row, int column) const;

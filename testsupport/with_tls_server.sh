@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Runs a command beside a loopback HTTPS server whose certificate, made
+# here for "localhost", the machine trusts while the command runs: Wine
+# builds its trusted roots from the host's store. The certificate leaves
+# the store again however the command ends.
+#   with_tls_server.sh COMMAND [ARGS...]
+# The command finds the server's port in KORRIN_TLS_PORT and the file the
+# server logs every request to in KORRIN_TLS_LOG (a Unix path).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d /tmp/korrin-tls.XXXXXX)
+anchor="/usr/local/share/ca-certificates/korrin-test-$(basename "$work").crt"
+server_pid=
+finish() {
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
+  if [ -e "$anchor" ]; then
+    rm -f "$anchor"
+    update-ca-certificates --fresh >/dev/null 2>&1 || true
+  fi
+  rm -rf "$work"
+}
+trap finish EXIT
+trap 'exit 130' INT TERM
+
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=localhost" \
+  -addext "subjectAltName=DNS:localhost" -addext "basicConstraints=critical,CA:TRUE" \
+  -keyout "$work/key.pem" -out "$work/cert.pem" >/dev/null 2>&1
+mkdir -p "$(dirname "$anchor")"
+cp "$work/cert.pem" "$anchor"
+update-ca-certificates >/dev/null 2>&1
+
+: >"$work/requests.log"
+python=/usr/bin/python3
+[ -x "$python" ] || python=python3
+# The server prints its port and closes its output: the read below ends
+# with the port, or with nothing when the server could not start.
+mkfifo "$work/port"
+"$python" "$here/tls_server.py" --cert "$work/cert.pem" --key "$work/key.pem" --log "$work/requests.log" \
+  >"$work/port" &
+server_pid=$!
+read -r port <"$work/port" || { echo "the TLS server did not start" >&2; exit 1; }
+export KORRIN_TLS_PORT=$port KORRIN_TLS_LOG="$work/requests.log"
+set +e
+"$@"
+code=$?
+set -e
+exit $code
