@@ -1,0 +1,107 @@
+// The message log of the spy: what the watched window was sent and posted,
+// kept as a model without windows. The log window only shows it; the code
+// in the target's process only delivers entries to it. Entries are named
+// and decoded here, filtered by the group of their message, held up to a
+// limit with the oldest dropped and counted, and written out as text.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+
+namespace spy {
+
+// The filter groups of the log.
+enum class MessageGroup { kMouse, kKeyboard, kWindow, kClipboard, kNonClient, kOther };
+constexpr int kMessageGroupCount = 6;
+
+// How the message reached the window: sent (the entry made when the window
+// procedure is called), the answer of a sent one (when it returns), posted
+// (taken from the thread's queue).
+enum class Delivery { kSent, kReturned, kPosted };
+
+// A message's standard name ("WM_SIZE", "EM_SETSEL", "LVM_GETITEMW", ...)
+// and its group; a message without one is named by its number in hex.
+// Registered messages (0xC000 to 0xFFFF) are named by `registered_name`,
+// the system's name of that registered message or format ("" when it has
+// none).
+struct MessageName {
+  std::string name;
+  MessageGroup group = MessageGroup::kOther;
+};
+MessageName NameMessage(uint32_t message, const std::function<std::string(uint32_t)>& registered_name = {});
+
+// One message as the target delivered it. `text` is what the target's side
+// read for it: the text of a WM_SETTEXT, or the text a WM_GETTEXT returned
+// (GBK); `style_old`/`style_new` the styles of a WM_STYLECHANGING/ED.
+struct LogEntry {
+  uint64_t time_ms = 0;  // since the log started
+  uint64_t window = 0;
+  uint32_t message = 0;
+  uint64_t wparam = 0;
+  uint64_t lparam = 0;
+  Delivery delivery = Delivery::kSent;
+  int64_t result = 0;  // for kReturned
+  std::string text;
+  uint32_t style_old = 0, style_new = 0;
+};
+
+// The parameters in words, for the messages a programmer reads most:
+// sizes and points, keys by name (`key_name`: the key-code table's names,
+// "" for none), command and notification codes, texts and style changes.
+// Empty for any other message.
+std::string DecodeParameters(const LogEntry& entry, const std::function<std::string(int)>& key_name = {});
+
+// Style bits by their WS_ names, joined with " | "; bits without a name in
+// hex.
+std::string WindowStyleNames(uint32_t style);
+
+// The log's entries, its filter, its pause and its limit.
+class MessageLog {
+ public:
+  static constexpr size_t kDefaultLimit = 10000;
+
+  explicit MessageLog(size_t limit = kDefaultLimit) : limit_(limit ? limit : 1) {}
+
+  // An entry from the target; ignored while paused (and counted as such),
+  // otherwise kept, the oldest going when the limit is reached.
+  void Add(LogEntry entry);
+  // Entries the target's side could not deliver (its queue full).
+  void AddLost(uint64_t count) { lost_ += count; }
+  void Clear();
+
+  void set_paused(bool paused) { paused_ = paused; }
+  bool paused() const { return paused_; }
+  void set_shown(MessageGroup group, bool shown) { shown_[static_cast<int>(group)] = shown; }
+  bool shown(MessageGroup group) const { return shown_[static_cast<int>(group)]; }
+  void set_limit(size_t limit);
+  size_t limit() const { return limit_; }
+
+  // Everything held, and the entries the filter shows, oldest first.
+  const std::deque<LogEntry>& entries() const { return entries_; }
+  std::deque<const LogEntry*> Shown() const;
+  bool Shows(const LogEntry& entry) const;
+
+  uint64_t dropped() const { return dropped_; }          // pushed out by the limit
+  uint64_t ignored() const { return ignored_; }          // arrived while paused
+  uint64_t lost() const { return lost_; }                // never arrived
+
+  // One line of the log: time, handle, delivery, name, wParam, lParam,
+  // the result of a returned one, and the decoded parameters.
+  std::string Line(const LogEntry& entry, const std::function<std::string(uint32_t)>& registered_name = {},
+                   const std::function<std::string(int)>& key_name = {}) const;
+  // The shown entries as lines ending in CR LF, for saving.
+  std::string Text(const std::function<std::string(uint32_t)>& registered_name = {},
+                   const std::function<std::string(int)>& key_name = {}) const;
+
+ private:
+  std::deque<LogEntry> entries_;
+  size_t limit_;
+  bool paused_ = false;
+  bool shown_[kMessageGroupCount] = {true, true, true, true, true, true};
+  uint64_t dropped_ = 0, ignored_ = 0, lost_ = 0;
+};
+
+}  // namespace spy

@@ -1,0 +1,134 @@
+// The spy's message log as a model: names and groups of messages, the
+// parameters in words, and the log's filter, pause and limit.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+
+#include "spy/message_log.h"
+
+namespace {
+
+std::string KeyNames(int code) { return code == 'A' ? "A键" : ""; }
+std::string Registered(uint32_t message) { return message == 0xC123 ? "KorrinPing" : ""; }
+
+TEST(MessageLog, MessagesAreNamedAndGrouped) {
+  const struct {
+    uint32_t message;
+    const char* name;
+    spy::MessageGroup group;
+  } cases[] = {
+      {WM_SIZE, "WM_SIZE", spy::MessageGroup::kWindow},
+      {WM_KEYDOWN, "WM_KEYDOWN", spy::MessageGroup::kKeyboard},
+      {WM_LBUTTONDOWN, "WM_LBUTTONDOWN", spy::MessageGroup::kMouse},
+      {WM_NCHITTEST, "WM_NCHITTEST", spy::MessageGroup::kNonClient},
+      {WM_PASTE, "WM_PASTE", spy::MessageGroup::kClipboard},
+      {WM_TIMER, "WM_TIMER", spy::MessageGroup::kOther},
+      {EM_SETSEL, "EM_SETSEL", spy::MessageGroup::kOther},
+      {LVM_GETITEMW, "LVM_GETITEMW", spy::MessageGroup::kOther},
+      {WM_USER + 5, "WM_USER+5", spy::MessageGroup::kOther},
+      {WM_APP + 1, "WM_APP+1", spy::MessageGroup::kOther},
+      {0xC123, "KorrinPing", spy::MessageGroup::kOther},
+      {0xC124, "0xC124", spy::MessageGroup::kOther},
+      {0x0093, "0x93", spy::MessageGroup::kOther},
+  };
+  for (const auto& c : cases) {
+    const spy::MessageName n = spy::NameMessage(c.message, Registered);
+    EXPECT_EQ(n.name, c.name);
+    EXPECT_EQ(n.group, c.group) << c.name;
+  }
+}
+
+TEST(MessageLog, CommonParametersAreDecoded) {
+  auto entry = [](uint32_t m, uint64_t w, uint64_t l) {
+    spy::LogEntry e;
+    e.message = m;
+    e.wparam = w;
+    e.lparam = l;
+    return e;
+  };
+  spy::LogEntry settext = entry(WM_SETTEXT, 0, 0x1000);
+  settext.text = "\xD6\xD0\xCE\xC4";  // "中文" in GBK
+  spy::LogEntry gettext = entry(WM_GETTEXT, 64, 0x1000);
+  spy::LogEntry got = gettext;
+  got.delivery = spy::Delivery::kReturned;
+  got.text = "abc";
+  spy::LogEntry style = entry(WM_STYLECHANGED, static_cast<uint64_t>(GWL_STYLE), 0);
+  style.style_old = WS_CHILD | WS_VISIBLE;
+  style.style_new = WS_CHILD | WS_VISIBLE | WS_DISABLED | 0x1;
+  const struct {
+    spy::LogEntry e;
+    std::string decoded;
+  } cases[] = {
+      {entry(WM_SIZE, SIZE_RESTORED, MAKELPARAM(300, 200)), "SIZE_RESTORED 宽 300 高 200"},
+      {entry(WM_MOVE, 0, MAKELPARAM(-5, 7)), "位置 (-5, 7)"},
+      {entry(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 20)), "位置 (10, 20)"},
+      {entry(WM_KEYDOWN, 'A', 0x001E0001), "键码 65 A键 重复 1 扫描码 30"},
+      {entry(WM_KEYUP, VK_F13, 0xC0000001), "键码 124 重复 1 扫描码 0 已按下"},
+      {entry(WM_CHAR, 'a', 1), "字符 'a' 0x61"},
+      {entry(WM_COMMAND, MAKEWPARAM(1001, BN_CLICKED), 0x2040), "控件 ID 1001 通知码 0 控件 0x2040"},
+      {entry(WM_COMMAND, 40001, 0), "菜单 ID 40001"},
+      {settext, "文本 \"中文\""},
+      {gettext, "缓冲区 64 字符"},
+      {got, "文本 \"abc\""},
+      {style, "样式 WS_CHILD | WS_VISIBLE -> WS_CHILD | WS_VISIBLE | WS_DISABLED | 0x1"},
+      {entry(WM_PAINT, 0, 0), ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(spy::DecodeParameters(c.e, KeyNames), c.decoded) << spy::NameMessage(c.e.message).name;
+}
+
+TEST(MessageLog, TheLimitDropsTheOldestAndCountsThem) {
+  spy::MessageLog log(3);
+  for (uint32_t i = 0; i < 5; ++i) {
+    spy::LogEntry e;
+    e.message = WM_USER + i;
+    log.Add(e);
+  }
+  ASSERT_EQ(log.entries().size(), 3u);
+  EXPECT_EQ(log.entries().front().message, WM_USER + 2u);
+  EXPECT_EQ(log.dropped(), 2u);
+  log.set_limit(1);
+  EXPECT_EQ(log.entries().front().message, WM_USER + 4u);
+  EXPECT_EQ(log.dropped(), 4u);
+  log.AddLost(7);
+  EXPECT_EQ(log.lost(), 7u) << "lost on the target's side, told apart";
+  EXPECT_EQ(spy::MessageLog().limit(), 10000u);
+}
+
+TEST(MessageLog, PauseFilterClearAndText) {
+  spy::MessageLog log;
+  const uint32_t messages[] = {WM_SETTEXT, WM_KEYDOWN, WM_COMMAND, WM_SIZE, 0xC123};
+  for (uint32_t m : messages) {
+    spy::LogEntry e;
+    e.message = m;
+    e.window = 0x1234;
+    e.time_ms = 1500;
+    if (m == WM_KEYDOWN) e.wparam = 'A';
+    log.Add(e);
+  }
+  log.set_paused(true);
+  log.Add(spy::LogEntry{});
+  EXPECT_EQ(log.ignored(), 1u);
+  log.set_paused(false);
+  EXPECT_EQ(log.entries().size(), 5u);
+
+  for (int g = 0; g < spy::kMessageGroupCount; ++g) log.set_shown(static_cast<spy::MessageGroup>(g), false);
+  log.set_shown(spy::MessageGroup::kKeyboard, true);
+  ASSERT_EQ(log.Shown().size(), 1u) << "the keyboard group alone";
+  EXPECT_EQ(log.Shown()[0]->message, static_cast<uint32_t>(WM_KEYDOWN));
+  EXPECT_EQ(log.Text(Registered, KeyNames), "1.500  0x1234  S  WM_KEYDOWN  wParam 0x41  lParam 0x0  键码 65 A键 重复 0 扫描码 0\r\n");
+
+  spy::LogEntry returned;
+  returned.message = WM_GETTEXTLENGTH;
+  returned.delivery = spy::Delivery::kReturned;
+  returned.result = 12;
+  EXPECT_EQ(log.Line(returned), "0.000  0x0  R  WM_GETTEXTLENGTH  wParam 0x0  lParam 0x0  返回 0xC");
+  log.Clear();
+  EXPECT_TRUE(log.entries().empty());
+  EXPECT_EQ(log.ignored(), 0u);
+}
+
+}  // namespace
