@@ -403,7 +403,8 @@ std::string DecodeParameters(const LogEntry& e, const std::function<std::string(
     return "控件 ID " + std::to_string(id) + " 通知码 " + std::to_string(code) + " 控件 " + Hex(e.lparam);
   }
   if (m == WM_NOTIFY) return "控件 ID " + std::to_string(e.wparam);
-  if (m == WM_SETTEXT) return "文本 \"" + e.text + "\"";
+  if (m == WM_SETTEXT)
+    return e.delivery == Delivery::kSent && e.text.empty() ? std::string() : "文本 \"" + e.text + "\"";
   if (m == WM_GETTEXT)
     return e.delivery == Delivery::kReturned ? "文本 \"" + e.text + "\"" : "缓冲区 " + std::to_string(e.wparam) + " 字符";
   if (m == WM_STYLECHANGING || m == WM_STYLECHANGED) {

@@ -34,8 +34,9 @@ struct MessageName {
 MessageName NameMessage(uint32_t message, const std::function<std::string(uint32_t)>& registered_name = {});
 
 // One message as the target delivered it. `text` is what the target's side
-// read for it: the text of a WM_SETTEXT, or the text a WM_GETTEXT returned
-// (GBK); `style_old`/`style_new` the styles of a WM_STYLECHANGING/ED.
+// read for it: the text of a WM_SETTEXT (on its answer, what the window
+// then holds; on the call, when it could be read), or the text a
+// WM_GETTEXT returned (GBK); `style_old`/`style_new` the styles of a WM_STYLECHANGING/ED.
 struct LogEntry {
   uint64_t time_ms = 0;  // since the log started
   uint64_t window = 0;

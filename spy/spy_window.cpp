@@ -9,6 +9,7 @@
 #include "core/numbers.h"
 #include "core/settings.h"
 #include "spy/code_generator.h"
+#include "spy/message_log_window.h"
 #include "spy/message_sender.h"
 #include "spy/spy_core.h"
 #include "spy/window_ops.h"
@@ -93,6 +94,7 @@ const ui::ControlDef kSpyControls[] = {
     {Kind::SkinButton, "超级按钮_窗口文件定位",   kDetails, 468, 206, 32, 19, "定位"},
     {Kind::SkinButton, "超级按钮_窗口_按钮解禁",  kDetails, 298, 233, 72, 22, "按钮解禁"},
     {Kind::SkinButton, "超级按钮_窗口_点击按钮",  kDetails, 389, 233, 72, 22, "点击按钮"},
+    {Kind::SkinButton, "超级按钮_消息记录",       kDetails, 480, 233, 72, 22, "消息记录"},
     {Kind::Label,              "标签11", kDetails, 8, 237,   56, 16, "其他操作"},
     {Kind::CheckPictureButton, "图形按钮_选择框置顶", kDetails, 65, 238, 16, 16},
     {Kind::Label,              "标签13", kDetails, 84, 238,  45, 16, "置顶"},
@@ -202,6 +204,7 @@ struct SpyView {
         show_file(form.get<ui::SkinButton>("超级按钮_窗口文件定位")),
         enable_window(form.get<ui::SkinButton>("超级按钮_窗口_按钮解禁")),
         click_window(form.get<ui::SkinButton>("超级按钮_窗口_点击按钮")),
+        message_log(form.get<ui::SkinButton>("超级按钮_消息记录")),
         keep_on_top(form.get<ui::CheckPictureButton>("图形按钮_选择框置顶")),
         hide_window(form.get<ui::CheckPictureButton>("图形按钮_选择框隐藏")),
         disable_window(form.get<ui::CheckPictureButton>("图形按钮_选择框禁止")),
@@ -243,7 +246,7 @@ struct SpyView {
   ui::Edit &handle, &parent, &root_owner, &process_id, &thread_id, &control_id, &title, &class_name, &content;
   ui::Edit &client_x, &client_y, &screen_x, &screen_y, &left, &top, &width, &height, &path;
   ui::SkinButton &mark_handle, &mark_parent, &mark_root_owner, &end_process, &pause_thread, &set_title, &set_content;
-  ui::SkinButton &move_window, &resize_window, &show_file, &enable_window, &click_window;
+  ui::SkinButton &move_window, &resize_window, &show_file, &enable_window, &click_window, &message_log;
   ui::CheckPictureButton &keep_on_top, &hide_window, &disable_window;
   ui::ComboBox& send_mode;
   ui::ComboBox& message_presets;
@@ -265,7 +268,8 @@ struct SpyView {
   }
   std::vector<ui::SkinButton*> SkinnedButtons() const {
     return {&mark_handle,   &mark_parent, &mark_root_owner, &pause_thread,  &end_process,  &move_window,
-            &resize_window, &set_title,   &click_window,    &enable_window, &set_content, &show_file};
+            &resize_window, &set_title,   &click_window,    &enable_window, &set_content, &show_file,
+            &message_log};
   }
   std::vector<ui::CheckPictureButton*> CheckButtons() const {
     return {&hide_while_picking, &keep_on_top, &hide_window, &disable_window};
@@ -307,6 +311,7 @@ class SpyPage {
  public:
   SpyPage(ui::Form& form, const core::PageContext& context)
       : view_(form),
+        program_directory_(context.program_directory),
         settings_file_(core::StartIniPath(context.program_directory)),
         marker_(form, state_),
         tree_refresh_(form, view_.tree) {}
@@ -314,6 +319,7 @@ class SpyPage {
   SpyView& view() { return view_; }
   SpyState& state() { return state_; }
   const std::wstring& settings_file() const { return settings_file_; }
+  const std::wstring& program_directory() const { return program_directory_; }
 
   void OnTimer(UINT_PTR id) {
     if (id == kFrameTimer) ToggleFrame(state_, nullptr);
@@ -490,6 +496,7 @@ class SpyPage {
 
   SpyView view_;
   SpyState state_;
+  std::wstring program_directory_;
   std::wstring settings_file_;
   Marker marker_;
   WindowTreeRefresh tree_refresh_;
@@ -524,6 +531,7 @@ void BindOperations(SpyPage& page) {
   on(v.show_file, [&] { ShowFileInExplorer(v.path.text()); });
   on(v.enable_window, [&] { EnableWindow(state.target, TRUE); });
   on(v.click_window, [&] { page.ClickTarget(); });
+  on(v.message_log, [&] { OpenMessageLog(v.form.hwnd(), Handle(v.handle), page.program_directory()); });
   on(v.keep_on_top, [&] {
     if (v.keep_on_top.on()) BringWindowToTop(state.target);
   });

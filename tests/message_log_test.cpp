@@ -71,6 +71,7 @@ TEST(MessageLog, CommonParametersAreDecoded) {
       {entry(WM_COMMAND, MAKEWPARAM(1001, BN_CLICKED), 0x2040), "控件 ID 1001 通知码 0 控件 0x2040"},
       {entry(WM_COMMAND, 40001, 0), "菜单 ID 40001"},
       {settext, "文本 \"中文\""},
+      {entry(WM_SETTEXT, 0, 0x1000), ""},  // a sent text that could not be read: its answer tells it
       {gettext, "缓冲区 64 字符"},
       {got, "文本 \"abc\""},
       {style, "样式 WS_CHILD | WS_VISIBLE -> WS_CHILD | WS_VISIBLE | WS_DISABLED | 0x1"},

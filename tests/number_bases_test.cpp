@@ -1,6 +1,7 @@
 // The number-base converter and the key names.
 #include <gtest/gtest.h>
 
+#include "core/key_names.h"
 #include "tools/number_bases.h"
 
 namespace {
@@ -51,7 +52,7 @@ TEST(KeyCodes, NamesFollowTheTable) {
                {127, "F16键"},   {3, "Break"},         {20, "Caps Lock键"}, {144, "NumLock键"}, {145, "ScrollLock键"},
                {8, "退格键"},    {186, "分号键"},      {222, "单引号键"}, {9, ""},          {92, ""},
                {93, ""},         {128, ""},            {0, ""}};
-  for (const auto& c : cases) EXPECT_EQ(tools::KeyName(c.code), c.name) << c.code;
+  for (const auto& c : cases) EXPECT_EQ(core::KeyName(c.code), c.name) << c.code;
 }
 
 }  // namespace

@@ -240,4 +240,99 @@ TEST_F(SpyTest, AHungTargetDoesNotStallThePicker) {
   EXPECT_EQ(BoxText(L"编辑框_控件内容"), L"") << "a hung window's text is left empty";
 }
 
+// The message log of the window in the handle box: a scripted sequence sent
+// and posted to the target from this process, listed in order, decoded,
+// with the answers of the sent ones; the keyboard group alone shows the key.
+class MessageLogTest : public SpyTest {
+ protected:
+  void OpenLog() {
+    SetBox(L"编辑框_窗口_句柄", W(spy::HandleText(target_main)));
+    Press(L"超级按钮_消息记录");
+    ASSERT_TRUE(log_list = korrin->WaitControl(L"列表框_消息"));
+    // Hooked once a message shows: WM_NULL until one does, then a clean list.
+    ASSERT_TRUE(drive::WaitUntil(
+        [&] {
+          SendMessageW(target_main, WM_NULL, 0, 0);
+          return drive::ListCount(log_list) > 0;
+        },
+        15000));
+    Press(L"按钮_清空");
+    drive::Settle(GetAncestor(log_list, GA_ROOT));
+  }
+  std::vector<std::wstring> Lines() const { return drive::ListBoxItems(log_list); }
+  bool WaitLine(std::initializer_list<std::wstring> parts) const {
+    return drive::WaitUntil([&] { return LineWith(Lines(), parts) >= 0; }, 10000);
+  }
+  // The index of the first line from `from` holding every part; -1 if none.
+  int LineWith(const std::vector<std::wstring>& lines, std::initializer_list<std::wstring> parts, int from = 0) const {
+    if (from < 0) return -1;
+    for (int i = from; i < static_cast<int>(lines.size()); ++i) {
+      bool all = true;
+      for (const auto& p : parts) all = all && lines[static_cast<size_t>(i)].find(p) != std::wstring::npos;
+      if (all) return i;
+    }
+    return -1;
+  }
+  HWND log_list = nullptr;
+};
+
+TEST_F(MessageLogTest, ListsWhatTheWindowIsSentAndPostedInOrderDecoded) {
+  OpenLog();
+  const UINT registered = RegisterWindowMessageW(L"KorrinLogTest");
+  SendMessageW(target_main, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"中文标题"));
+  SendMessageW(target_main, WM_KEYDOWN, 'A', 0x001E0001);
+  // A posted message is taken after the sent ones waiting: it is let
+  // through before the next is sent, so the order is the script's.
+  PostMessageW(target_main, WM_COMMAND, MAKEWPARAM(4001, 0), 0);
+  ASSERT_TRUE(WaitLine({L"P  WM_COMMAND"}));
+  SendMessageW(target_main, WM_SIZE, SIZE_RESTORED, MAKELPARAM(300, 200));
+  SendMessageW(target_main, registered, 7, 9);
+  wchar_t title[32] = {};
+  GetWindowTextW(target_main, title, 32);
+  EXPECT_STREQ(title, L"中文标题") << "the target handled it as ever";
+  ASSERT_TRUE(WaitLine({L"R  KorrinLogTest"}));
+  const auto lines = Lines();
+  const int settext = LineWith(lines, {L"S  WM_SETTEXT"});
+  const int settext_done = LineWith(lines, {L"R  WM_SETTEXT", L"返回 0x", L"文本 \"中文标题\""}, settext);
+  const int key = LineWith(lines, {L"S  WM_KEYDOWN", L"wParam 0x41", L"键码 65 A键", L"扫描码 30"}, settext_done);
+  const int command = LineWith(lines, {L"P  WM_COMMAND", L"菜单 ID 4001"}, key);
+  const int size = LineWith(lines, {L"S  WM_SIZE", L"SIZE_RESTORED 宽 300 高 200"}, command);
+  const int custom = LineWith(lines, {L"S  KorrinLogTest", L"wParam 0x7", L"lParam 0x9"}, size);
+  EXPECT_GT(LineWith(lines, {L"R  KorrinLogTest", L"返回 0x0"}, custom), custom) << "the answer of a sent one";
+  EXPECT_GE(settext, 0);
+  EXPECT_GT(settext_done, settext);
+  EXPECT_GT(key, settext_done) << "in the order they came";
+  EXPECT_GT(command, key);
+  EXPECT_GT(size, command);
+  EXPECT_GT(custom, size);
+  drive::Screenshot(GetAncestor(log_list, GA_ROOT), drive::ShotPath(L"spy-message-log.png"));
+
+  for (const wchar_t* group : {L"选择框_鼠标", L"选择框_窗口", L"选择框_剪贴板", L"选择框_非客户区", L"选择框_其他"})
+    drive::Click(korrin->Find(group));
+  ASSERT_TRUE(drive::WaitUntil([&] { return LineWith(Lines(), {L"WM_SETTEXT"}) < 0; }));
+  const auto keys = Lines();
+  EXPECT_GE(LineWith(keys, {L"WM_KEYDOWN"}), 0);
+  for (const auto& line : keys)
+    EXPECT_TRUE(line.find(L"WM_KEYDOWN") != std::wstring::npos || line.find(L"FOCUS") != std::wstring::npos ||
+                line.find(L"WM_CHAR") != std::wstring::npos || line.find(L"WM_IME") != std::wstring::npos ||
+                line.find(L"WM_GETDLGCODE") != std::wstring::npos)
+        << "not a keyboard message: " << line;
+}
+
+// The target goes on when Korrin is killed in the middle of a log: its
+// hooks go, and it answers and handles its messages.
+TEST_F(MessageLogTest, TheTargetSurvivesKorrinBeingKilled) {
+  OpenLog();
+  korrin->End();
+  for (int i = 0; i < 50; ++i) PostMessageW(target_main, WM_NULL, 0, 0);
+  DWORD_PTR answer = 0;
+  EXPECT_TRUE(SendMessageTimeoutW(target_main, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer));
+  EXPECT_TRUE(SendMessageTimeoutW(target_main, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"还在"), SMTO_ABORTIFHUNG,
+                                  5000, &answer));
+  wchar_t title[32] = {};
+  GetWindowTextW(target_main, title, 32);
+  EXPECT_STREQ(title, L"还在");
+  EXPECT_TRUE(target->Running());
+}
+
 }  // namespace

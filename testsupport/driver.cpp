@@ -576,6 +576,25 @@ int ListCount(HWND list) {
   return static_cast<int>(Ask(list, ClassOf(list) == WC_LISTVIEWW ? LVM_GETITEMCOUNT : LB_GETCOUNT, 0, 0));
 }
 
+std::vector<std::wstring> ListBoxItems(HWND list) {
+  std::vector<std::wstring> items;
+  const int count = ListCount(list);
+  for (int i = 0; i < count; ++i) {
+    // The system carries a list box's text across processes itself.
+    // The list may change meanwhile: an item gone ends the reading, and the
+    // buffer has room for an item longer than the one measured.
+    const LRESULT length = Ask(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+    if (length < 0) break;
+    std::wstring text(static_cast<size_t>(length) + 4096, L'\0');
+    const LRESULT got = Ask(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+    if (got < 0) break;
+    if (got >= static_cast<LRESULT>(text.size())) break;
+    text.resize(static_cast<size_t>(got));
+    items.push_back(text);
+  }
+  return items;
+}
+
 std::wstring ListViewCell(HWND list, int row, int column) {
   const size_t chars = 1024;
   RemoteBuffer remote(list, sizeof(LVITEMW) + chars * sizeof(wchar_t));

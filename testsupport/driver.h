@@ -148,6 +148,8 @@ int ComboSelection(HWND combo);
 std::wstring ComboItem(HWND combo, int index);
 void SelectListItem(HWND list, int index);  // list box or list view
 int ListCount(HWND list);
+// The items of a list box of another process, in order.
+std::vector<std::wstring> ListBoxItems(HWND list);
 std::wstring ListViewCell(HWND list, int row, int column);
 // A list view row's rectangle in the list's client coordinates.
 RECT ListViewRowRect(HWND list, int row);

@@ -21,7 +21,5 @@ std::string StripLeadingZeros(const std::string& text);
 int LookupKeyCode(int virtual_key);
 // Ctrl 1 + Shift 2 + Alt 4, the pressed key itself not counted.
 int ModifierState(int virtual_key, bool ctrl, bool shift, bool alt);
-// The Chinese name of a key code, empty when it has none.
-std::string KeyName(int key_code);
 
 }  // namespace tools

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/encoding.h"
+#include "core/key_names.h"
 #include "core/settings.h"
 #include "tools/capture_overlay.h"
 #include "tools/dib.h"
@@ -297,7 +298,7 @@ void BindNumberPage(ToolsView& view) {
     view.key_code.set_text(std::to_string(code));
     view.modifier_state.set_text(std::to_string(state));
     view.key_input.set_text("");
-    view.key_input.set_text(KeyName(code));
+    view.key_input.set_text(core::KeyName(code));
   };
 }
 

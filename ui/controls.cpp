@@ -210,6 +210,10 @@ void ItemList::AddItem(std::string_view gbk) {
   SendMessageW(hwnd_, messages_->add, 0, reinterpret_cast<LPARAM>(Wide(gbk).c_str()));
 }
 void ItemList::Clear() { SendMessageW(hwnd_, messages_->reset, 0, 0); }
+void ListBox::DeleteFirst(int count) {
+  for (int i = 0; i < count; ++i) SendMessageW(hwnd_, LB_DELETESTRING, 0, 0);
+}
+void ListBox::ScrollToEnd() { SendMessageW(hwnd_, LB_SETTOPINDEX, static_cast<WPARAM>(count() > 0 ? count() - 1 : 0), 0); }
 int ItemList::count() const { return static_cast<int>(SendMessageW(hwnd_, messages_->count, 0, 0)); }
 int ItemList::selection() const { return static_cast<int>(SendMessageW(hwnd_, messages_->get_selection, 0, 0)); }
 void ItemList::Select(int index) { SendMessageW(hwnd_, messages_->set_selection, static_cast<WPARAM>(index), 0); }

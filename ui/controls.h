@@ -100,6 +100,10 @@ class ComboBox : public ItemList {
 class ListBox : public ItemList {
  public:
   ListBox();
+  // Removes the first `count` items.
+  void DeleteFirst(int count);
+  // The last item in view.
+  void ScrollToEnd();
 
  protected:
   void OnCommand(int code) override;

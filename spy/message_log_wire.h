@@ -1,0 +1,53 @@
+// How the message log's code inside the target process hands its entries
+// to Korrin's log window: batches in one WM_COPYDATA each, in order, of the
+// same layout for 32- and 64-bit processes (handles and parameters travel
+// as 64-bit numbers). Plain C++: the target's side encodes, the log window
+// decodes, and what arrives is outside data, checked before it is believed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "spy/message_log.h"
+
+namespace spy {
+
+// COPYDATASTRUCT::dwData of a batch.
+constexpr uint32_t kLogBatchKind = 0x474F4C4D;  // "MLOG" read backwards
+
+struct LogBatch {
+  uint32_t process_id = 0;
+  uint64_t lost = 0;  // entries the target's side had to drop so far
+  std::vector<LogEntry> entries;
+};
+
+void EncodeLogBatch(uint32_t process_id, uint64_t lost, const std::vector<LogEntry>& entries,
+                    std::vector<uint8_t>* out);
+// False, with nothing kept, for anything but a whole, well-formed batch.
+bool DecodeLogBatch(const uint8_t* data, size_t size, LogBatch* out);
+
+// The control block Korrin shares with the target's side through a named
+// file mapping (kLogControlName + the target's process id): whether a log
+// window takes entries, which window that is, the window to log and whether
+// its children count. Korrin writes it; the target's side hooks the
+// window's thread while `armed` is set and the receiver exists, and takes
+// its hooks away as soon as either is no longer so.
+struct LogControl {
+  volatile int32_t armed;
+  int32_t version;
+  volatile int64_t receiver;
+  volatile int64_t target;
+  volatile int32_t with_children;
+  int32_t reserved;
+  volatile uint64_t start_tick;  // GetTickCount64 when the log started: entry times count from it
+};
+constexpr wchar_t kLogControlName[] = L"Local\\KorrinMessageLog.";
+
+// The library that logs inside the target, one per architecture, beside
+// Korrin.exe; and the helper program of each architecture that puts the
+// library into a process of its architecture for a Korrin of the other.
+constexpr wchar_t kLogLibrary32[] = L"MsgLog32.dll";
+constexpr wchar_t kLogLibrary64[] = L"MsgLog64.dll";
+
+}  // namespace spy
