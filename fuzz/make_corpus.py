@@ -137,6 +137,15 @@ def seeds():
     yield "capture_batch", "empty_call", batch([(2, b""), (1, b"x")])
     yield "capture_batch", "tls", batch([(1, b"GET / HTTP/1.1\r\n\r\n", 1), (2, b"HTTP/1.1 200 OK", 1)])
 
+    def log_batch(entries, lost=0):
+        out = struct.pack("<IIIIQ", 0x4D4C4F47, 1, 4242, len(entries), lost)
+        for message, delivery, text in entries:
+            out += struct.pack("<QQIIQQQIII", 317, 0x10246, message, delivery, 0x41, 0x1E0001, 0, 0, 0, len(text)) + text
+        return out
+
+    yield "message_log_batch", "three", log_batch([(0x000C, 0, gbk("中文")), (0x000C, 1, b"abc"), (0x0111, 2, b"")])
+    yield "message_log_batch", "empty", log_batch([], lost=9)
+
     yield "post_test", "post", b"\x00" + b"POST /login.php HTTP/1.1\r\nHost: " + gbk("例子　.com") + \
         b"\r\nContent-Length: 9\r\n\r\nuser=abc"
     yield "post_test", "get", b"\x01" + b"GET /a b?c=1 HTTP/1.1\r\nHost:  127.0.0.1:81\r\n\r\n"
