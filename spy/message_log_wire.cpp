@@ -15,37 +15,6 @@ constexpr size_t kHeaderSize = 24;
 constexpr size_t kEntryFixed = 8 + 8 + 4 + 4 + 8 + 8 + 8 + 4 + 4 + 4;
 constexpr uint32_t kMaxText = 64 * 1024;
 
-class Reader {
- public:
-  Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  bool Get32(uint32_t* v) {
-    if (size_ - at_ < 4) return false;
-    *v = core::ReadLe32(data_ + at_);
-    at_ += 4;
-    return true;
-  }
-  bool Get64(uint64_t* v) {
-    uint32_t low = 0, high = 0;
-    if (size_ - at_ < 8) return false;
-    Get32(&low);
-    Get32(&high);
-    *v = low | static_cast<uint64_t>(high) << 32;
-    return true;
-  }
-  bool Take(size_t n, const uint8_t** bytes) {
-    if (size_ - at_ < n) return false;
-    *bytes = data_ + at_;
-    at_ += n;
-    return true;
-  }
-  size_t left() const { return size_ - at_; }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t at_ = 0;
-};
-
 }  // namespace
 
 void EncodeLogBatch(uint32_t process_id, uint64_t lost, const std::vector<LogEntry>& entries,
@@ -73,7 +42,7 @@ void EncodeLogBatch(uint32_t process_id, uint64_t lost, const std::vector<LogEnt
 
 bool DecodeLogBatch(const uint8_t* data, size_t size, LogBatch* out) {
   if (!data || size < kHeaderSize) return false;
-  Reader in(data, size);
+  core::LeReader in(data, size);
   uint32_t magic = 0, version = 0, count = 0;
   LogBatch batch;
   if (!in.Get32(&magic) || magic != kMagic || !in.Get32(&version) || version != kVersion ||
