@@ -153,7 +153,9 @@ class LogPage {
   void OnLimit() {
     const double limit = core::ReadNumber(view_.limit.text());
     if (limit >= 1) log_.set_limit(static_cast<size_t>(limit));
+    view_.limit.set_text(std::to_string(log_.limit()));
     changed_ = true;
+    ShowStatus();
   }
   void OnPause() {
     log_.set_paused(!log_.paused());
@@ -183,9 +185,10 @@ class LogPage {
     Refresh();
   }
   void ShowStatus() {
-    char text[160];
-    std::snprintf(text, sizeof(text), "共 %llu 条  超出上限丢弃 %llu 条  暂停时未记 %llu 条  未送达 %llu 条%s",
+    char text[200];
+    std::snprintf(text, sizeof(text), "共 %llu 条（上限 %llu）  超出上限丢弃 %llu 条  暂停时未记 %llu 条  未送达 %llu 条%s",
                   static_cast<unsigned long long>(log_.entries().size()),
+                  static_cast<unsigned long long>(log_.limit()),
                   static_cast<unsigned long long>(log_.dropped()), static_cast<unsigned long long>(log_.ignored()),
                   static_cast<unsigned long long>(log_.lost()), log_.paused() ? "  【暂停】" : "");
     view_.status.set_text(text);
@@ -225,7 +228,12 @@ ui::Form* OpenMessageLog(HWND owner, HWND target, const std::wstring& program_di
     group->events.clicked = [page](ui::Control&) { page->OnFilter(); };
   }
   view.with_children.events.clicked = [page](ui::Control&) { page->OnChildren(); };
-  view.limit.events.changed = [page](ui::Control&) { page->OnLimit(); };
+  // A limit takes effect on Enter (the window's OK): one typed a digit at
+  // a time would otherwise throw away the log at each smaller number on
+  // the way.
+  form->on_menu = [page](int id) {
+    if (id == IDOK) page->OnLimit();
+  };
   view.pause.events.clicked = [page](ui::Control&) { page->OnPause(); };
   view.clear.events.clicked = [page](ui::Control&) { page->OnClear(); };
   view.save.events.clicked = [page](ui::Control&) { page->OnSave(); };

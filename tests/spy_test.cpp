@@ -319,6 +319,23 @@ TEST_F(MessageLogTest, ListsWhatTheWindowIsSentAndPostedInOrderDecoded) {
         << "not a keyboard message: " << line;
 }
 
+// A new limit takes effect when entered, not at each digit typed; the
+// newest lines stay.
+TEST_F(MessageLogTest, ALimitEnteredKeepsTheNewestLines) {
+  OpenLog();
+  for (UINT i = 1; i <= 5; ++i) SendMessageW(target_main, WM_USER + i, 0, 0);
+  ASSERT_TRUE(WaitLine({L"R  WM_USER+5"}));
+  HWND limit = korrin->Find(L"编辑框_最多条数");
+  drive::FocusWindow(limit);
+  drive::SetText(limit, L"4");
+  drive::Settle(GetAncestor(log_list, GA_ROOT));
+  EXPECT_GE(drive::ListCount(log_list), 10) << "nothing goes before Enter";
+  drive::PressKey(VK_RETURN);
+  ASSERT_TRUE(drive::WaitUntil([&] { return drive::ListCount(log_list) == 4; }));
+  EXPECT_NE(Lines().back().find(L"R  WM_USER+5"), std::wstring::npos);
+  EXPECT_NE(drive::Text(korrin->Find(L"标签_记录状态")).find(L"上限 4"), std::wstring::npos);
+}
+
 // The target goes on when Korrin is killed in the middle of a log: its
 // hooks go, and it answers and handles its messages.
 TEST_F(MessageLogTest, TheTargetSurvivesKorrinBeingKilled) {
