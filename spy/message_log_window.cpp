@@ -113,7 +113,6 @@ class LogPage {
     changed_ = false;
     ui::ListBox& lines = view_.lines;
     SendMessageW(lines.hwnd(), WM_SETREDRAW, FALSE, 0);
-    const uint64_t dropped = log_.dropped() - dropped_shown_;
     if (rebuild_) {
       lines.Clear();
       shown_ = {};
@@ -135,7 +134,6 @@ class LogPage {
       shown_.push_back(i);
     }
     next_index_ = log_.dropped() + entries.size();
-    dropped_shown_ += dropped;
     SendMessageW(lines.hwnd(), WM_SETREDRAW, TRUE, 0);
     lines.ScrollToEnd();
     InvalidateRect(lines.hwnd(), nullptr, TRUE);
@@ -165,7 +163,6 @@ class LogPage {
   void OnClear() {
     log_.Clear();
     next_index_ = 0;
-    dropped_shown_ = 0;
     Rebuild();
   }
   void OnSave() {
@@ -207,7 +204,6 @@ class LogPage {
   MessageLog log_;
   std::deque<uint64_t> shown_;  // the entry number of each line of the list
   uint64_t next_index_ = 0;     // the first entry number not yet looked at
-  uint64_t dropped_shown_ = 0;
   bool changed_ = false;
   bool rebuild_ = false;
 };
