@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/ini.h"
+#include "core/program_path.h"
 
 namespace core {
 
@@ -15,10 +16,6 @@ std::string ReadIniText(const std::wstring& path);
 std::string ReadIniValue(const std::wstring& path, std::string_view section, std::string_view key);
 bool WriteIniValue(const std::wstring& path, std::string_view section, std::string_view key, std::string_view value);
 
-// The directory of the running program, without a trailing backslash.
-std::wstring ProgramDirectory();
-// The running program's file name, "Korrin.exe" as shipped.
-std::wstring ProgramFileName();
 // The program's settings file, Start.ini in that directory (or in the one given).
 std::wstring StartIniPath(const std::wstring& program_directory = ProgramDirectory());
 
