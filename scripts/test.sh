@@ -57,13 +57,25 @@ probe_arch() {
   fi
 }
 
+# Whether 32-bit programs run here at all: the x86_64 suite's spy test logs
+# a 32-bit window through the 32-bit helper and skips that test, saying why,
+# where they cannot.
+declare -A probed
+for arch in x86_64 i686; do
+  probed[$arch]=$(probe_arch "build/$arch") && probed[$arch]=ok
+done
+if [ "${probed[i686]}" != ok ]; then
+  export KORRIN_NO_OTHER_ARCH="32-bit programs do not run here: ${probed[i686]}"
+fi
+
 declare -A summary
 status=0
 for arch in x86_64 i686; do
   build="build/$arch"
   echo "== test $arch under Wine"
   ts=$(date +%s)
-  if ! reason=$(probe_arch "$build"); then
+  reason=${probed[$arch]}
+  if [ "$reason" != ok ]; then
     if [ "$arch" = i686 ]; then
       summary[$arch]="i686 suite skipped: $reason"
       echo "${summary[$arch]}"

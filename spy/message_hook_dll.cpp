@@ -231,6 +231,7 @@ DWORD WINAPI Run(void*) {
     const bool wanted = g_control->armed && receiver && IsWindow(receiver) && target && IsWindow(target);
     if (hooks.installed() && (!wanted || hooks.target() != target)) hooks.Remove();
     if (wanted && !hooks.installed()) hooks.Install(target, g_control->with_children != 0, g_control->start_tick);
+    g_control->hooked = hooks.installed() ? 1 : 0;
     g_queue->TakeAll(&pending);
     if (!wanted) {
       pending.clear();  // nobody to take them

@@ -1,6 +1,7 @@
 #include "spy/message_log_session.h"
 
 #include "core/injection.h"
+#include "ui/handle.h"
 
 namespace spy {
 
@@ -38,10 +39,14 @@ LogSession::~LogSession() {
   if (mapping_) CloseHandle(mapping_);
 }
 
-LogStart StartLogging(DWORD process_id, const std::wstring& program_directory) {
-  const bool wide = core::OwnMachine() == IMAGE_FILE_MACHINE_AMD64;
-  const std::wstring library = program_directory + L"\\" + (wide ? kLogLibrary64 : kLogLibrary32);
-  switch (core::LoadLibraryInto(process_id, library)) {
+namespace {
+
+// The helper waits up to ten seconds for the process to load the library;
+// starting a program can take seconds more on a busy machine.
+constexpr DWORD kHelperTimeoutMs = 30000;
+
+LogStart FromInjection(core::InjectResult result) {
+  switch (result) {
     case core::InjectResult::kLoaded:
       return LogStart::kStarted;
     case core::InjectResult::kNoAccess:
@@ -54,6 +59,44 @@ LogStart StartLogging(DWORD process_id, const std::wstring& program_directory) {
   return LogStart::kFailed;
 }
 
+// The helper of the other architecture puts that architecture's library into
+// the process; its exit code says how it went. The command line is built
+// here from the number alone.
+LogStart StartThroughHelper(DWORD process_id, const std::wstring& helper) {
+  if (GetFileAttributesW(helper.c_str()) == INVALID_FILE_ATTRIBUTES) return LogStart::kNoHelper;
+  std::wstring command = L"\"" + helper + L"\" " + std::to_wstring(process_id);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION started{};
+  if (!CreateProcessW(helper.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &started))
+    return LogStart::kFailed;
+  ui::Handle process(started.hProcess), thread(started.hThread);
+  DWORD code = 0;
+  if (WaitForSingleObject(process.get(), kHelperTimeoutMs) != WAIT_OBJECT_0) {
+    TerminateProcess(process.get(), static_cast<UINT>(HelperExit::kFailed));
+    return LogStart::kFailed;
+  }
+  if (!GetExitCodeProcess(process.get(), &code)) return LogStart::kFailed;
+  switch (static_cast<HelperExit>(code)) {
+    case HelperExit::kLoaded:
+      return LogStart::kStarted;
+    case HelperExit::kNoAccess:
+      return LogStart::kNoAccess;
+    default:
+      return LogStart::kFailed;
+  }
+}
+
+}  // namespace
+
+LogStart StartLogging(DWORD process_id, const std::wstring& program_directory) {
+  const bool wide = core::OwnMachine() == IMAGE_FILE_MACHINE_AMD64;
+  if (core::OtherArchitecture(process_id))
+    return StartThroughHelper(process_id, program_directory + L"\\" + (wide ? kLogHelper32 : kLogHelper64));
+  return FromInjection(core::LoadLibraryInto(process_id, program_directory + L"\\" + (wide ? kLogLibrary64 : kLogLibrary32)));
+}
+
 std::string LogStartMessage(LogStart start) {
   switch (start) {
     case LogStart::kStarted:
@@ -62,6 +105,8 @@ std::string LogStartMessage(LogStart start) {
       return "无法记录这个窗口的消息：它属于以管理员身份运行或受保护的程序。";
     case LogStart::kOtherArchitecture:
       return "无法记录这个窗口的消息：它属于另一种位数（32/64 位）的程序。";
+    case LogStart::kNoHelper:
+      return "无法记录这个窗口的消息：它属于另一种位数（32/64 位）的程序，而 Korrin 旁缺少那种位数的记录助手（MsgLogHelper32.exe 或 MsgLogHelper64.exe），请重新安装。";
     case LogStart::kFailed:
       break;
   }

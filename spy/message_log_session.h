@@ -36,9 +36,11 @@ class LogSession {
 };
 
 // What putting the library into the target came to, for the user.
-enum class LogStart { kStarted, kNoAccess, kOtherArchitecture, kFailed };
-// The library of this build's architecture, put into the process; off the
-// window thread (it waits for the process to load it).
+enum class LogStart { kStarted, kNoAccess, kOtherArchitecture, kNoHelper, kFailed };
+// The library of the process's architecture put into it: directly for a
+// process of this build's architecture, through the helper program of the
+// other one otherwise. Off the window thread: it waits for the process to
+// load it (and for the helper to end).
 LogStart StartLogging(DWORD process_id, const std::wstring& program_directory);
 // The message for a start that failed; empty for kStarted.
 std::string LogStartMessage(LogStart start);

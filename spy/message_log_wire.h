@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "spy/message_log.h"
@@ -39,9 +40,11 @@ struct LogControl {
   volatile int64_t receiver;
   volatile int64_t target;
   volatile int32_t with_children;
-  int32_t reserved;
+  volatile int32_t hooked;       // written by the target's side: whether its hooks are in place
   volatile uint64_t start_tick;  // GetTickCount64 when the log started: entry times count from it
 };
+// One layout for 32- and 64-bit processes.
+static_assert(sizeof(LogControl) == 40, "the control block is shared across architectures");
 constexpr wchar_t kLogControlName[] = L"Local\\KorrinMessageLog.";
 
 // The library that logs inside the target, one per architecture, beside
@@ -49,5 +52,14 @@ constexpr wchar_t kLogControlName[] = L"Local\\KorrinMessageLog.";
 // library into a process of its architecture for a Korrin of the other.
 constexpr wchar_t kLogLibrary32[] = L"MsgLog32.dll";
 constexpr wchar_t kLogLibrary64[] = L"MsgLog64.dll";
+constexpr wchar_t kLogHelper32[] = L"MsgLogHelper32.exe";
+constexpr wchar_t kLogHelper64[] = L"MsgLogHelper64.exe";
+
+// The helper's command line is the target's process id alone, in decimal;
+// its exit code says what came of putting the library into that process.
+enum class HelperExit : uint32_t { kLoaded = 0, kNoAccess = 1, kOtherArchitecture = 2, kFailed = 3, kBadCommand = 4 };
+// The process id of the helper's one argument: decimal digits only, not 0,
+// within 32 bits. False for anything else.
+bool ParseHelperArgument(const std::wstring& argument, uint32_t* process_id);
 
 }  // namespace spy

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "spy/message_log.h"
+#include "spy/message_log_wire.h"
 
 namespace {
 
@@ -130,6 +131,26 @@ TEST(MessageLog, PauseFilterClearAndText) {
   log.Clear();
   EXPECT_TRUE(log.entries().empty());
   EXPECT_EQ(log.ignored(), 0u);
+}
+
+// The helper of the other architecture takes a process id and nothing else.
+TEST(MessageLogHelper, TakesADecimalProcessIdOnly) {
+  const struct {
+    const wchar_t* argument;
+    bool taken;
+    uint32_t process_id;
+  } cases[] = {
+      {L"1234", true, 1234},      {L"4294967295", true, 0xFFFFFFFFu}, {L"4294967296", false, 0},
+      {L"0", false, 0},           {L"", false, 0},                    {L"12a", false, 0},
+      {L" 12", false, 0},         {L"-1", false, 0},                  {L"+5", false, 0},
+      {L"0x10", false, 0},        {L"\uFF11\uFF12", false, 0},      {L"00000000001", false, 0},
+      {L"12 C:\\x.dll", false, 0},
+  };
+  for (const auto& c : cases) {
+    uint32_t pid = 77;
+    EXPECT_EQ(spy::ParseHelperArgument(c.argument, &pid), c.taken) << std::wstring(c.argument).size();
+    EXPECT_EQ(pid, c.taken ? c.process_id : 77u);
+  }
 }
 
 }  // namespace

@@ -76,8 +76,8 @@ inline HWND TargetWindow(const drive::Program& target, const std::wstring& title
 
 // Starts our target program; its main window once every child is made (the
 // owned window comes last), or null.
-inline HWND StartTarget(std::unique_ptr<drive::Program>* target) {
-  *target = drive::Program::Start(drive::TestDir(), L"spy_target.exe");
+inline HWND StartTarget(std::unique_ptr<drive::Program>* target, const wchar_t* exe = L"spy_target.exe") {
+  *target = drive::Program::Start(drive::TestDir(), exe);
   if (!*target) return nullptr;
   const drive::Program& program = **target;
   if (!drive::WaitUntil([&] { return TargetWindow(program, L"从属窗口") != nullptr; }, 15000)) return nullptr;

@@ -3,10 +3,15 @@
 // the target's side.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "core/injection.h"
 #include "core/numbers.h"
+#include "spy/message_log_wire.h"
 #include "spy/spy_core.h"
 #include "testsupport/driver.h"
 #include "tests/spy_picking.h"
+#include "ui/handle.h"
 #include "ui/text.h"
 
 namespace {
@@ -273,38 +278,44 @@ class MessageLogTest : public SpyTest {
     }
     return -1;
   }
+  // Sends and posts the script to the target and checks the log lists it
+  // in order, decoded, with the answers of the sent ones.
+  void ExpectScriptLogged() {
+    const UINT registered = RegisterWindowMessageW(L"KorrinLogTest");
+    SendMessageW(target_main, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"中文标题"));
+    SendMessageW(target_main, WM_KEYDOWN, 'A', 0x001E0001);
+    // A posted message is taken after the sent ones waiting: it is let
+    // through before the next is sent, so the order is the script's.
+    PostMessageW(target_main, WM_COMMAND, MAKEWPARAM(4001, 0), 0);
+    ASSERT_TRUE(WaitLine({L"P  WM_COMMAND"}));
+    SendMessageW(target_main, WM_SIZE, SIZE_RESTORED, MAKELPARAM(300, 200));
+    SendMessageW(target_main, registered, 7, 9);
+    wchar_t title[32] = {};
+    GetWindowTextW(target_main, title, 32);
+    EXPECT_STREQ(title, L"中文标题") << "the target handled it as ever";
+    ASSERT_TRUE(WaitLine({L"R  KorrinLogTest"}));
+    const auto lines = Lines();
+    const int settext = LineWith(lines, {L"S  WM_SETTEXT"});
+    const int settext_done = LineWith(lines, {L"R  WM_SETTEXT", L"返回 0x", L"文本 \"中文标题\""}, settext);
+    const int key = LineWith(lines, {L"S  WM_KEYDOWN", L"wParam 0x41", L"键码 65 A键", L"扫描码 30"}, settext_done);
+    const int command = LineWith(lines, {L"P  WM_COMMAND", L"菜单 ID 4001"}, key);
+    const int size = LineWith(lines, {L"S  WM_SIZE", L"SIZE_RESTORED 宽 300 高 200"}, command);
+    const int custom = LineWith(lines, {L"S  KorrinLogTest", L"wParam 0x7", L"lParam 0x9"}, size);
+    EXPECT_GT(LineWith(lines, {L"R  KorrinLogTest", L"返回 0x0"}, custom), custom) << "the answer of a sent one";
+    EXPECT_GE(settext, 0);
+    EXPECT_GT(settext_done, settext);
+    EXPECT_GT(key, settext_done) << "in the order they came";
+    EXPECT_GT(command, key);
+    EXPECT_GT(size, command);
+    EXPECT_GT(custom, size);
+  }
   HWND log_list = nullptr;
 };
 
 TEST_F(MessageLogTest, ListsWhatTheWindowIsSentAndPostedInOrderDecoded) {
   OpenLog();
-  const UINT registered = RegisterWindowMessageW(L"KorrinLogTest");
-  SendMessageW(target_main, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"中文标题"));
-  SendMessageW(target_main, WM_KEYDOWN, 'A', 0x001E0001);
-  // A posted message is taken after the sent ones waiting: it is let
-  // through before the next is sent, so the order is the script's.
-  PostMessageW(target_main, WM_COMMAND, MAKEWPARAM(4001, 0), 0);
-  ASSERT_TRUE(WaitLine({L"P  WM_COMMAND"}));
-  SendMessageW(target_main, WM_SIZE, SIZE_RESTORED, MAKELPARAM(300, 200));
-  SendMessageW(target_main, registered, 7, 9);
-  wchar_t title[32] = {};
-  GetWindowTextW(target_main, title, 32);
-  EXPECT_STREQ(title, L"中文标题") << "the target handled it as ever";
-  ASSERT_TRUE(WaitLine({L"R  KorrinLogTest"}));
-  const auto lines = Lines();
-  const int settext = LineWith(lines, {L"S  WM_SETTEXT"});
-  const int settext_done = LineWith(lines, {L"R  WM_SETTEXT", L"返回 0x", L"文本 \"中文标题\""}, settext);
-  const int key = LineWith(lines, {L"S  WM_KEYDOWN", L"wParam 0x41", L"键码 65 A键", L"扫描码 30"}, settext_done);
-  const int command = LineWith(lines, {L"P  WM_COMMAND", L"菜单 ID 4001"}, key);
-  const int size = LineWith(lines, {L"S  WM_SIZE", L"SIZE_RESTORED 宽 300 高 200"}, command);
-  const int custom = LineWith(lines, {L"S  KorrinLogTest", L"wParam 0x7", L"lParam 0x9"}, size);
-  EXPECT_GT(LineWith(lines, {L"R  KorrinLogTest", L"返回 0x0"}, custom), custom) << "the answer of a sent one";
-  EXPECT_GE(settext, 0);
-  EXPECT_GT(settext_done, settext);
-  EXPECT_GT(key, settext_done) << "in the order they came";
-  EXPECT_GT(command, key);
-  EXPECT_GT(size, command);
-  EXPECT_GT(custom, size);
+  ExpectScriptLogged();
+  if (HasFatalFailure()) return;
   drive::Screenshot(GetAncestor(log_list, GA_ROOT), drive::ShotPath(L"spy-message-log.png"));
 
   for (const wchar_t* group : {L"选择框_鼠标", L"选择框_窗口", L"选择框_剪贴板", L"选择框_非客户区", L"选择框_其他"})
@@ -317,6 +328,44 @@ TEST_F(MessageLogTest, ListsWhatTheWindowIsSentAndPostedInOrderDecoded) {
                 line.find(L"WM_CHAR") != std::wstring::npos || line.find(L"WM_IME") != std::wstring::npos ||
                 line.find(L"WM_GETDLGCODE") != std::wstring::npos)
         << "not a keyboard message: " << line;
+}
+
+// The library of the other architecture, put in by the helper program of
+// that architecture: the same script logged the same way.
+TEST_F(MessageLogTest, LogsAWindowOfTheOtherArchitecture) {
+  if (const char* why = std::getenv("KORRIN_NO_OTHER_ARCH")) GTEST_SKIP() << why;
+  std::unique_ptr<drive::Program> other;
+  target_main = spy_picking::StartTarget(&other, L"spy_target_other_arch.exe");
+  ASSERT_TRUE(target_main);
+  ASSERT_TRUE(core::OtherArchitecture(other->pid()));
+  OpenLog();
+  ExpectScriptLogged();
+}
+
+// Closing the log takes the hooks out of the target at once (the target's
+// side says so in the block it shares with Korrin); the target goes on.
+TEST_F(MessageLogTest, ClosingTheLogTakesTheHooksAway) {
+  OpenLog();
+  const std::wstring name = spy::kLogControlName + std::to_wstring(target->pid());
+  ui::Handle mapping(OpenFileMappingW(FILE_MAP_READ, FALSE, name.c_str()));
+  ASSERT_TRUE(mapping);
+  const auto* block = static_cast<const spy::LogControl*>(
+      MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, sizeof(spy::LogControl)));
+  ASSERT_TRUE(block);
+  EXPECT_EQ(block->hooked, 1);
+  HWND log_window = GetAncestor(log_list, GA_ROOT);
+  PostMessageW(log_window, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(drive::WaitUntil([&] { return !IsWindow(log_window); }));
+  EXPECT_TRUE(drive::WaitUntil([&] { return block->hooked == 0; }, 5000));
+  EXPECT_EQ(block->armed, 0);
+  EXPECT_EQ(block->receiver, 0) << "nowhere to deliver to";
+  UnmapViewOfFile(block);
+  DWORD_PTR answer = 0;
+  EXPECT_TRUE(SendMessageTimeoutW(target_main, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"关了"), SMTO_ABORTIFHUNG,
+                                  5000, &answer));
+  wchar_t title[32] = {};
+  GetWindowTextW(target_main, title, 32);
+  EXPECT_STREQ(title, L"关了");
 }
 
 // A new limit takes effect when entered, not at each digit typed; the
