@@ -1,10 +1,13 @@
 // What the spy's message log costs the logged window and how fast the log
 // takes its entries: a window of this process handles 100,000 messages sent
-// by its own thread, first unlogged, then logged (the message log's library
+// by its own thread, sent by another thread and posted by another thread,
+// first unlogged, then logged (the message log's library
 // put into this process, as into any target, with a receiving window here),
 // median of several rounds each. Prints messages per second both ways,
-// their ratio, and how many entries (a call and its answer for each
-// message) arrived per second, with the lost ones counted. Run from the
+// their ratio, and how many entries (a call and its answer for each sent
+// message, one for a posted one) arrived per second, with the lost ones
+// counted: where the window's own thread sends, entries come faster than
+// the log takes them, so that figure is the log's intake. Run from the
 // build tree; the library comes from the staged program directory
 // (KORRIN_STAGE, else build/<arch>/stage beside this program).
 #include <windows.h>
@@ -50,13 +53,25 @@ std::wstring StageDirectory() {
   return dir + L"\\stage";
 }
 
+std::atomic<int> g_posted_handled{0};
+
 LRESULT CALLBACK TargetProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_USER + 1) return static_cast<LRESULT>(wp + 1);
+  if (msg == WM_USER + 2) {
+    ++g_posted_handled;
+    return 0;
+  }
   return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
-// The logged window and its thread: each round sends kMessages messages to
-// the window from its own thread and reports messages per second.
+// How the target's messages reach it.
+enum class Way { kOwnThread, kOtherThread, kPosted };
+const char* const kWayNames[] = {"sent by the window's own thread", "sent by another thread",
+                                 "posted by another thread"};
+
+// The logged window and its thread. A round has the window handle
+// kMessages messages, sent by its own thread, sent by another thread, or
+// posted by another thread, and reports messages per second.
 class Target {
  public:
   Target() {
@@ -90,14 +105,37 @@ class Target {
   }
   HWND window() const { return window_; }
   // One round; the caller's messages are taken meanwhile.
-  double Round() {
+  double Round(Way way) {
     done_ = false;
-    PostMessageW(window_, WM_APP, 0, 0);
+    std::thread sender;
+    if (way == Way::kOwnThread) {
+      PostMessageW(window_, WM_APP, 0, 0);
+    } else if (way == Way::kOtherThread) {
+      sender = std::thread([this] {
+        const double start = Now();
+        for (int i = 0; i < kMessages; ++i) SendMessageW(window_, WM_USER + 1, static_cast<WPARAM>(i), 0);
+        rate_ = kMessages / (Now() - start);
+        done_ = true;
+      });
+    } else {
+      sender = std::thread([this] {
+        g_posted_handled = 0;
+        const double start = Now();
+        // A thread's queue holds 10,000 posted messages: a full one is
+        // waited out, as a busy sender would.
+        for (int i = 0; i < kMessages; ++i)
+          while (!PostMessageW(window_, WM_USER + 2, static_cast<WPARAM>(i), 0)) Sleep(0);
+        while (g_posted_handled < kMessages) Sleep(0);
+        rate_ = kMessages / (Now() - start);
+        done_ = true;
+      });
+    }
     while (!done_) {
       MSG msg;
       while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
       MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
     }
+    if (sender.joinable()) sender.join();
     return rate_;
   }
 
@@ -142,9 +180,14 @@ int main() {
     return true;
   };
 
-  target.Round();  // warms up
-  std::vector<double> unlogged;
-  for (int i = 0; i < kRounds; ++i) unlogged.push_back(target.Round());
+  constexpr Way kWays[] = {Way::kOwnThread, Way::kOtherThread, Way::kPosted};
+  double unlogged[3] = {};
+  for (Way way : kWays) {
+    target.Round(way);  // warms up
+    std::vector<double> rounds;
+    for (int i = 0; i < kRounds; ++i) rounds.push_back(target.Round(way));
+    unlogged[static_cast<int>(way)] = Median(rounds);
+  }
 
   auto session = spy::LogSession::Open(target.window(), receiver.hwnd(), false);
   if (!session || spy::StartLogging(GetCurrentProcessId(), StageDirectory()) != spy::LogStart::kStarted) {
@@ -158,24 +201,25 @@ int main() {
     Pump(10);
   }
   Pump(100);
-  std::vector<double> logged;
-  std::vector<double> intake;
-  for (int i = 0; i < kRounds; ++i) {
-    const uint64_t before = arrived;
-    first = 0;
-    logged.push_back(target.Round());
-    const uint64_t expected = before + 2ull * kMessages;
-    const ULONGLONG give_up = GetTickCount64() + 60000;
-    while (arrived + (lost ? lost : 0) < expected && GetTickCount64() < give_up) Pump(10);
-    intake.push_back(static_cast<double>(arrived - before) / (last - first));
+  std::printf("%d messages handled by a window, median of %d rounds each\n", kMessages, kRounds);
+  for (Way way : kWays) {
+    std::vector<double> logged, intake;
+    for (int i = 0; i < kRounds; ++i) {
+      const uint64_t before = arrived;
+      const uint64_t lost_before = lost;
+      first = 0;
+      logged.push_back(target.Round(way));
+      // A sent message is a call and its answer, a posted one one entry.
+      const uint64_t expected = (way == Way::kPosted ? 1ull : 2ull) * kMessages;
+      const ULONGLONG give_up = GetTickCount64() + 60000;
+      while (arrived - before + lost - lost_before < expected && GetTickCount64() < give_up) Pump(10);
+      if (last > first) intake.push_back(static_cast<double>(arrived - before) / (last - first));
+    }
+    const double u = unlogged[static_cast<int>(way)], l = Median(logged);
+    std::printf("  %-32s unlogged %9.0f/s, logged %9.0f/s  (%.3f x; goal >= 0.8); the log took %.0f entries/s\n",
+                kWayNames[static_cast<int>(way)], u, l, l / u, intake.empty() ? 0.0 : Median(intake));
   }
-  const double u = Median(unlogged), l = Median(logged);
-  std::printf("%d messages sent to a window by its own thread, median of %d rounds\n", kMessages, kRounds);
-  std::printf("  unlogged: %9.0f messages/s\n", u);
-  std::printf("  logged:   %9.0f messages/s  (%.3f x unlogged; goal >= 0.8)\n", l, l / u);
-  std::printf("  entries taken by the log: %.0f entries/s (a call and its answer each; goal >= 20000),"
-              " %llu arrived of %llu, %llu lost (counted)\n",
-              Median(intake), static_cast<unsigned long long>(arrived),
-              static_cast<unsigned long long>(2ull * kMessages * kRounds), static_cast<unsigned long long>(lost));
+  std::printf("  entries: %llu arrived in all, %llu lost (counted); goal for the log's intake >= 20000/s\n",
+              static_cast<unsigned long long>(arrived), static_cast<unsigned long long>(lost));
   return 0;
 }

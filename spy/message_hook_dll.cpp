@@ -1,13 +1,14 @@
 // MsgLog32.dll / MsgLog64.dll, the message log's side inside the target:
 // put into the logged window's process by Korrin (or by the helper of this
 // architecture), it watches the control block Korrin shares with this
-// process. While a log window takes entries it hooks the logged window's
-// thread (WH_CALLWNDPROC and WH_CALLWNDPROCRET for sent messages and their
-// answers, WH_GETMESSAGE for posted ones), copies each of the window's
-// messages into a bounded queue and goes on; a thread of the library hands
-// the queue to the log window in batches. A message is never altered or
-// held back; when the queue is full the entries are counted as lost. The
-// hooks go as soon as the log closes or its window is gone (Korrin ended
+// process. While a log window takes entries, the logged window's procedure
+// (and its children's, when they count) is wrapped by one of ours that
+// copies each call and its answer, and a hook on the window's thread copies
+// each posted message it takes; the copies go into a bounded queue and a
+// thread of the library hands the queue to the log window in batches. A
+// message is never altered or held back; when the queue is full the entries
+// are counted as lost. The windows get their own procedures back and the
+// hook goes as soon as the log closes or its window is gone (Korrin ended
 // or killed): the target goes on as if nothing had been.
 #include <windows.h>
 
@@ -24,7 +25,6 @@ constexpr size_t kBatchLimit = 4000;    // entries a batch
 constexpr DWORD kTickMs = 15;           // how often the control block is looked at
 constexpr DWORD kDeliveryTimeoutMs = 5000;
 
-HMODULE g_module = nullptr;
 spy::LogControl* g_control = nullptr;
 
 // What the hooks look at, set while they are installed.
@@ -69,12 +69,6 @@ class Queue {
 
 Queue* g_queue = nullptr;
 
-// Whether a hook sees the receiver's copy of a pointer parameter, as on
-// Windows. Wine hands hooks the parameters of another process's message as
-// that process sent them: read here they would be some other memory, so a
-// sent text is taken from the window once it is handled instead.
-bool g_parameters_are_ours = true;
-
 bool Logged(HWND hwnd) {
   return hwnd && (hwnd == g_target || (g_with_children && IsChild(g_target, hwnd)));
 }
@@ -95,11 +89,11 @@ bool ReadHere(const void* from, void* to, size_t size) {
   return ReadProcessMemory(GetCurrentProcess(), from, to, size, &got) && got == size;
 }
 
-// A text parameter of the window's own character set, as GBK.
-std::string TextOf(HWND hwnd, LPARAM text, size_t limit) {
+// A text parameter in the character set the procedure was called with, as GBK.
+std::string TextOf(bool unicode, LPARAM text, size_t limit) {
   if (!text) return {};
   std::wstring wide;
-  if (IsWindowUnicode(hwnd)) {
+  if (unicode) {
     const auto* w = reinterpret_cast<const wchar_t*>(text);
     wchar_t c = 0;
     while (wide.size() < limit && ReadHere(w + wide.size(), &c, sizeof(c)) && c) wide.push_back(c);
@@ -132,89 +126,199 @@ spy::LogEntry Entry(HWND hwnd, UINT message, WPARAM w, LPARAM l, spy::Delivery d
   return e;
 }
 
-LRESULT CALLBACK CallWndProc(int code, WPARAM w, LPARAM l) {
-  if (code == HC_ACTION && l) {
-    const DWORD error = GetLastError();
-    const auto* m = reinterpret_cast<const CWPSTRUCT*>(l);
-    if (Logged(m->hwnd)) {
-      spy::LogEntry e = Entry(m->hwnd, m->message, m->wParam, m->lParam, spy::Delivery::kSent);
-      // The text the window holds now: a sent text's pointer may be the
-      // sender's own (Wine hands hooks the parameters of another process's
-      // message as they were sent), and reading the window itself sends no
-      // message.
-      if (m->message == WM_SETTEXT) {
-        wchar_t held[4096];
-        const int n = InternalGetWindowText(m->hwnd, held, 4096);
-        e.text = Gbk(std::wstring(held, static_cast<size_t>(n > 0 ? n : 0)));
-      }
-      g_queue->Add(std::move(e));
-    }
-    SetLastError(error);
-  }
-  return CallNextHookEx(nullptr, code, w, l);
-}
-
-LRESULT CALLBACK CallWndRetProc(int code, WPARAM w, LPARAM l) {
-  if (code == HC_ACTION && l) {
-    const DWORD error = GetLastError();
-    const auto* m = reinterpret_cast<const CWPRETSTRUCT*>(l);
-    if (Logged(m->hwnd)) {
-      spy::LogEntry e = Entry(m->hwnd, m->message, m->wParam, m->lParam, spy::Delivery::kReturned);
-      e.result = static_cast<int64_t>(m->lResult);
-      if (m->message == WM_GETTEXT && m->lResult > 0)
-        e.text = TextOf(m->hwnd, m->lParam, static_cast<size_t>(m->lResult));
-      // The text the window holds now: a sent text's pointer may be the
-      // sender's own (Wine hands hooks the parameters of another process's
-      // message as they were sent), and reading the window itself sends no
-      // message.
-      if (m->message == WM_SETTEXT) {
-        wchar_t held[4096];
-        const int n = InternalGetWindowText(m->hwnd, held, 4096);
-        e.text = Gbk(std::wstring(held, static_cast<size_t>(n > 0 ? n : 0)));
-      }
-      g_queue->Add(std::move(e));
-    }
-    SetLastError(error);
-  }
-  return CallNextHookEx(nullptr, code, w, l);
-}
+// The posted message the window's thread took last, until its procedure
+// is called with it: a posted message is logged once, when it is taken,
+// not again as a call of the procedure.
+struct Taken {
+  HWND hwnd = nullptr;
+  UINT message = 0;
+  WPARAM wparam = 0;
+  LPARAM lparam = 0;
+};
+thread_local Taken t_taken;
 
 LRESULT CALLBACK GetMsgProc(int code, WPARAM w, LPARAM l) {
   if (code == HC_ACTION && w == PM_REMOVE && l) {
     const DWORD error = GetLastError();
     const auto* m = reinterpret_cast<const MSG*>(l);
-    if (Logged(m->hwnd)) g_queue->Add(Entry(m->hwnd, m->message, m->wParam, m->lParam, spy::Delivery::kPosted));
+    t_taken = {};
+    if (Logged(m->hwnd)) {
+      g_queue->Add(Entry(m->hwnd, m->message, m->wParam, m->lParam, spy::Delivery::kPosted));
+      t_taken = {m->hwnd, m->message, m->wParam, m->lParam};
+    }
     SetLastError(error);
   }
   return CallNextHookEx(nullptr, code, w, l);
 }
 
+// The logged windows' own procedures, each window's procedure replaced by
+// one of ours that logs the call and its answer and calls it. Hooks on the
+// window's thread would see the same calls, but under Wine every call of a
+// thread hook is several requests to the Wine server; a procedure of ours
+// costs the call a lookup here. A window's record stays once made: a
+// procedure of ours may still be running, or be kept by a subclass put over
+// ours after it, when logging ends.
+struct Subclass {
+  HWND hwnd = nullptr;
+  WNDPROC original = nullptr;
+  bool unicode = true;
+  bool replaced = false;  // our procedure is the window's now
+  bool kept = false;      // another was put over ours: ours stays in its chain for good
+};
+
+constexpr size_t kMaxWindows = 1024;
+
+class Subclasses {
+ public:
+  // The procedure our procedure calls for the window.
+  WNDPROC Original(HWND hwnd) {
+    AcquireSRWLockShared(&lock_);
+    const Subclass* record = Find(hwnd);
+    const WNDPROC original = record ? record->original : nullptr;
+    ReleaseSRWLockShared(&lock_);
+    return original;
+  }
+  void Replace(HWND hwnd) {
+    AcquireSRWLockExclusive(&lock_);
+    Subclass* r = Find(hwnd);
+    if (!r && count_ < kMaxWindows) {
+      r = &records_[count_++];
+      r->hwnd = hwnd;
+    }
+    // A kept one logs from where it is: put over again, it would call itself.
+    if (r && !r->replaced && !r->kept) {
+      r->unicode = IsWindowUnicode(hwnd) != FALSE;
+      const WNDPROC now = Procedure(*r);
+      if (now != Ours(*r)) {
+        // Known before the first call can reach ours.
+        r->original = now;
+        const LONG_PTR value = reinterpret_cast<LONG_PTR>(Ours(*r));
+        r->replaced = now && (r->unicode ? SetWindowLongPtrW(hwnd, GWLP_WNDPROC, value)
+                                         : SetWindowLongPtrA(hwnd, GWLP_WNDPROC, value)) != 0;
+      }
+    }
+    ReleaseSRWLockExclusive(&lock_);
+  }
+  // Each window's own procedure back where ours still is the window's.
+  void RestoreAll() {
+    AcquireSRWLockExclusive(&lock_);
+    for (size_t i = 0; i < count_; ++i) {
+      Subclass& r = records_[i];
+      if (!r.replaced) continue;
+      r.replaced = false;
+      if (!IsWindow(r.hwnd)) continue;
+      if (Procedure(r) != Ours(r)) {
+        r.kept = true;
+        continue;
+      }
+      const LONG_PTR value = reinterpret_cast<LONG_PTR>(r.original);
+      if (r.unicode)
+        SetWindowLongPtrW(r.hwnd, GWLP_WNDPROC, value);
+      else
+        SetWindowLongPtrA(r.hwnd, GWLP_WNDPROC, value);
+    }
+    ReleaseSRWLockExclusive(&lock_);
+  }
+
+ private:
+  static WNDPROC Ours(const Subclass& r);
+  static WNDPROC Procedure(const Subclass& r) {
+    return reinterpret_cast<WNDPROC>(r.unicode ? GetWindowLongPtrW(r.hwnd, GWLP_WNDPROC)
+                                               : GetWindowLongPtrA(r.hwnd, GWLP_WNDPROC));
+  }
+  Subclass* Find(HWND hwnd) {
+    for (size_t i = 0; i < count_; ++i)
+      if (records_[i].hwnd == hwnd) return &records_[i];
+    return nullptr;
+  }
+  SRWLOCK lock_ = SRWLOCK_INIT;
+  Subclass records_[kMaxWindows];
+  size_t count_ = 0;
+};
+
+Subclasses* g_subclasses = nullptr;
+volatile LONG g_logging = 0;  // whether our procedures log, or only call on
+
+LRESULT Logging(HWND hwnd, UINT message, WPARAM w, LPARAM l, bool unicode_proc) {
+  const WNDPROC original = g_subclasses->Original(hwnd);
+  auto call = [&] {
+    if (!original) return unicode_proc ? DefWindowProcW(hwnd, message, w, l) : DefWindowProcA(hwnd, message, w, l);
+    return unicode_proc ? CallWindowProcW(original, hwnd, message, w, l)
+                        : CallWindowProcA(original, hwnd, message, w, l);
+  };
+  if (!g_logging || !Logged(hwnd)) return call();
+  const Taken& taken = t_taken;
+  if (taken.hwnd == hwnd && taken.message == message && taken.wparam == w && taken.lparam == l) {
+    t_taken = {};  // the posted one, logged when it was taken
+    return call();
+  }
+  const DWORD error = GetLastError();
+  spy::LogEntry sent = Entry(hwnd, message, w, l, spy::Delivery::kSent);
+  if (message == WM_SETTEXT) sent.text = TextOf(unicode_proc, l, 4096);
+  g_queue->Add(std::move(sent));
+  SetLastError(error);
+  const LRESULT result = call();
+  const DWORD after = GetLastError();
+  spy::LogEntry answer = Entry(hwnd, message, w, l, spy::Delivery::kReturned);
+  answer.result = static_cast<int64_t>(result);
+  if (message == WM_GETTEXT && result > 0) answer.text = TextOf(unicode_proc, l, static_cast<size_t>(result));
+  if (message == WM_SETTEXT) {
+    // What the window holds now.
+    wchar_t held[4096];
+    const int n = InternalGetWindowText(hwnd, held, 4096);
+    answer.text = Gbk(std::wstring(held, static_cast<size_t>(n > 0 ? n : 0)));
+  }
+  g_queue->Add(std::move(answer));
+  SetLastError(after);
+  return result;
+}
+
+LRESULT CALLBACK LoggingW(HWND hwnd, UINT message, WPARAM w, LPARAM l) { return Logging(hwnd, message, w, l, true); }
+LRESULT CALLBACK LoggingA(HWND hwnd, UINT message, WPARAM w, LPARAM l) { return Logging(hwnd, message, w, l, false); }
+
+WNDPROC Subclasses::Ours(const Subclass& r) { return r.unicode ? LoggingW : LoggingA; }
+
+BOOL CALLBACK ReplaceChild(HWND child, LPARAM) {
+  g_subclasses->Replace(child);
+  return TRUE;
+}
+
+// What logs the window: our procedure in place of the window's (and its
+// children's, when they count) for the calls, a hook on its thread for
+// the posted messages it takes.
 class Hooks {
  public:
-  bool installed() const { return !hooks_.empty(); }
+  bool installed() const { return hook_ != nullptr; }
   HWND target() const { return target_; }
-  void Install(HWND target, bool with_children, uint64_t start_tick) {
+  void Install(HWND target, uint64_t start_tick) {
     const DWORD thread = GetWindowThreadProcessId(target, nullptr);
     if (!thread) return;
     g_target = target;
-    g_with_children = with_children;
     g_start_tick = start_tick;
     target_ = target;
-    const struct {
-      int kind;
-      HOOKPROC proc;
-    } kinds[] = {{WH_CALLWNDPROC, CallWndProc}, {WH_CALLWNDPROCRET, CallWndRetProc}, {WH_GETMESSAGE, GetMsgProc}};
-    for (const auto& k : kinds)
-      if (HHOOK h = SetWindowsHookExW(k.kind, k.proc, g_module, thread)) hooks_.push_back(h);
+    // A thread of this process: the hook is a plain address here, with no
+    // module to name (named, Wine would load the library again at every
+    // call of the hook).
+    hook_ = SetWindowsHookExW(WH_GETMESSAGE, GetMsgProc, nullptr, thread);
+    if (!hook_) return;
+    g_subclasses->Replace(target);
+    g_logging = 1;
+  }
+  // Children that came since are logged too, while they count.
+  void Follow(bool with_children) {
+    g_with_children = with_children;
+    if (with_children) EnumChildWindows(target_, ReplaceChild, 0);
   }
   void Remove() {
-    for (HHOOK h : hooks_) UnhookWindowsHookEx(h);
-    hooks_.clear();
+    g_logging = 0;
+    g_subclasses->RestoreAll();
+    UnhookWindowsHookEx(hook_);
+    hook_ = nullptr;
     target_ = nullptr;
   }
 
  private:
-  std::vector<HHOOK> hooks_;
+  HHOOK hook_ = nullptr;
   HWND target_ = nullptr;
 };
 
@@ -230,7 +334,8 @@ DWORD WINAPI Run(void*) {
     const HWND target = reinterpret_cast<HWND>(static_cast<intptr_t>(g_control->target));
     const bool wanted = g_control->armed && receiver && IsWindow(receiver) && target && IsWindow(target);
     if (hooks.installed() && (!wanted || hooks.target() != target)) hooks.Remove();
-    if (wanted && !hooks.installed()) hooks.Install(target, g_control->with_children != 0, g_control->start_tick);
+    if (wanted && !hooks.installed()) hooks.Install(target, g_control->start_tick);
+    if (hooks.installed()) hooks.Follow(g_control->with_children != 0);
     g_control->hooked = hooks.installed() ? 1 : 0;
     g_queue->TakeAll(&pending);
     if (!wanted) {
@@ -263,9 +368,11 @@ DWORD WINAPI Run(void*) {
 }
 
 DWORD WINAPI Start(void*) {
-  // The hooks point into this library: it stays for the life of the process.
+  // Procedures of ours may stay in a window's chain: the library stays for
+  // the life of the process.
+  HMODULE self = nullptr;
   GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
-                     reinterpret_cast<LPCWSTR>(&Start), &g_module);
+                     reinterpret_cast<LPCWSTR>(&Start), &self);
   const std::wstring name = spy::kLogControlName + std::to_wstring(GetCurrentProcessId());
   HANDLE mapping = OpenFileMappingW(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, name.c_str());
   if (!mapping) return 1;
@@ -273,7 +380,7 @@ DWORD WINAPI Start(void*) {
       MapViewOfFile(mapping, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, sizeof(spy::LogControl)));
   if (!g_control) return 1;
   g_queue = new Queue;
-  g_parameters_are_ours = !GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version");
+  g_subclasses = new Subclasses;
   return Run(nullptr);
 }
 

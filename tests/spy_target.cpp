@@ -5,7 +5,9 @@
 // panel with a visible child, a window whose title holds "|" and whose class
 // is a kind table name in capitals, and one whose class only begins with
 // "Button"; a label shows the last message from WM_USER up that arrived, as
-// "消息=number,wParam,lParam". Plain Win32, independent of our toolkit.
+// "消息=number,wParam,lParam"; the registered message
+// "KorrinSpyTargetOwnProcedure" answers whether its procedure is its own,
+// and "KorrinSpyTargetWrap" wraps its procedure in one of its own. Plain Win32, independent of our toolkit.
 #include <windows.h>
 
 #include <string>
@@ -16,6 +18,12 @@ const int kCountButton = 101, kEdit = 102, kCountLabel = 103, kHidden = 104, kHa
 const int kBarTitle = 106, kButtonLike = 107, kPanel = 108, kPanelButton = 109, kPanelHidden = 110, kHiddenPanel = 111,
           kHiddenPanelChild = 112, kMessageLabel = 113;
 int g_clicks = 0;
+
+WNDPROC g_before_wrap = nullptr;
+
+LRESULT CALLBACK WrapProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  return CallWindowProcW(g_before_wrap, hwnd, msg, wp, lp);
+}
 
 LRESULT CALLBACK TargetProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
@@ -31,6 +39,17 @@ LRESULT CALLBACK TargetProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       PostQuitMessage(0);
       return 0;
     default:
+      // Asked by the tests whether the window's procedure is its own (no
+      // other wrapped around it): 1 if it is, 2 if not.
+      if (msg == RegisterWindowMessageW(L"KorrinSpyTargetOwnProcedure"))
+        return GetWindowLongPtrW(hwnd, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(TargetProc) ? 1 : 2;
+      // Wraps the window's procedure, whatever it is now, in one that only
+      // calls it, as a program subclassing its own window would.
+      if (msg == RegisterWindowMessageW(L"KorrinSpyTargetWrap")) {
+        g_before_wrap = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WrapProc)));
+        return 1;
+      }
       if (msg >= WM_USER && msg < 0x8000) {
         const std::wstring seen = L"消息=" + std::to_wstring(msg) + L"," + std::to_wstring(wp) + L"," +
                                   std::to_wstring(static_cast<long long>(lp));

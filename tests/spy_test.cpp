@@ -343,9 +343,13 @@ TEST_F(MessageLogTest, LogsAWindowOfTheOtherArchitecture) {
 }
 
 // Closing the log takes the hooks out of the target at once (the target's
-// side says so in the block it shares with Korrin); the target goes on.
+// side says so in the block it shares with Korrin, and the window has its
+// own procedure back); the target goes on.
 TEST_F(MessageLogTest, ClosingTheLogTakesTheHooksAway) {
+  const UINT own_procedure = RegisterWindowMessageW(L"KorrinSpyTargetOwnProcedure");
+  EXPECT_EQ(SendMessageW(target_main, own_procedure, 0, 0), 1);
   OpenLog();
+  EXPECT_EQ(SendMessageW(target_main, own_procedure, 0, 0), 2) << "wrapped while logged";
   const std::wstring name = spy::kLogControlName + std::to_wstring(target->pid());
   ui::Handle mapping(OpenFileMappingW(FILE_MAP_READ, FALSE, name.c_str()));
   ASSERT_TRUE(mapping);
@@ -359,6 +363,7 @@ TEST_F(MessageLogTest, ClosingTheLogTakesTheHooksAway) {
   EXPECT_TRUE(drive::WaitUntil([&] { return block->hooked == 0; }, 5000));
   EXPECT_EQ(block->armed, 0);
   EXPECT_EQ(block->receiver, 0) << "nowhere to deliver to";
+  EXPECT_EQ(SendMessageW(target_main, own_procedure, 0, 0), 1) << "its own procedure back";
   UnmapViewOfFile(block);
   DWORD_PTR answer = 0;
   EXPECT_TRUE(SendMessageTimeoutW(target_main, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"关了"), SMTO_ABORTIFHUNG,
@@ -366,6 +371,33 @@ TEST_F(MessageLogTest, ClosingTheLogTakesTheHooksAway) {
   wchar_t title[32] = {};
   GetWindowTextW(target_main, title, 32);
   EXPECT_STREQ(title, L"关了");
+}
+
+// The target wraps its window's procedure while it is logged: closing the
+// log leaves the wrapper's chain whole (ours stays in it and only calls
+// on), and a new log logs each message once through it.
+TEST_F(MessageLogTest, ATargetThatWrapsItsWindowMeanwhileGoesOn) {
+  OpenLog();
+  EXPECT_EQ(SendMessageW(target_main, RegisterWindowMessageW(L"KorrinSpyTargetWrap"), 0, 0), 1);
+  HWND log_window = GetAncestor(log_list, GA_ROOT);
+  PostMessageW(log_window, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(drive::WaitUntil([&] { return !IsWindow(log_window); }));
+  DWORD_PTR answer = 0;
+  ASSERT_TRUE(SendMessageTimeoutW(target_main, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"包着"), SMTO_ABORTIFHUNG,
+                                  5000, &answer));
+  wchar_t title[32] = {};
+  GetWindowTextW(target_main, title, 32);
+  EXPECT_STREQ(title, L"包着");
+
+  OpenLog();
+  SendMessageW(target_main, WM_USER + 9, 0, 0);
+  ASSERT_TRUE(WaitLine({L"R  WM_USER+9"}));
+  drive::Settle(GetAncestor(log_list, GA_ROOT));
+  const auto lines = Lines();
+  const int sent = LineWith(lines, {L"S  WM_USER+9"});
+  EXPECT_GE(sent, 0);
+  EXPECT_LT(LineWith(lines, {L"S  WM_USER+9"}, sent + 1), 0) << "logged once";
+  EXPECT_TRUE(target->Running());
 }
 
 // A new limit takes effect when entered, not at each digit typed; the
