@@ -20,29 +20,40 @@ inline POINT Centre(HWND hwnd) {
 }
 
 // With the picker held, moves to the point and keeps moving there until the
-// handle box shows the window under it. The details describe the target as
-// it stood before each move, and the system may merge moves that arrive
-// while the spy is busy, so one or two moves are not always enough.
-inline void HoldUntilDescribed(HWND handle_box, POINT at) {
+// handle box shows the window under it; false if it never does. The details
+// describe the target as it stood before each move, and the system may
+// merge moves that arrive while the spy is busy, so one or two moves are
+// not always enough; a loaded machine may take seconds over it.
+inline bool HoldUntilDescribed(HWND handle_box, POINT at) {
   const std::wstring expected = ui::Wide(spy::HandleText(WindowFromPoint(at)));
   drive::MouseMove(at);
-  for (int i = 0; i < 40 && drive::Text(handle_box) != expected; ++i) drive::MouseMove({at.x + (i % 2), at.y});
+  int moves = 0;
+  const bool described = drive::WaitUntil(
+      [&] {
+        if (drive::Text(handle_box) == expected) return true;
+        drive::MouseMove({at.x + (++moves % 2), at.y});
+        return false;
+      },
+      20000);
   drive::MouseMove(at);
+  return described;
 }
 
 // Presses on the picker and drags to the point until the details describe
 // the window there; then releases unless told not to. The drag first
 // settles on a window of the spy itself, so that a handle left in the boxes
-// from an earlier pick of the same window cannot pass for the answer.
-inline void Pick(HWND picker, HWND handle_box, HWND main, POINT at, bool release = true) {
+// from an earlier pick of the same window cannot pass for the answer. False
+// when the details never came.
+inline bool Pick(HWND picker, HWND handle_box, HWND main, POINT at, bool release = true) {
   const POINT from = Centre(picker);
   drive::MouseDown(from);
-  HoldUntilDescribed(handle_box, {from.x + 30, from.y + 30});
-  HoldUntilDescribed(handle_box, at);
+  const bool described =
+      HoldUntilDescribed(handle_box, {from.x + 30, from.y + 30}) && HoldUntilDescribed(handle_box, at);
   if (release) {
     drive::MouseUp();
     drive::Settle(main);
   }
+  return described;
 }
 
 // Korrin started from a program directory and showing its spy page.

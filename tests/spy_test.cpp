@@ -39,7 +39,7 @@ class SpyTest : public ::testing::Test {
   HWND TargetChild(int id) { return GetDlgItem(target_main, id); }
 
   void Pick(POINT at, bool release = true) {
-    spy_picking::Pick(picker, Box(L"编辑框_窗口_句柄"), main, at, release);
+    EXPECT_TRUE(spy_picking::Pick(picker, Box(L"编辑框_窗口_句柄"), main, at, release)) << "the details never came";
   }
   void SetBox(const wchar_t* name, const std::wstring& text) { drive::SetText(Box(name), text); }
   void Press(const wchar_t* button) { drive::Click(Box(button)); }
