@@ -400,6 +400,26 @@ TEST_F(MessageLogTest, ATargetThatWrapsItsWindowMeanwhileGoesOn) {
   EXPECT_TRUE(target->Running());
 }
 
+// A window of a process Korrin may not open (as one of a program run as
+// administrator, or a protected one): the log says so and nothing else
+// happens; the window goes on.
+TEST_F(MessageLogTest, AWindowOfAProcessThatMayNotBeOpenedIsToldAsSuch) {
+  std::unique_ptr<drive::Program> other = drive::Program::StartClosed(drive::TestDir(), L"spy_target.exe");
+  ASSERT_TRUE(other);
+  HWND closed = nullptr;
+  ASSERT_TRUE(drive::WaitUntil([&] { return (closed = spy_picking::TargetWindow(*other, L"探测目标")) != nullptr; },
+                               15000));
+  SetBox(L"编辑框_窗口_句柄", W(spy::HandleText(closed)));
+  Press(L"超级按钮_消息记录");
+  HWND box = drive::WaitMessageBox(*korrin, 15000);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(drive::MessageBoxText(box), L"无法记录这个窗口的消息：它属于以管理员身份运行或受保护的程序。");
+  drive::AnswerMessageBox(box);
+  EXPECT_TRUE(drive::WaitUntil([&] { return korrin->Find(L"列表框_消息") == nullptr; })) << "no log is left open";
+  DWORD_PTR answer = 0;
+  EXPECT_TRUE(SendMessageTimeoutW(closed, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer));
+}
+
 // A new limit takes effect when entered, not at each digit typed; the
 // newest lines stay.
 TEST_F(MessageLogTest, ALimitEnteredKeepsTheNewestLines) {

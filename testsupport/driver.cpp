@@ -1,6 +1,7 @@
 #include "testsupport/driver.h"
 
 #include <commctrl.h>
+#include <sddl.h>
 #include <gtest/gtest.h>
 #include <tlhelp32.h>
 
@@ -220,6 +221,24 @@ TempFolderForPrograms::~TempFolderForPrograms() {
 
 std::unique_ptr<Program> Program::Start(const std::wstring& dir, const std::wstring& exe, const std::wstring& arguments,
                                         const std::vector<std::wstring>& environment) {
+  return Start(dir, exe, arguments, environment, nullptr);
+}
+
+std::unique_ptr<Program> Program::StartClosed(const std::wstring& dir, const std::wstring& exe) {
+  // Everyone may wait on it (SYNCHRONIZE); nothing else is granted.
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;0x00100000;;;WD)", SDDL_REVISION_1, &descriptor,
+                                                            nullptr))
+    return nullptr;
+  SECURITY_ATTRIBUTES attributes{sizeof(attributes), descriptor, FALSE};
+  auto program = Start(dir, exe, L"", {}, &attributes);
+  LocalFree(descriptor);
+  return program;
+}
+
+std::unique_ptr<Program> Program::Start(const std::wstring& dir, const std::wstring& exe, const std::wstring& arguments,
+                                        const std::vector<std::wstring>& environment,
+                                        SECURITY_ATTRIBUTES* process_attributes) {
   std::wstring path = dir.empty() ? exe : dir + L"\\" + exe;
   std::wstring command = L"\"" + path + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
   std::wstring env_block;
@@ -234,7 +253,7 @@ std::unique_ptr<Program> Program::Start(const std::wstring& dir, const std::wstr
   si.cb = sizeof(si);
   PROCESS_INFORMATION pi{};
   std::wstring work_dir = path.substr(0, path.find_last_of(L'\\'));
-  if (!CreateProcessW(path.c_str(), command.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+  if (!CreateProcessW(path.c_str(), command.data(), process_attributes, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
                       env_block.empty() ? nullptr : env_block.data(), work_dir.c_str(), &si, &pi)) {
     // Said here, so that a start that fails names its cause in the test's output.
     std::fprintf(stderr, "CreateProcess of %ls failed with error %lu\n", path.c_str(), GetLastError());

@@ -72,6 +72,9 @@ class Program {
   static std::unique_ptr<Program> Start(const std::wstring& dir, const std::wstring& exe,
                                         const std::wstring& arguments = L"",
                                         const std::vector<std::wstring>& environment = {});
+  // Started so that no other process may open it for more than waiting on
+  // it, as a program run as administrator looks to an ordinary one.
+  static std::unique_ptr<Program> StartClosed(const std::wstring& dir, const std::wstring& exe);
   ~Program();
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
@@ -94,6 +97,9 @@ class Program {
 
  private:
   Program() = default;
+  static std::unique_ptr<Program> Start(const std::wstring& dir, const std::wstring& exe,
+                                        const std::wstring& arguments, const std::vector<std::wstring>& environment,
+                                        SECURITY_ATTRIBUTES* process_attributes);
   HANDLE process_ = nullptr;
   DWORD pid_ = 0;
 };

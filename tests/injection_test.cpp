@@ -1,0 +1,61 @@
+// Putting a library of ours into another process: the architecture read
+// from a file's header, the answers for a process of this architecture, of
+// the other one, and one this process may not touch.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "core/injection.h"
+#include "spy/message_log_wire.h"
+#include "testsupport/driver.h"
+#include "ui/files.h"
+#include "ui/handle.h"
+
+namespace {
+
+ui::Bytes Pe(WORD machine, uint32_t at = 0x80) {
+  ui::Bytes file(at + 24, 0);
+  file[0] = 'M';
+  file[1] = 'Z';
+  file[0x3C] = static_cast<uint8_t>(at);
+  file[0x3D] = static_cast<uint8_t>(at >> 8);
+  file[at] = 'P';
+  file[at + 1] = 'E';
+  file[at + 4] = static_cast<uint8_t>(machine);
+  file[at + 5] = static_cast<uint8_t>(machine >> 8);
+  return file;
+}
+
+// The message log's library of this build's architecture, as staged.
+std::wstring OwnLibrary() {
+  return drive::StageDir() + L"\\" +
+         (core::OwnMachine() == IMAGE_FILE_MACHINE_AMD64 ? spy::kLogLibrary64 : spy::kLogLibrary32);
+}
+
+TEST(Injection, TheMachineComesFromThePeHeader) {
+  EXPECT_EQ(core::PeMachine(Pe(IMAGE_FILE_MACHINE_AMD64)), IMAGE_FILE_MACHINE_AMD64);
+  EXPECT_EQ(core::PeMachine(Pe(IMAGE_FILE_MACHINE_I386, 0x100)), IMAGE_FILE_MACHINE_I386);
+  ui::Bytes no_mz = Pe(IMAGE_FILE_MACHINE_I386);
+  no_mz[0] = 'N';
+  ui::Bytes header_outside = Pe(IMAGE_FILE_MACHINE_I386);
+  header_outside[0x3C] = 0xFF;
+  header_outside[0x3F] = 0x7F;
+  ui::Bytes no_pe = Pe(IMAGE_FILE_MACHINE_I386);
+  no_pe[0x81] = 'X';
+  ui::Bytes cut = Pe(IMAGE_FILE_MACHINE_I386);
+  cut.resize(0x83);
+  for (const ui::Bytes& bad : {ui::Bytes{}, ui::Bytes{'M', 'Z'}, no_mz, header_outside, no_pe, cut})
+    EXPECT_EQ(core::PeMachine(bad), 0);
+  EXPECT_EQ(core::PeMachine(ui::ReadFileBytes(OwnLibrary())), core::OwnMachine());
+}
+
+// A process that may not be opened to load a library (as one of a program
+// run as administrator) is told as such.
+TEST(Injection, AProcessThatMayNotBeOpenedIsToldAsSuch) {
+  auto closed = drive::Program::StartClosed(drive::TestDir(), L"spy_target.exe");
+  ASSERT_TRUE(closed);
+  EXPECT_EQ(static_cast<int>(core::LoadLibraryInto(closed->pid(), OwnLibrary())),
+            static_cast<int>(core::InjectResult::kNoAccess));
+}
+
+}  // namespace
