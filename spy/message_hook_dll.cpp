@@ -181,10 +181,9 @@ class Subclasses {
   void Replace(HWND hwnd) {
     AcquireSRWLockExclusive(&lock_);
     Subclass* r = Find(hwnd);
-    if (!r && count_ < kMaxWindows) {
-      r = &records_[count_++];
-      r->hwnd = hwnd;
-    }
+    if (!r) r = Find(nullptr);  // the record of a window that is gone
+    if (!r && count_ < kMaxWindows) r = &records_[count_++];
+    if (r && r->hwnd != hwnd) *r = Subclass{hwnd};
     // A kept one logs from where it is: put over again, it would call itself.
     if (r && !r->replaced && !r->kept) {
       r->unicode = IsWindowUnicode(hwnd) != FALSE;
@@ -197,6 +196,12 @@ class Subclasses {
                                          : SetWindowLongPtrA(hwnd, GWLP_WNDPROC, value)) != 0;
       }
     }
+    ReleaseSRWLockExclusive(&lock_);
+  }
+  // The window is gone (its last message is handled): its record is free.
+  void Forget(HWND hwnd) {
+    AcquireSRWLockExclusive(&lock_);
+    if (Subclass* r = Find(hwnd)) *r = Subclass{};
     ReleaseSRWLockExclusive(&lock_);
   }
   // Each window's own procedure back where ours still is the window's.
@@ -243,8 +248,10 @@ LRESULT Logging(HWND hwnd, UINT message, WPARAM w, LPARAM l, bool unicode_proc) 
   const WNDPROC original = g_subclasses->Original(hwnd);
   auto call = [&] {
     if (!original) return unicode_proc ? DefWindowProcW(hwnd, message, w, l) : DefWindowProcA(hwnd, message, w, l);
-    return unicode_proc ? CallWindowProcW(original, hwnd, message, w, l)
-                        : CallWindowProcA(original, hwnd, message, w, l);
+    const LRESULT result = unicode_proc ? CallWindowProcW(original, hwnd, message, w, l)
+                                        : CallWindowProcA(original, hwnd, message, w, l);
+    if (message == WM_NCDESTROY) g_subclasses->Forget(hwnd);
+    return result;
   };
   if (!g_logging || !Logged(hwnd)) return call();
   const Taken& taken = t_taken;

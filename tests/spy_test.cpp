@@ -420,6 +420,26 @@ TEST_F(MessageLogTest, AWindowOfAProcessThatMayNotBeOpenedIsToldAsSuch) {
   EXPECT_TRUE(SendMessageTimeoutW(closed, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer));
 }
 
+// A child's messages are logged once 包含子窗口 is ticked, not before.
+TEST_F(MessageLogTest, ChildrenAreLoggedWhenAskedFor) {
+  OpenLog();
+  HWND edit = TargetChild(kEdit);
+  wchar_t handle[24];
+  swprintf(handle, 24, L"0x%lX  S", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(edit)));
+  SendMessageW(edit, WM_USER + 7, 0, 0);
+  SendMessageW(target_main, WM_USER + 8, 0, 0);
+  ASSERT_TRUE(WaitLine({L"R  WM_USER+8"}));
+  EXPECT_LT(LineWith(Lines(), {L"WM_USER+7"}), 0) << "a child, not asked for";
+  drive::Click(korrin->Find(L"选择框_包含子窗口"));
+  ASSERT_TRUE(drive::WaitUntil(
+      [&] {
+        SendMessageW(edit, WM_USER + 7, 0, 0);
+        return LineWith(Lines(), {L"R  WM_USER+7"}) >= 0;
+      },
+      10000));
+  EXPECT_GE(LineWith(Lines(), {handle, L"S  WM_USER+7"}), 0) << "under the child's handle " << ui::Gbk(handle);
+}
+
 // A new limit takes effect when entered, not at each digit typed; the
 // newest lines stay.
 TEST_F(MessageLogTest, ALimitEnteredKeepsTheNewestLines) {
