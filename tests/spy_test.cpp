@@ -264,6 +264,24 @@ class MessageLogTest : public SpyTest {
     Press(L"按钮_清空");
     drive::Settle(GetAncestor(log_list, GA_ROOT));
   }
+  // Closes the log window as its close box does, and waits until it is gone.
+  void CloseLog() {
+    HWND log_window = GetAncestor(log_list, GA_ROOT);
+    PostMessageW(log_window, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(drive::WaitUntil([&] { return !IsWindow(log_window); }));
+  }
+  // Whether the target still answers and handles its messages: a new title
+  // sent to it is its title.
+  ::testing::AssertionResult TargetTakesTitle(const wchar_t* text) {
+    DWORD_PTR answer = 0;
+    if (!SendMessageTimeoutW(target_main, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000,
+                             &answer))
+      return ::testing::AssertionFailure() << "the target does not answer";
+    wchar_t title[32] = {};
+    GetWindowTextW(target_main, title, 32);
+    if (std::wstring(title) != text) return ::testing::AssertionFailure() << "its title is " << ui::Gbk(title);
+    return ::testing::AssertionSuccess();
+  }
   std::vector<std::wstring> Lines() const { return drive::ListBoxItems(log_list); }
   bool WaitLine(std::initializer_list<std::wstring> parts) const {
     return drive::WaitUntil([&] { return LineWith(Lines(), parts) >= 0; }, 10000);
@@ -357,20 +375,13 @@ TEST_F(MessageLogTest, ClosingTheLogTakesTheHooksAway) {
       MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, sizeof(spy::LogControl)));
   ASSERT_TRUE(block);
   EXPECT_EQ(block->hooked, 1);
-  HWND log_window = GetAncestor(log_list, GA_ROOT);
-  PostMessageW(log_window, WM_CLOSE, 0, 0);
-  ASSERT_TRUE(drive::WaitUntil([&] { return !IsWindow(log_window); }));
+  CloseLog();
   EXPECT_TRUE(drive::WaitUntil([&] { return block->hooked == 0; }, 5000));
   EXPECT_EQ(block->armed, 0);
   EXPECT_EQ(block->receiver, 0) << "nowhere to deliver to";
   EXPECT_EQ(SendMessageW(target_main, own_procedure, 0, 0), 1) << "its own procedure back";
   UnmapViewOfFile(block);
-  DWORD_PTR answer = 0;
-  EXPECT_TRUE(SendMessageTimeoutW(target_main, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"关了"), SMTO_ABORTIFHUNG,
-                                  5000, &answer));
-  wchar_t title[32] = {};
-  GetWindowTextW(target_main, title, 32);
-  EXPECT_STREQ(title, L"关了");
+  EXPECT_TRUE(TargetTakesTitle(L"关了"));
 }
 
 // The target wraps its window's procedure while it is logged: closing the
@@ -379,15 +390,8 @@ TEST_F(MessageLogTest, ClosingTheLogTakesTheHooksAway) {
 TEST_F(MessageLogTest, ATargetThatWrapsItsWindowMeanwhileGoesOn) {
   OpenLog();
   EXPECT_EQ(SendMessageW(target_main, RegisterWindowMessageW(L"KorrinSpyTargetWrap"), 0, 0), 1);
-  HWND log_window = GetAncestor(log_list, GA_ROOT);
-  PostMessageW(log_window, WM_CLOSE, 0, 0);
-  ASSERT_TRUE(drive::WaitUntil([&] { return !IsWindow(log_window); }));
-  DWORD_PTR answer = 0;
-  ASSERT_TRUE(SendMessageTimeoutW(target_main, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"包着"), SMTO_ABORTIFHUNG,
-                                  5000, &answer));
-  wchar_t title[32] = {};
-  GetWindowTextW(target_main, title, 32);
-  EXPECT_STREQ(title, L"包着");
+  CloseLog();
+  ASSERT_TRUE(TargetTakesTitle(L"包着"));
 
   OpenLog();
   SendMessageW(target_main, WM_USER + 9, 0, 0);
@@ -465,11 +469,7 @@ TEST_F(MessageLogTest, TheTargetSurvivesKorrinBeingKilled) {
   for (int i = 0; i < 50; ++i) PostMessageW(target_main, WM_NULL, 0, 0);
   DWORD_PTR answer = 0;
   EXPECT_TRUE(SendMessageTimeoutW(target_main, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer));
-  EXPECT_TRUE(SendMessageTimeoutW(target_main, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"还在"), SMTO_ABORTIFHUNG,
-                                  5000, &answer));
-  wchar_t title[32] = {};
-  GetWindowTextW(target_main, title, 32);
-  EXPECT_STREQ(title, L"还在");
+  EXPECT_TRUE(TargetTakesTitle(L"还在"));
   EXPECT_TRUE(target->Running());
 }
 
