@@ -155,9 +155,9 @@ LRESULT CALLBACK GetMsgProc(int code, WPARAM w, LPARAM l) {
 // one of ours that logs the call and its answer and calls it. Hooks on the
 // window's thread would see the same calls, but under Wine every call of a
 // thread hook is several requests to the Wine server; a procedure of ours
-// costs the call a lookup here. A window's record stays once made: a
-// procedure of ours may still be running, or be kept by a subclass put over
-// ours after it, when logging ends.
+// costs the call a lookup here. A window's record stays while the window
+// lives: a procedure of ours may still be running when logging ends, or be
+// kept by a subclass the program put over ours meanwhile.
 struct Subclass {
   HWND hwnd = nullptr;
   WNDPROC original = nullptr;
@@ -303,9 +303,7 @@ class Hooks {
     g_target = target;
     g_start_tick = start_tick;
     target_ = target;
-    // A thread of this process: the hook is a plain address here, with no
-    // module to name (named, Wine would load the library again at every
-    // call of the hook).
+    // A thread of this process: the hook needs no module named.
     hook_ = SetWindowsHookExW(WH_GETMESSAGE, GetMsgProc, nullptr, thread);
     if (!hook_) return;
     g_subclasses->Replace(target);
