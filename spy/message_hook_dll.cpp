@@ -183,6 +183,8 @@ class Subclasses {
     Subclass* r = Find(hwnd);
     if (!r) r = Find(nullptr);  // the record of a window that is gone
     if (!r && count_ < kMaxWindows) r = &records_[count_++];
+    for (size_t i = 0; !r && i < count_; ++i)  // full: a window gone unnoticed
+      if (!records_[i].replaced && !records_[i].kept && !IsWindow(records_[i].hwnd)) r = &records_[i];
     if (r && r->hwnd != hwnd) *r = Subclass{hwnd};
     // A kept one logs from where it is: put over again, it would call itself.
     if (r && !r->replaced && !r->kept) {
