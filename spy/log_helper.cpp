@@ -38,8 +38,7 @@ spy::HelperExit Run() {
   if (!understood) return spy::HelperExit::kBadCommand;
   const std::wstring directory = core::ProgramDirectory();
   if (directory.empty()) return spy::HelperExit::kFailed;
-  const wchar_t* library = core::OwnMachine() == IMAGE_FILE_MACHINE_AMD64 ? spy::kLogLibrary64 : spy::kLogLibrary32;
-  return Exit(core::LoadLibraryInto(process_id, directory + L"\\" + library));
+  return Exit(core::LoadLibraryInto(process_id, directory + L"\\" + spy::kOwnLogLibrary));
 }
 
 }  // namespace

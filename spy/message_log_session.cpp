@@ -91,10 +91,9 @@ LogStart StartThroughHelper(DWORD process_id, const std::wstring& helper) {
 }  // namespace
 
 LogStart StartLogging(DWORD process_id, const std::wstring& program_directory) {
-  const bool wide = core::OwnMachine() == IMAGE_FILE_MACHINE_AMD64;
   if (core::OtherArchitecture(process_id))
-    return StartThroughHelper(process_id, program_directory + L"\\" + (wide ? kLogHelper32 : kLogHelper64));
-  return FromInjection(core::LoadLibraryInto(process_id, program_directory + L"\\" + (wide ? kLogLibrary64 : kLogLibrary32)));
+    return StartThroughHelper(process_id, program_directory + L"\\" + kOtherLogHelper);
+  return FromInjection(core::LoadLibraryInto(process_id, program_directory + L"\\" + kOwnLogLibrary));
 }
 
 std::string LogStartMessage(LogStart start) {

@@ -54,6 +54,9 @@ constexpr wchar_t kLogLibrary32[] = L"MsgLog32.dll";
 constexpr wchar_t kLogLibrary64[] = L"MsgLog64.dll";
 constexpr wchar_t kLogHelper32[] = L"MsgLogHelper32.exe";
 constexpr wchar_t kLogHelper64[] = L"MsgLogHelper64.exe";
+// The library of the architecture being built, and the helper of the other.
+constexpr const wchar_t* kOwnLogLibrary = sizeof(void*) == 8 ? kLogLibrary64 : kLogLibrary32;
+constexpr const wchar_t* kOtherLogHelper = sizeof(void*) == 8 ? kLogHelper32 : kLogHelper64;
 
 // The helper's command line is the target's process id alone, in decimal;
 // its exit code says what came of putting the library into that process.

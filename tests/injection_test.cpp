@@ -27,10 +27,7 @@ ui::Bytes Pe(WORD machine, uint32_t at = 0x80) {
 }
 
 // The message log's library of this build's architecture, as staged.
-std::wstring OwnLibrary() {
-  return drive::StageDir() + L"\\" +
-         (core::OwnMachine() == IMAGE_FILE_MACHINE_AMD64 ? spy::kLogLibrary64 : spy::kLogLibrary32);
-}
+std::wstring OwnLibrary() { return drive::StageDir() + L"\\" + spy::kOwnLogLibrary; }
 
 TEST(Injection, TheMachineComesFromThePeHeader) {
   EXPECT_EQ(core::PeMachine(Pe(IMAGE_FILE_MACHINE_AMD64)), IMAGE_FILE_MACHINE_AMD64);
