@@ -23,6 +23,8 @@ spy::HelperExit Exit(core::InjectResult result) {
       return spy::HelperExit::kNoAccess;
     case core::InjectResult::kOtherArchitecture:
       return spy::HelperExit::kOtherArchitecture;
+    case core::InjectResult::kTimedOut:
+      return spy::HelperExit::kTimedOut;
     case core::InjectResult::kFailed:
       break;
   }
