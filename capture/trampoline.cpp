@@ -76,6 +76,10 @@ bool ChooseInstructions(const uint8_t* original, size_t available, bool x64, std
     // A ret or int3 this early means a tiny function or padding: the patch
     // would run into whatever follows. A loop has no rel32 form.
     if (flow == Flow::kReturn || flow == Flow::kTrap || flow == Flow::kLoop) return false;
+    // A call's return address lies inside the bytes being replaced (or, the
+    // call moved, inside the trampoline): a thread in its callee while the
+    // patch is written would return into the middle of the jump.
+    if (instruction.call) return false;
     moved->push_back({instruction, offset});
     offset += instruction.length;
     // Neither may a jump end the function's flow before the patch is covered.
@@ -94,8 +98,6 @@ bool MoveBranch(const Function& function, const uint8_t* code, const Instruction
       Wrap(address + in.length + ReadDisplacement(code + in.relative_offset, in.relative_size), x64);
   // The bytes being replaced will hold the patch, not these instructions.
   if (Wrap(target - function.address, x64) < function.stolen) return false;
-  // call $+5 is read back as the code's own address: moved, it would lie.
-  if (in.flow == Flow::kCall && target == Wrap(address + in.length, x64)) return false;
   std::vector<uint8_t> head;
   if (in.relative_size == 4) {
     head.assign(code, code + in.relative_offset);

@@ -361,6 +361,7 @@ char GroupShape(uint8_t opcode, uint8_t modrm, Instruction* out) {
     case 0xFF:
       if (reg == 7 || ((reg == 3 || reg == 5) && mod == 3)) return '?';  // far forms need memory
       if (reg == 4 || reg == 5) out->flow = Flow::kIndirectJump;
+      if (reg == 2 || reg == 3) out->call = true;
       return 'M';
     default:
       return '?';
@@ -417,6 +418,7 @@ bool DecodeOneByte(Cursor* c, const Prefixes& p, Instruction* out) {
   if (p.x64 && std::find(std::begin(kGoneIn64), std::end(kGoneIn64), opcode) != std::end(kGoneIn64)) return false;
   char shape = kOneByte[opcode];
   out->flow = OneByteFlow(opcode);
+  out->call = out->flow == Flow::kCall;
   if (shape == 'G') {
     uint8_t modrm;
     if (!c->Peek(&modrm)) return false;

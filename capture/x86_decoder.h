@@ -33,6 +33,9 @@ struct Instruction {
   bool rip_relative = false;
   size_t displacement_offset = 0;
   Flow flow = Flow::kNext;
+  // A call of any kind (rel32, through a register or memory): it pushes the
+  // address of the next instruction.
+  bool call = false;
   // For kCall, kJump, kConditional and kLoop: where the displacement to the
   // target sits and its size (1 or 4 bytes). The target is relative to the
   // end of the instruction.
