@@ -142,6 +142,7 @@ struct CaptureModel {
   bool pause_offered = false;  // after a start the first action says "暂停"
   std::string status = kStatusClosed;
   bool starting_browser = false;  // the browser is being started for a capture
+  std::string provider_note;      // what the status bar adds of the provider (HTTPS only as ciphertext)
   bool posting = false;           // a POST test is on its way
   bool working_through = false;   // arrived calls are being worked through
 };
@@ -186,13 +187,29 @@ class CapturePage {
                                });
   }
 
+  // The capture takes the browser's process at once; the provider is put
+  // into it on a worker, and the user hears when it could not be.
   void WatchBrowser() {
     model_.capture.browser_process_id = capture::FindProcessId(kBrowserExe);
     view_.browser_process_id.set_text(core::NumberText(model_.capture.browser_process_id));
-    component_.Watch(model_.capture.browser_process_id);
+    const int32_t pid = model_.capture.browser_process_id;
+    capture::CaptureComponent::WatchRequest request;
+    if (!component_.Watching(pid) && component_.BeginWatch(pid, &request)) {
+      view_.form.RunInBackground([request] { return capture::CaptureComponent::PutProviderIn(request); },
+                                 [this, pid](const capture::ProviderOutcome& outcome) { OnProviderAnswer(pid, outcome); });
+    }
     model_.pause_offered = true;
     ShowStartButton();
     model_.capture.active = true;
+  }
+
+  void OnProviderAnswer(int32_t pid, const capture::ProviderOutcome& outcome) {
+    component_.EndWatch(pid, outcome);
+    bool note = false;
+    const std::string message = capture::ProviderMessage(outcome, &note);
+    model_.provider_note = note ? message : std::string();
+    ShowStatus();
+    if (!message.empty() && !note) ui::ShowMessage(Owner(), message, {}, MB_OK | MB_ICONWARNING);
   }
 
   void Stop() {
@@ -224,12 +241,21 @@ class CapturePage {
   // ---- Intercepted calls
 
   // WM_COPYDATA from a provider: taken in at once so the browser's sender
-  // goes on, worked through afterwards in order, a slice at a time.
+  // goes on, worked through afterwards in order, a slice at a time. What
+  // waits is bounded: beyond kArrivedLimit bytes the calls are dropped and
+  // counted with the provider's own.
   bool OnCopyData(const COPYDATASTRUCT& message) {
     capture::CaptureBatch batch;
     if (!component_.Accept(message, &batch)) return false;
-    for (capture::CapturedCall& call : batch.calls)
+    for (capture::CapturedCall& call : batch.calls) {
+      const size_t size = call.data.size() + capture::kCallOverhead;
+      if (arrived_bytes_ + size > kArrivedLimit) {
+        ++arrived_dropped_;
+        continue;
+      }
+      arrived_bytes_ += size;
       arrived_.push_back({static_cast<int32_t>(batch.process_id), std::move(call)});
+    }
     ShowStatus();
     if (!model_.working_through) {
       model_.working_through = true;
@@ -247,6 +273,7 @@ class CapturePage {
     }
     Arrived next = std::move(arrived_.front());
     arrived_.pop_front();
+    arrived_bytes_ -= next.call.data.size() + capture::kCallOverhead;
     const CaptureOptions options = Options();
     const CaptureDecision d = next.call.kind == capture::CallKind::kSend
                                   ? OnCaptureSend(&model_.capture, options, next.process_id, next.call.data)
@@ -280,11 +307,15 @@ class CapturePage {
     return row >= 0 && view_.record_list.row_data(row) == static_cast<LPARAM>(capture::Channel::kTls);
   }
 
-  // Status part 1: the capture's state, and the calls the browser had to
-  // drop while Korrin did not take them, when there were any.
+  // Status part 1: the capture's state, the calls dropped on the way (by
+  // the browser while Korrin did not take them, or by Korrin while it
+  // worked through more than it may hold), when there were any, and what
+  // the provider could not do.
   void ShowStatus() {
     std::string text = model_.status;
-    if (const uint64_t dropped = component_.dropped()) text += "  丢弃" + std::to_string(dropped) + "条";
+    if (const uint64_t dropped = component_.dropped() + arrived_dropped_)
+      text += "  丢弃" + std::to_string(dropped) + "条";
+    if (!model_.provider_note.empty()) text += "  " + model_.provider_note;
     view_.status_bar.SetPartText(1, text);
   }
 
@@ -368,7 +399,12 @@ class CapturePage {
   std::wstring program_directory_;
   capture::CaptureComponent component_;
   std::vector<ui::SkinButton*> actions_;  // start or pause, stop, clear
+  // Calls taken in and not yet worked through, their size with the call
+  // overhead, and the calls dropped for want of room.
+  static constexpr size_t kArrivedLimit = 32 * 1024 * 1024;
   std::deque<Arrived> arrived_;
+  size_t arrived_bytes_ = 0;
+  uint64_t arrived_dropped_ = 0;
 };
 
 // The bars, one handler a button, and the events of the other controls.
@@ -417,6 +453,9 @@ ui::Form* LoadCaptureWindow(const core::PageContext& context) {
   auto* form = new ui::Form(kCaptureWindow, kCaptureControls);
   auto* page = new CapturePage(*form, context);
   form->on_destroy = [page] { delete page; };
+  // The browser may run at another integrity level than Korrin: its batches
+  // are let through, and each must carry this session's token to be believed.
+  ChangeWindowMessageFilterEx(form->hwnd(), WM_COPYDATA, MSGFLT_ALLOW, nullptr);
   CaptureView& view = page->view();
   // The record limit lies over the blank of its radio button's caption.
   SetWindowPos(view.record_limit.hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);

@@ -19,7 +19,7 @@ void FuzzCaptureBatch(const uint8_t* data, size_t size) {
   FUZZ_CHECK(data_bytes + batch.calls.size() * capture::kCallOverhead <= size);
 
   ui::Bytes again;
-  capture::EncodeBatchHeader(batch.process_id, batch.process_name, batch.dropped,
+  capture::EncodeBatchHeader(batch.process_id, batch.token, batch.process_name, batch.dropped,
                              static_cast<uint32_t>(batch.calls.size()), &again);
   for (const auto& call : batch.calls)
     capture::EncodeCall(call.kind, call.channel, call.thread_id, call.socket, call.flags, call.data.data(), call.data.size(), &again);

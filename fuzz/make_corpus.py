@@ -127,7 +127,7 @@ def seeds():
 
 
     def batch(calls, name=b"sievo.exe", dropped=0):
-        out = struct.pack("<IIIIIQ", 0x5041434B, 2, 4242, len(calls), len(name), dropped) + name
+        out = struct.pack("<IIIIIQQ", 0x5041434B, 3, 4242, len(calls), len(name), 0x5EC0DE, dropped) + name
         for kind, data, *channel in calls:
             out += struct.pack("<IIQIII", kind, 7, 0x1234, 0, channel[0] if channel else 0, len(data)) + data
         return out
@@ -138,7 +138,7 @@ def seeds():
     yield "capture_batch", "tls", batch([(1, b"GET / HTTP/1.1\r\n\r\n", 1), (2, b"HTTP/1.1 200 OK", 1)])
 
     def log_batch(entries, lost=0):
-        out = struct.pack("<IIIIQ", 0x4D4C4F47, 1, 4242, len(entries), lost)
+        out = struct.pack("<IIIIQQ", 0x4D4C4F47, 2, 4242, len(entries), 0x5EC0DE, lost)
         for message, delivery, text in entries:
             out += struct.pack("<QQIIQQQIII", 317, 0x10246, message, delivery, 0x41, 0x1E0001, 0, 0, 0, len(text)) + text
         return out
