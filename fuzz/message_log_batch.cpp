@@ -13,7 +13,7 @@ void FuzzMessageLogBatch(const uint8_t* data, size_t size) {
   }
   for (const auto& e : batch.entries) FUZZ_CHECK(e.delivery <= spy::Delivery::kPosted);
   std::vector<uint8_t> again;
-  spy::EncodeLogBatch(batch.process_id, batch.lost, batch.entries, &again);
+  spy::EncodeLogBatch(batch.process_id, batch.token, batch.lost, batch.entries, &again);
   FUZZ_CHECK(again == std::vector<uint8_t>(data, data + size));
 }
 

@@ -1,6 +1,6 @@
 // MsgLog32.dll / MsgLog64.dll, the message log's side inside the target:
 // put into the logged window's process by Korrin (or by the helper of this
-// architecture), it watches the control block Korrin shares with this
+// architecture), it follows the control block Korrin shares with this
 // process. While a log window takes entries, the logged window's procedure
 // (and its children's, when they count) is wrapped by one of ours that
 // copies each call and its answer, and a hook on the window's thread copies
@@ -10,103 +10,217 @@
 // are counted as lost. The windows get their own procedures back and the
 // hook goes as soon as the log closes or its window is gone (Korrin ended
 // or killed): the target goes on as if nothing had been.
+//
+// This code runs inside someone else's program. Nothing it does may throw
+// into the program (every procedure and hook of ours catches at its edge and
+// counts a failure as a loss), allocate without bound (the queue is bounded
+// in entries and in text, every text read is capped), or wait on the
+// program: the library's thread sleeps on events and never on a window.
 #include <windows.h>
 
+#include <atomic>
 #include <deque>
 #include <string>
 #include <vector>
 
+#include "core/thread_slot.h"
 #include "spy/message_log_wire.h"
 
 namespace {
 
-constexpr size_t kQueueLimit = 200000;  // entries
-constexpr size_t kBatchLimit = 4000;    // entries a batch
-constexpr DWORD kTickMs = 15;           // how often the control block is looked at
+// What the queue may hold while Korrin does not take it; beyond this
+// entries are lost, and counted. With a batch on its way besides, the
+// library holds at most about 20 MB for the log, whatever the program does.
+constexpr size_t kQueueEntries = 50000;
+constexpr size_t kQueueTextBytes = 8 * 1024 * 1024;
+// A batch at most: entries and text bytes.
+constexpr size_t kBatchEntries = 4000;
+constexpr size_t kBatchTextBytes = 1024 * 1024;
 constexpr DWORD kDeliveryTimeoutMs = 5000;
+// Once woken by a new entry, the thread lets entries gather this long.
+constexpr DWORD kGatherMs = 10;
+// A batch Korrin did not take is offered again after this long.
+constexpr DWORD kRetryMs = 100;
+// Children made since are looked for this often while children count.
+constexpr DWORD kFollowChildrenMs = 500;
+// How often Korrin's window is looked at while logging, when Korrin's
+// process cannot be waited on (it runs at another integrity level).
+constexpr DWORD kReceiverCheckMs = 1000;
+// How long a window's own thread is given to take its procedure back.
+constexpr DWORD kUnwrapTimeoutMs = 500;
 
 spy::LogControl* g_control = nullptr;
 
-// What the hooks look at, set while they are installed.
-HWND g_target = nullptr;
-bool g_with_children = false;
+// What the wrapped procedures and the hook look at, set while logging.
+std::atomic<HWND> g_target{nullptr};
+std::atomic<bool> g_with_children{false};
+std::atomic<bool> g_logging{false};  // whether our procedures log, or only call on
 uint64_t g_start_tick = 0;
 
+// A lock held for the scope: never left held, whatever happens in it.
+class Exclusive {
+ public:
+  explicit Exclusive(SRWLOCK* lock) : lock_(lock) { AcquireSRWLockExclusive(lock_); }
+  ~Exclusive() { ReleaseSRWLockExclusive(lock_); }
+  Exclusive(const Exclusive&) = delete;
+  Exclusive& operator=(const Exclusive&) = delete;
+
+ private:
+  SRWLOCK* lock_;
+};
+class Shared {
+ public:
+  explicit Shared(SRWLOCK* lock) : lock_(lock) { AcquireSRWLockShared(lock_); }
+  ~Shared() { ReleaseSRWLockShared(lock_); }
+  Shared(const Shared&) = delete;
+  Shared& operator=(const Shared&) = delete;
+
+ private:
+  SRWLOCK* lock_;
+};
+
+// The entries not yet handed over, shared by the window threads and the
+// library's thread; bounded in entries and in text.
 class Queue {
  public:
-  Queue() { InitializeCriticalSectionAndSpinCount(&lock_, 4000); }
-  void Add(spy::LogEntry entry) {
-    EnterCriticalSection(&lock_);
-    if (entries_.size() >= kQueueLimit)
-      ++lost_;
-    else
-      entries_.push_back(std::move(entry));
-    LeaveCriticalSection(&lock_);
+  Queue() : wake_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
+  HANDLE wake() const { return wake_; }
+
+  void Add(spy::LogEntry&& entry) noexcept {
+    bool wake = false;
+    {
+      Exclusive hold(&lock_);
+      if (entries_.size() >= kQueueEntries || text_bytes_ + entry.text.size() > kQueueTextBytes) {
+        ++lost_;
+        return;
+      }
+      try {
+        wake = entries_.empty();
+        const size_t text = entry.text.size();
+        entries_.push_back(std::move(entry));
+        text_bytes_ += text;
+      } catch (...) {
+        ++lost_;
+        return;
+      }
+    }
+    // Only the first entry into an empty queue wakes the thread.
+    if (wake) SetEvent(wake_);
   }
-  void TakeAll(std::deque<spy::LogEntry>* out) {
-    EnterCriticalSection(&lock_);
-    for (auto& e : entries_) out->push_back(std::move(e));
+  // The oldest entries, as many as a batch takes, moved to *out.
+  void TakeBatch(std::vector<spy::LogEntry>* out) {
+    Exclusive hold(&lock_);
+    size_t text = 0;
+    while (!entries_.empty() && out->size() < kBatchEntries &&
+           (out->empty() || text + entries_.front().text.size() <= kBatchTextBytes)) {
+      text += entries_.front().text.size();
+      out->push_back(std::move(entries_.front()));
+      entries_.pop_front();
+    }
+    text_bytes_ -= text < text_bytes_ ? text : text_bytes_;
+  }
+  bool empty() {
+    Shared hold(&lock_);
+    return entries_.empty();
+  }
+  // Nobody takes them: the queue is emptied.
+  void Clear() {
+    Exclusive hold(&lock_);
     entries_.clear();
-    LeaveCriticalSection(&lock_);
+    text_bytes_ = 0;
   }
-  void Lose(uint64_t n) {
-    EnterCriticalSection(&lock_);
+  void Lose(uint64_t n) noexcept {
+    Exclusive hold(&lock_);
     lost_ += n;
-    LeaveCriticalSection(&lock_);
   }
   uint64_t lost() {
-    EnterCriticalSection(&lock_);
-    const uint64_t n = lost_;
-    LeaveCriticalSection(&lock_);
-    return n;
+    Shared hold(&lock_);
+    return lost_;
   }
 
  private:
-  CRITICAL_SECTION lock_;
+  SRWLOCK lock_ = SRWLOCK_INIT;
+  HANDLE wake_;
   std::deque<spy::LogEntry> entries_;
+  size_t text_bytes_ = 0;
   uint64_t lost_ = 0;
 };
 
 Queue* g_queue = nullptr;
 
 bool Logged(HWND hwnd) {
-  return hwnd && (hwnd == g_target || (g_with_children && IsChild(g_target, hwnd)));
+  const HWND target = g_target.load(std::memory_order_relaxed);
+  return hwnd && target && (hwnd == target || (g_with_children.load(std::memory_order_relaxed) && IsChild(target, hwnd)));
 }
 
 uint64_t Number(const void* p) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)); }
 
-std::string Gbk(const std::wstring& wide) {
-  const int n = WideCharToMultiByte(936, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-  std::string gbk(static_cast<size_t>(n > 0 ? n : 0), '\0');
-  if (n > 0) WideCharToMultiByte(936, 0, wide.data(), static_cast<int>(wide.size()), gbk.data(), n, nullptr, nullptr);
+// GBK of a text, cut whole characters short of the entry's limit.
+std::string Gbk(const wchar_t* wide, size_t length) {
+  std::string gbk;
+  if (length == 0) return gbk;
+  const int n = WideCharToMultiByte(936, 0, wide, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
+  if (n <= 0) return gbk;
+  gbk.resize(static_cast<size_t>(n));
+  WideCharToMultiByte(936, 0, wide, static_cast<int>(length), gbk.data(), n, nullptr, nullptr);
+  if (gbk.size() > spy::kLogTextLimit) {
+    size_t cut = 0;
+    while (cut < spy::kLogTextLimit) {
+      const size_t step = static_cast<unsigned char>(gbk[cut]) >= 0x81 ? 2 : 1;
+      if (cut + step > spy::kLogTextLimit) break;
+      cut += step;
+    }
+    gbk.resize(cut);
+  }
   return gbk;
 }
 
-// Copies what lies at the address, as far as it can be read: a parameter
-// is the caller's word, and a bad pointer in it must not fault here.
-bool ReadHere(const void* from, void* to, size_t size) {
-  SIZE_T got = 0;
-  return ReadProcessMemory(GetCurrentProcess(), from, to, size, &got) && got == size;
+// Characters at the address up to a zero or `limit` of them, as far as
+// they can be read: a parameter is the caller's word, and a bad pointer in
+// it must not fault here. Read a page at a time (one call of the system for
+// each page the text touches, not one for each character).
+template <typename Char>
+std::basic_string<Char> ReadZeroEnded(const Char* at, size_t limit) {
+  constexpr size_t kPage = 4096;
+  std::basic_string<Char> text;
+  Char block[kPage / sizeof(Char) + 1];
+  while (text.size() < limit) {
+    const uintptr_t from = reinterpret_cast<uintptr_t>(at + text.size());
+    size_t chars = (kPage - from % kPage) / sizeof(Char);
+    if (chars == 0) chars = 1;  // a character across two pages
+    if (chars > limit - text.size()) chars = limit - text.size();
+    SIZE_T got = 0;
+    if (!ReadProcessMemory(GetCurrentProcess(), reinterpret_cast<const void*>(from), block, chars * sizeof(Char),
+                           &got))
+      break;
+    const size_t read = got / sizeof(Char);
+    for (size_t i = 0; i < read; ++i) {
+      if (block[i] == 0) {
+        text.append(block, i);
+        return text;
+      }
+    }
+    text.append(block, read);
+    if (read < chars) break;
+  }
+  return text;
 }
 
-// A text parameter in the character set the procedure was called with, as GBK.
-std::string TextOf(bool unicode, LPARAM text, size_t limit) {
-  if (!text) return {};
-  std::wstring wide;
+// A text parameter in the character set the procedure was called with, as
+// GBK, at most `limit` characters of it (never more than an entry carries).
+std::string TextOf(bool unicode, LPARAM address, size_t limit) {
+  if (!address) return {};
+  if (limit > spy::kLogTextLimit) limit = spy::kLogTextLimit;
   if (unicode) {
-    const auto* w = reinterpret_cast<const wchar_t*>(text);
-    wchar_t c = 0;
-    while (wide.size() < limit && ReadHere(w + wide.size(), &c, sizeof(c)) && c) wide.push_back(c);
-  } else {
-    const auto* a = reinterpret_cast<const char*>(text);
-    std::string narrow;
-    char c = 0;
-    while (narrow.size() < limit && ReadHere(a + narrow.size(), &c, 1) && c) narrow.push_back(c);
-    const int n = MultiByteToWideChar(CP_ACP, 0, narrow.data(), static_cast<int>(narrow.size()), nullptr, 0);
-    wide.resize(static_cast<size_t>(n > 0 ? n : 0));
-    if (n > 0) MultiByteToWideChar(CP_ACP, 0, narrow.data(), static_cast<int>(narrow.size()), wide.data(), n);
+    const std::wstring wide = ReadZeroEnded(reinterpret_cast<const wchar_t*>(address), limit);
+    return Gbk(wide.data(), wide.size());
   }
-  return Gbk(wide);
+  const std::string narrow = ReadZeroEnded(reinterpret_cast<const char*>(address), limit);
+  const int n = MultiByteToWideChar(CP_ACP, 0, narrow.data(), static_cast<int>(narrow.size()), nullptr, 0);
+  if (n <= 0) return {};
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, narrow.data(), static_cast<int>(narrow.size()), wide.data(), n);
+  return Gbk(wide.data(), wide.size());
 }
 
 spy::LogEntry Entry(HWND hwnd, UINT message, WPARAM w, LPARAM l, spy::Delivery delivery) {
@@ -118,8 +232,10 @@ spy::LogEntry Entry(HWND hwnd, UINT message, WPARAM w, LPARAM l, spy::Delivery d
   e.lparam = static_cast<uint64_t>(l);
   e.delivery = delivery;
   STYLESTRUCT styles{};
+  SIZE_T got = 0;
   if ((message == WM_STYLECHANGING || message == WM_STYLECHANGED) && l &&
-      ReadHere(reinterpret_cast<const void*>(l), &styles, sizeof(styles))) {
+      ReadProcessMemory(GetCurrentProcess(), reinterpret_cast<const void*>(l), &styles, sizeof(styles), &got) &&
+      got == sizeof(styles)) {
     e.style_old = styles.styleOld;
     e.style_new = styles.styleNew;
   }
@@ -135,16 +251,21 @@ struct Taken {
   WPARAM wparam = 0;
   LPARAM lparam = 0;
 };
-thread_local Taken t_taken;
+core::ThreadSlot<Taken> g_taken;
 
 LRESULT CALLBACK GetMsgProc(int code, WPARAM w, LPARAM l) {
   if (code == HC_ACTION && w == PM_REMOVE && l) {
     const DWORD error = GetLastError();
     const auto* m = reinterpret_cast<const MSG*>(l);
-    t_taken = {};
+    Taken* taken = g_taken.Get();
+    if (taken) *taken = {};
     if (Logged(m->hwnd)) {
-      g_queue->Add(Entry(m->hwnd, m->message, m->wParam, m->lParam, spy::Delivery::kPosted));
-      t_taken = {m->hwnd, m->message, m->wParam, m->lParam};
+      try {
+        g_queue->Add(Entry(m->hwnd, m->message, m->wParam, m->lParam, spy::Delivery::kPosted));
+        if (taken) *taken = {m->hwnd, m->message, m->wParam, m->lParam};
+      } catch (...) {
+        g_queue->Lose(1);
+      }
     }
     SetLastError(error);
   }
@@ -155,9 +276,10 @@ LRESULT CALLBACK GetMsgProc(int code, WPARAM w, LPARAM l) {
 // one of ours that logs the call and its answer and calls it. Hooks on the
 // window's thread would see the same calls, but under Wine every call of a
 // thread hook is several requests to the Wine server; a procedure of ours
-// costs the call a lookup here. A window's record stays while the window
-// lives: a procedure of ours may still be running when logging ends, or be
-// kept by a subclass the program put over ours meanwhile.
+// costs the call a lookup here. A window's record stays while ours may be
+// called for it: while ours is its procedure, and for good once the
+// program put another over ours (ours then stays in that chain, only
+// calling on); it is freed when the window is gone.
 struct Subclass {
   HWND hwnd = nullptr;
   WNDPROC original = nullptr;
@@ -168,124 +290,215 @@ struct Subclass {
 
 constexpr size_t kMaxWindows = 1024;
 
+LRESULT CALLBACK LoggingW(HWND hwnd, UINT message, WPARAM w, LPARAM l);
+LRESULT CALLBACK LoggingA(HWND hwnd, UINT message, WPARAM w, LPARAM l);
+
+// Sent to a wrapped window to have its own thread give it its procedure
+// back, with kUnwrapMagic as wParam; never logged, never passed on.
+UINT g_unwrap_message = 0;
+constexpr WPARAM kUnwrapMagic = 0x4B4F5252;
+
 class Subclasses {
  public:
-  // The procedure our procedure calls for the window.
-  WNDPROC Original(HWND hwnd) {
-    AcquireSRWLockShared(&lock_);
-    const Subclass* record = Find(hwnd);
-    const WNDPROC original = record ? record->original : nullptr;
-    ReleaseSRWLockShared(&lock_);
-    return original;
+  // The procedure our procedure calls for the window: the one ours took
+  // its place from, or, for a window we hold no record of (a program that
+  // keeps one "old procedure" for several windows may call ours for any of
+  // them), the window's class procedure, as if ours were not there.
+  WNDPROC Original(HWND hwnd, bool unicode) {
+    {
+      Shared hold(&lock_);
+      if (const Subclass* r = Find(hwnd)) return r->original;
+    }
+    return reinterpret_cast<WNDPROC>(unicode ? GetClassLongPtrW(hwnd, GCLP_WNDPROC)
+                                             : GetClassLongPtrA(hwnd, GCLP_WNDPROC));
   }
+
+  // Ours in place of the window's procedure, in one exchange: what the
+  // exchange gives back is the procedure ours calls, even when the program
+  // set one a moment before. Calls that reach ours meanwhile wait for the
+  // record on its lock. A full table leaves the window unwrapped.
   void Replace(HWND hwnd) {
-    AcquireSRWLockExclusive(&lock_);
+    {
+      Shared hold(&lock_);
+      const Subclass* r = Find(hwnd);
+      if (r && (r->replaced || r->kept)) return;
+      if (!r && free_ == 0 && count_ == kMaxWindows) return;
+    }
+    Exclusive hold(&lock_);
     Subclass* r = Find(hwnd);
-    if (!r) r = Find(nullptr);  // the record of a window that is gone
+    if (!r && free_ > 0) {
+      r = Find(nullptr);
+      --free_;
+    }
     if (!r && count_ < kMaxWindows) r = &records_[count_++];
-    for (size_t i = 0; !r && i < count_; ++i)  // full: a window gone unnoticed
-      if (!records_[i].replaced && !records_[i].kept && !IsWindow(records_[i].hwnd)) r = &records_[i];
-    if (r && r->hwnd != hwnd) *r = Subclass{hwnd};
-    // A kept one logs from where it is: put over again, it would call itself.
-    if (r && !r->replaced && !r->kept) {
-      r->unicode = IsWindowUnicode(hwnd) != FALSE;
-      const WNDPROC now = Procedure(*r);
-      if (now != Ours(*r)) {
-        // Known before the first call can reach ours.
-        r->original = now;
-        const LONG_PTR value = reinterpret_cast<LONG_PTR>(Ours(*r));
-        r->replaced = now && (r->unicode ? SetWindowLongPtrW(hwnd, GWLP_WNDPROC, value)
-                                         : SetWindowLongPtrA(hwnd, GWLP_WNDPROC, value)) != 0;
-      }
+    if (!r || r->replaced || r->kept) return;
+    *r = Subclass{hwnd};
+    r->unicode = IsWindowUnicode(hwnd) != FALSE;
+    const LONG_PTR ours = reinterpret_cast<LONG_PTR>(Ours(*r));
+    const auto previous = reinterpret_cast<WNDPROC>(r->unicode ? SetWindowLongPtrW(hwnd, GWLP_WNDPROC, ours)
+                                                               : SetWindowLongPtrA(hwnd, GWLP_WNDPROC, ours));
+    if (!previous) {  // the window is gone, or not this process's
+      Release(r);
+      return;
     }
-    ReleaseSRWLockExclusive(&lock_);
+    r->original = previous;
+    r->replaced = true;
   }
+
   // The window is gone (its last message is handled): its record is free.
-  void Forget(HWND hwnd) {
-    AcquireSRWLockExclusive(&lock_);
-    if (Subclass* r = Find(hwnd)) *r = Subclass{};
-    ReleaseSRWLockExclusive(&lock_);
+  void Forget(HWND hwnd) noexcept {
+    Exclusive hold(&lock_);
+    if (Subclass* r = Find(hwnd)) Release(r);
   }
-  // Each window's own procedure back where ours still is the window's.
+
+  // On the window's own thread, asked by Unwrap: its own procedure back
+  // where ours is still the window's; where the program put another over
+  // ours, ours stays in that chain.
+  void UnwrapHere(HWND hwnd) noexcept {
+    Exclusive hold(&lock_);
+    Subclass* r = Find(hwnd);
+    if (!r || !r->replaced) return;
+    PutBack(r);
+  }
+
+  // Every window's own procedure back: each on its own thread where that
+  // thread answers (nothing of the program runs between our look and our
+  // exchange there), from here where it does not.
   void RestoreAll() {
-    AcquireSRWLockExclusive(&lock_);
-    for (size_t i = 0; i < count_; ++i) {
-      Subclass& r = records_[i];
-      if (!r.replaced) continue;
-      r.replaced = false;
-      if (!IsWindow(r.hwnd)) continue;
-      if (Procedure(r) != Ours(r)) {
-        r.kept = true;
-        continue;
-      }
-      const LONG_PTR value = reinterpret_cast<LONG_PTR>(r.original);
-      if (r.unicode)
-        SetWindowLongPtrW(r.hwnd, GWLP_WNDPROC, value);
-      else
-        SetWindowLongPtrA(r.hwnd, GWLP_WNDPROC, value);
+    HWND windows[kMaxWindows];
+    size_t n = 0;
+    {
+      Shared hold(&lock_);
+      for (size_t i = 0; i < count_; ++i)
+        if (records_[i].replaced) windows[n++] = records_[i].hwnd;
     }
-    ReleaseSRWLockExclusive(&lock_);
+    bool answering = true;
+    for (size_t i = 0; i < n && answering; ++i) {
+      DWORD_PTR ignored = 0;
+      answering = SendMessageTimeoutW(windows[i], g_unwrap_message, kUnwrapMagic, 0, SMTO_ABORTIFHUNG,
+                                      kUnwrapTimeoutMs, &ignored) != 0 ||
+                  !IsWindow(windows[i]);
+    }
+    Exclusive hold(&lock_);
+    for (size_t i = 0; i < count_; ++i)
+      if (records_[i].replaced) PutBack(&records_[i]);
   }
 
  private:
-  static WNDPROC Ours(const Subclass& r);
-  static WNDPROC Procedure(const Subclass& r) {
-    return reinterpret_cast<WNDPROC>(r.unicode ? GetWindowLongPtrW(r.hwnd, GWLP_WNDPROC)
-                                               : GetWindowLongPtrA(r.hwnd, GWLP_WNDPROC));
+  static WNDPROC Ours(const Subclass& r) { return r.unicode ? LoggingW : LoggingA; }
+  static WNDPROC Exchange(const Subclass& r, WNDPROC procedure) {
+    const LONG_PTR value = reinterpret_cast<LONG_PTR>(procedure);
+    return reinterpret_cast<WNDPROC>(r.unicode ? SetWindowLongPtrW(r.hwnd, GWLP_WNDPROC, value)
+                                               : SetWindowLongPtrA(r.hwnd, GWLP_WNDPROC, value));
+  }
+  // Under the exclusive lock.
+  void PutBack(Subclass* r) {
+    r->replaced = false;
+    const WNDPROC now = reinterpret_cast<WNDPROC>(r->unicode ? GetWindowLongPtrW(r->hwnd, GWLP_WNDPROC)
+                                                             : GetWindowLongPtrA(r->hwnd, GWLP_WNDPROC));
+    if (!now) {  // gone
+      Release(r);
+      return;
+    }
+    if (now != Ours(*r)) {
+      r->kept = true;
+      return;
+    }
+    const WNDPROC previous = Exchange(*r, r->original);
+    if (previous != Ours(*r) && previous) {
+      // The program put its own over ours between the look and the
+      // exchange (possible only from another of its threads): its
+      // procedure goes back on top, and ours stays in its chain.
+      Exchange(*r, previous);
+      r->kept = true;
+      return;
+    }
+    // Nothing reaches ours for this window any more but through a stale
+    // copy of our address, which the class procedure then serves.
+    Release(r);
+  }
+  void Release(Subclass* r) noexcept {
+    *r = Subclass{};
+    ++free_;
   }
   Subclass* Find(HWND hwnd) {
     for (size_t i = 0; i < count_; ++i)
       if (records_[i].hwnd == hwnd) return &records_[i];
     return nullptr;
   }
+  const Subclass* Find(HWND hwnd) const {
+    for (size_t i = 0; i < count_; ++i)
+      if (records_[i].hwnd == hwnd) return &records_[i];
+    return nullptr;
+  }
+
   SRWLOCK lock_ = SRWLOCK_INIT;
   Subclass records_[kMaxWindows];
-  size_t count_ = 0;
+  size_t count_ = 0;  // records in use or freed, from the start of the table
+  size_t free_ = 0;   // freed records among them
 };
 
 Subclasses* g_subclasses = nullptr;
-volatile LONG g_logging = 0;  // whether our procedures log, or only call on
 
-LRESULT Logging(HWND hwnd, UINT message, WPARAM w, LPARAM l, bool unicode_proc) {
-  const WNDPROC original = g_subclasses->Original(hwnd);
+void NoteCall(HWND hwnd, UINT message, WPARAM w, LPARAM l, bool unicode) noexcept {
+  try {
+    spy::LogEntry sent = Entry(hwnd, message, w, l, spy::Delivery::kSent);
+    if (message == WM_SETTEXT) sent.text = TextOf(unicode, l, spy::kLogTextLimit);
+    g_queue->Add(std::move(sent));
+  } catch (...) {
+    g_queue->Lose(1);
+  }
+}
+
+void NoteAnswer(HWND hwnd, UINT message, WPARAM w, LPARAM l, bool unicode, LRESULT result) noexcept {
+  try {
+    spy::LogEntry answer = Entry(hwnd, message, w, l, spy::Delivery::kReturned);
+    answer.result = static_cast<int64_t>(result);
+    if (message == WM_GETTEXT && result > 0) answer.text = TextOf(unicode, l, static_cast<size_t>(result));
+    if (message == WM_SETTEXT) {
+      // What the window holds now.
+      wchar_t held[4096];
+      const int n = InternalGetWindowText(hwnd, held, 4096);
+      answer.text = Gbk(held, static_cast<size_t>(n > 0 ? n : 0));
+    }
+    g_queue->Add(std::move(answer));
+  } catch (...) {
+    g_queue->Lose(1);
+  }
+}
+
+LRESULT Logging(HWND hwnd, UINT message, WPARAM w, LPARAM l, bool unicode) {
+  if (message == g_unwrap_message && w == kUnwrapMagic) {
+    g_subclasses->UnwrapHere(hwnd);
+    return 0;
+  }
+  const WNDPROC original = g_subclasses->Original(hwnd, unicode);
   auto call = [&] {
-    if (!original) return unicode_proc ? DefWindowProcW(hwnd, message, w, l) : DefWindowProcA(hwnd, message, w, l);
-    const LRESULT result = unicode_proc ? CallWindowProcW(original, hwnd, message, w, l)
-                                        : CallWindowProcA(original, hwnd, message, w, l);
+    if (!original) return unicode ? DefWindowProcW(hwnd, message, w, l) : DefWindowProcA(hwnd, message, w, l);
+    const LRESULT result =
+        unicode ? CallWindowProcW(original, hwnd, message, w, l) : CallWindowProcA(original, hwnd, message, w, l);
     if (message == WM_NCDESTROY) g_subclasses->Forget(hwnd);
     return result;
   };
-  if (!g_logging || !Logged(hwnd)) return call();
-  const Taken& taken = t_taken;
-  if (taken.hwnd == hwnd && taken.message == message && taken.wparam == w && taken.lparam == l) {
-    t_taken = {};  // the posted one, logged when it was taken
-    return call();
+  if (!g_logging.load(std::memory_order_relaxed) || !Logged(hwnd)) return call();
+  if (Taken* taken = g_taken.Peek()) {
+    if (taken->hwnd == hwnd && taken->message == message && taken->wparam == w && taken->lparam == l) {
+      *taken = {};  // the posted one, logged when it was taken
+      return call();
+    }
   }
   const DWORD error = GetLastError();
-  spy::LogEntry sent = Entry(hwnd, message, w, l, spy::Delivery::kSent);
-  if (message == WM_SETTEXT) sent.text = TextOf(unicode_proc, l, 4096);
-  g_queue->Add(std::move(sent));
+  NoteCall(hwnd, message, w, l, unicode);
   SetLastError(error);
   const LRESULT result = call();
   const DWORD after = GetLastError();
-  spy::LogEntry answer = Entry(hwnd, message, w, l, spy::Delivery::kReturned);
-  answer.result = static_cast<int64_t>(result);
-  if (message == WM_GETTEXT && result > 0) answer.text = TextOf(unicode_proc, l, static_cast<size_t>(result));
-  if (message == WM_SETTEXT) {
-    // What the window holds now.
-    wchar_t held[4096];
-    const int n = InternalGetWindowText(hwnd, held, 4096);
-    answer.text = Gbk(std::wstring(held, static_cast<size_t>(n > 0 ? n : 0)));
-  }
-  g_queue->Add(std::move(answer));
+  NoteAnswer(hwnd, message, w, l, unicode, result);
   SetLastError(after);
   return result;
 }
 
 LRESULT CALLBACK LoggingW(HWND hwnd, UINT message, WPARAM w, LPARAM l) { return Logging(hwnd, message, w, l, true); }
 LRESULT CALLBACK LoggingA(HWND hwnd, UINT message, WPARAM w, LPARAM l) { return Logging(hwnd, message, w, l, false); }
-
-WNDPROC Subclasses::Ours(const Subclass& r) { return r.unicode ? LoggingW : LoggingA; }
 
 BOOL CALLBACK ReplaceChild(HWND child, LPARAM) {
   g_subclasses->Replace(child);
@@ -299,17 +512,19 @@ class Hooks {
  public:
   bool installed() const { return hook_ != nullptr; }
   HWND target() const { return target_; }
-  void Install(HWND target, uint64_t start_tick) {
+  uint64_t token() const { return token_; }
+  void Install(HWND target, uint64_t start_tick, uint64_t token) {
     const DWORD thread = GetWindowThreadProcessId(target, nullptr);
     if (!thread) return;
-    g_target = target;
     g_start_tick = start_tick;
-    target_ = target;
     // A thread of this process: the hook needs no module named.
     hook_ = SetWindowsHookExW(WH_GETMESSAGE, GetMsgProc, nullptr, thread);
     if (!hook_) return;
+    target_ = target;
+    token_ = token;
+    g_target = target;
     g_subclasses->Replace(target);
-    g_logging = 1;
+    g_logging = true;
   }
   // Children that came since are logged too, while they count.
   void Follow(bool with_children) {
@@ -317,87 +532,148 @@ class Hooks {
     if (with_children) EnumChildWindows(target_, ReplaceChild, 0);
   }
   void Remove() {
-    g_logging = 0;
+    g_logging = false;
     g_subclasses->RestoreAll();
     UnhookWindowsHookEx(hook_);
     hook_ = nullptr;
     target_ = nullptr;
+    token_ = 0;
+    g_target = nullptr;
   }
 
  private:
   HHOOK hook_ = nullptr;
   HWND target_ = nullptr;
+  uint64_t token_ = 0;
 };
 
+// Korrin's process, waited on beside the events: its end takes the hooks
+// away at once. Where it cannot be opened (another integrity level), its
+// window is looked at now and then instead.
+class Receiver {
+ public:
+  ~Receiver() { Close(); }
+  void Follow(HWND receiver) {
+    if (receiver == window_) return;
+    Close();
+    window_ = receiver;
+    DWORD pid = 0;
+    if (receiver && GetWindowThreadProcessId(receiver, &pid) && pid)
+      process_ = OpenProcess(SYNCHRONIZE, FALSE, pid);
+  }
+  HANDLE process() const { return process_; }
+
+ private:
+  void Close() {
+    if (process_) CloseHandle(process_);
+    process_ = nullptr;
+    window_ = nullptr;
+  }
+  HWND window_ = nullptr;
+  HANDLE process_ = nullptr;
+};
+
+// Hands one batch to the log window; false when the window did not take it.
+bool Deliver(HWND receiver, uint64_t token, const std::vector<spy::LogEntry>& batch) {
+  std::vector<uint8_t> bytes;
+  spy::EncodeLogBatch(GetCurrentProcessId(), token, g_queue->lost(), batch, &bytes);
+  COPYDATASTRUCT message{spy::kLogBatchKind, static_cast<DWORD>(bytes.size()), bytes.data()};
+  DWORD_PTR answer = 0;
+  return SendMessageTimeoutW(receiver, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&message),
+                             SMTO_NORMAL | SMTO_ABORTIFHUNG, kDeliveryTimeoutMs, &answer) != 0;
+}
+
 // Follows the control block: hooks while a log takes entries, none
-// otherwise, and hands over what the hooks queued.
-DWORD WINAPI Run(void*) {
-  const DWORD pid = GetCurrentProcessId();
+// otherwise, and hands over what the hooks queued. It sleeps until Korrin
+// changes the block, an entry arrives, Korrin's process ends, or, while
+// logging, it is time to look for new children or to offer a batch again.
+void Run(HANDLE block_changed, const std::wstring& block_name) {
   Hooks hooks;
-  std::deque<spy::LogEntry> pending;
+  Receiver korrin;
+  std::vector<spy::LogEntry> batch;  // taken from the queue, not yet delivered
   for (;;) {
-    Sleep(kTickMs);
+    HANDLE events[3] = {block_changed, g_queue->wake(), korrin.process()};
+    const DWORD count = korrin.process() ? 3 : 2;
+    DWORD timeout = INFINITE;
+    if (hooks.installed()) {
+      if (!korrin.process()) timeout = kReceiverCheckMs;
+      if (g_with_children.load()) timeout = kFollowChildrenMs;
+      if (!batch.empty() || !g_queue->empty()) timeout = kRetryMs;
+    }
+    if (WaitForMultipleObjects(count, events, FALSE, timeout) == WAIT_OBJECT_0 + 1) Sleep(kGatherMs);
+    if (!g_control) {
+      // Opened late: Korrin made the block after the library was loaded
+      // (a log that gave up on a slow start and was asked for again).
+      if (HANDLE mapping = OpenFileMappingW(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, block_name.c_str()))
+        g_control = static_cast<spy::LogControl*>(
+            MapViewOfFile(mapping, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, sizeof(spy::LogControl)));
+      if (!g_control) continue;
+    }
     const HWND receiver = reinterpret_cast<HWND>(static_cast<intptr_t>(g_control->receiver));
     const HWND target = reinterpret_cast<HWND>(static_cast<intptr_t>(g_control->target));
-    const bool wanted = g_control->armed && receiver && IsWindow(receiver) && target && IsWindow(target);
-    if (hooks.installed() && (!wanted || hooks.target() != target)) hooks.Remove();
-    if (wanted && !hooks.installed()) hooks.Install(target, g_control->start_tick);
+    const uint64_t token = g_control->token;
+    // A window handle outlives its process's end for a moment, and may then
+    // be used again for another's: Korrin's end is taken from its process.
+    const bool korrin_ended = korrin.process() && WaitForSingleObject(korrin.process(), 0) == WAIT_OBJECT_0;
+    const bool wanted = g_control->armed && token && !korrin_ended && receiver && IsWindow(receiver) && target &&
+                        IsWindow(target);
+    if (hooks.installed() && (!wanted || hooks.target() != target || hooks.token() != token)) hooks.Remove();
+    if (wanted && !hooks.installed()) hooks.Install(target, g_control->start_tick, token);
     if (hooks.installed()) hooks.Follow(g_control->with_children != 0);
+    korrin.Follow(wanted ? receiver : nullptr);
     g_control->hooked = hooks.installed() ? 1 : 0;
-    g_queue->TakeAll(&pending);
+    g_control->hooked_for = hooks.installed() ? token : 0;
     if (!wanted) {
-      pending.clear();  // nobody to take them
+      batch.clear();  // nobody to take them
+      g_queue->Clear();
       continue;
     }
-    // A log window that does not answer: what it cannot take in time is lost, and counted.
-    if (pending.size() > kQueueLimit) {
-      const size_t over = pending.size() - kQueueLimit;
-      pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(over));
-      g_queue->Lose(over);
-    }
-    while (!pending.empty()) {
-      const size_t count = pending.size() < kBatchLimit ? pending.size() : kBatchLimit;
-      std::vector<spy::LogEntry> part(std::make_move_iterator(pending.begin()),
-                                      std::make_move_iterator(pending.begin() + static_cast<std::ptrdiff_t>(count)));
-      std::vector<uint8_t> batch;
-      spy::EncodeLogBatch(pid, g_queue->lost(), part, &batch);
-      COPYDATASTRUCT message{spy::kLogBatchKind, static_cast<DWORD>(batch.size()), batch.data()};
-      DWORD_PTR answer = 0;
-      if (!SendMessageTimeoutW(receiver, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&message),
-                               SMTO_NORMAL | SMTO_ABORTIFHUNG, kDeliveryTimeoutMs, &answer)) {
-        // Kept for the next try, as many as the queue may hold.
-        for (size_t i = 0; i < count; ++i) pending[i] = std::move(part[i]);
-        break;
+    try {
+      for (;;) {
+        if (batch.empty()) g_queue->TakeBatch(&batch);
+        if (batch.empty() || !Deliver(receiver, token, batch)) break;  // kept for the next try
+        batch.clear();
       }
-      pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(count));
+    } catch (...) {
+      // No memory for the batch: its entries are lost, and counted.
+      g_queue->Lose(batch.size());
+      batch.clear();
     }
   }
 }
 
 DWORD WINAPI Start(void*) {
-  // Procedures of ours may stay in a window's chain: the library stays for
-  // the life of the process.
-  HMODULE self = nullptr;
-  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
-                     reinterpret_cast<LPCWSTR>(&Start), &self);
-  const std::wstring name = spy::kLogControlName + std::to_wstring(GetCurrentProcessId());
-  HANDLE mapping = OpenFileMappingW(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, name.c_str());
-  if (!mapping) return 1;
-  g_control = static_cast<spy::LogControl*>(
-      MapViewOfFile(mapping, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, sizeof(spy::LogControl)));
-  if (!g_control) return 1;
-  g_queue = new Queue;
-  g_subclasses = new Subclasses;
-  return Run(nullptr);
+  try {
+    // Procedures of ours may stay in a window's chain: the library stays for
+    // the life of the process.
+    HMODULE self = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                       reinterpret_cast<LPCWSTR>(&Start), &self);
+    const std::wstring pid = std::to_wstring(GetCurrentProcessId());
+    g_unwrap_message = RegisterWindowMessageW(L"KorrinMessageLogUnwrap");
+    g_queue = new (std::nothrow) Queue;
+    g_subclasses = new (std::nothrow) Subclasses;
+    // Korrin makes the event with the block and sets it after each change;
+    // made here when Korrin's has gone, so that a later log still wakes us.
+    HANDLE block_changed = CreateEventW(nullptr, FALSE, FALSE, (spy::kLogWakeName + pid).c_str());
+    if (!g_queue || !g_queue->wake() || !g_subclasses || !g_unwrap_message || !block_changed) return 1;
+    SetEvent(block_changed);  // look at the block once now
+    Run(block_changed, spy::kLogControlName + pid);
+  } catch (...) {
+    // No memory to start with: the library stays idle and the program goes on.
+  }
+  return 1;
 }
 
 }  // namespace
 
 // Nothing is hooked under the loader lock: a thread of the library does it.
-BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {
-    DisableThreadLibraryCalls(instance);
+    if (!g_taken.Init()) return TRUE;
     if (HANDLE thread = CreateThread(nullptr, 0, Start, nullptr, 0, nullptr)) CloseHandle(thread);
+  } else if (reason == DLL_THREAD_DETACH) {
+    g_taken.Free();
   }
   return TRUE;
 }

@@ -78,7 +78,8 @@ class LogPage {
   LogView& view() { return view_; }
 
   // The block is armed at once; the library is put into the target on a
-  // worker, and the window tells the user when that fails.
+  // worker, which then waits for the library's word that its hooks are in
+  // for this session. The window tells the user when either does not come.
   void Start() {
     session_ = LogSession::Open(target_, view_.form.hwnd(), view_.with_children.checked());
     if (!session_) {
@@ -86,7 +87,11 @@ class LogPage {
       return;
     }
     view_.form.RunInBackground(
-        [pid = session_->process_id(), directory = program_directory_] { return StartLogging(pid, directory); },
+        [pid = session_->process_id(), directory = program_directory_, block = session_->block(),
+         token = session_->token()] {
+          const LogStart start = StartLogging(pid, directory);
+          return start == LogStart::kStarted ? WaitForHooksIn(block, token) : start;
+        },
         [this](LogStart start) {
           if (start != LogStart::kStarted) Fail(LogStartMessage(start));
         });
@@ -109,6 +114,10 @@ class LogPage {
   // The list follows the model: new shown entries appended, the dropped
   // ones taken off the top; all again after a filter or a clear.
   void Refresh() {
+    if (session_ && session_->Superseded() != superseded_) {
+      superseded_ = !superseded_;
+      ShowStatus();
+    }
     if (!changed_) return;
     changed_ = false;
     ui::ListBox& lines = view_.lines;
@@ -182,12 +191,13 @@ class LogPage {
     Refresh();
   }
   void ShowStatus() {
-    char text[200];
+    char text[240];
     std::snprintf(text, sizeof(text), "共 %llu 条（上限 %llu）  超出上限丢弃 %llu 条  暂停时未记 %llu 条  未送达 %llu 条%s",
                   static_cast<unsigned long long>(log_.entries().size()),
                   static_cast<unsigned long long>(log_.limit()),
                   static_cast<unsigned long long>(log_.dropped()), static_cast<unsigned long long>(log_.ignored()),
-                  static_cast<unsigned long long>(log_.lost()), log_.paused() ? "  【暂停】" : "");
+                  static_cast<unsigned long long>(log_.lost()),
+                  superseded_ ? "  【已由另一个 Korrin 接管】" : log_.paused() ? "  【暂停】" : "");
     view_.status.set_text(text);
   }
   void Fail(const std::string& message) {
@@ -206,6 +216,7 @@ class LogPage {
   uint64_t next_index_ = 0;     // the first entry number not yet looked at
   bool changed_ = false;
   bool rebuild_ = false;
+  bool superseded_ = false;  // another Korrin logs the process now
 };
 
 }  // namespace
@@ -215,7 +226,17 @@ ui::Form* OpenMessageLog(HWND owner, HWND target, const std::wstring& program_di
     ui::ShowMessage(owner, "请先用探测器选中一个窗口。", "消息记录", MB_OK | MB_ICONINFORMATION);
     return nullptr;
   }
+  // One log a process: the one open is brought forward.
+  if (HWND open = ExistingLog(target)) {
+    HWND window = GetAncestor(open, GA_ROOT);
+    if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
+    SetForegroundWindow(window);
+    return static_cast<ui::Form*>(ui::Control::FromHandle(window));
+  }
   auto* form = new ui::Form(kLogWindow, kLogControls);
+  // The target may run at another integrity level than Korrin: its batches
+  // are let through, and each must carry this log's token to be believed.
+  ChangeWindowMessageFilterEx(form->hwnd(), WM_COPYDATA, MSGFLT_ALLOW, nullptr);
   auto* page = new LogPage(*form, target, program_directory);
   form->on_destroy = [page] { delete page; };
   LogView& view = page->view();

@@ -6,23 +6,24 @@ namespace spy {
 
 namespace {
 
-// Header: magic, version, process id, entry count (u32 each), lost (u64).
+// Header: magic, version, process id, entry count (u32 each), token, lost (u64).
 // Each entry: time, window (u64), message, delivery (u32), wParam, lParam,
 // result (u64), old and new style, text length (u32), then the text.
 constexpr uint32_t kMagic = 0x4D4C4F47;
-constexpr uint32_t kVersion = 1;
-constexpr size_t kHeaderSize = 24;
+constexpr uint32_t kVersion = 2;
+constexpr size_t kHeaderSize = 32;
 constexpr size_t kEntryFixed = 8 + 8 + 4 + 4 + 8 + 8 + 8 + 4 + 4 + 4;
-constexpr uint32_t kMaxText = 64 * 1024;
+constexpr uint32_t kMaxText = static_cast<uint32_t>(kLogTextLimit);
 
 }  // namespace
 
-void EncodeLogBatch(uint32_t process_id, uint64_t lost, const std::vector<LogEntry>& entries,
+void EncodeLogBatch(uint32_t process_id, uint64_t token, uint64_t lost, const std::vector<LogEntry>& entries,
                     std::vector<uint8_t>* out) {
   core::AppendLe32(out, kMagic);
   core::AppendLe32(out, kVersion);
   core::AppendLe32(out, process_id);
   core::AppendLe32(out, static_cast<uint32_t>(entries.size()));
+  core::AppendLe64(out, token);
   core::AppendLe64(out, lost);
   for (const LogEntry& e : entries) {
     const size_t text = e.text.size() < kMaxText ? e.text.size() : kMaxText;
@@ -46,7 +47,7 @@ bool DecodeLogBatch(const uint8_t* data, size_t size, LogBatch* out) {
   uint32_t magic = 0, version = 0, count = 0;
   LogBatch batch;
   if (!in.Get32(&magic) || magic != kMagic || !in.Get32(&version) || version != kVersion ||
-      !in.Get32(&batch.process_id) || !in.Get32(&count) || !in.Get64(&batch.lost))
+      !in.Get32(&batch.process_id) || !in.Get32(&count) || !in.Get64(&batch.token) || !in.Get64(&batch.lost))
     return false;
   if (count > in.left() / kEntryFixed) return false;
   batch.entries.reserve(count);

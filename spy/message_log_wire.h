@@ -17,13 +17,18 @@ namespace spy {
 // COPYDATASTRUCT::dwData of a batch.
 constexpr uint32_t kLogBatchKind = 0x474F4C4D;  // "MLOG" read backwards
 
+// The most text an entry carries (bytes of GBK); the target's side reads
+// no more than this of a text parameter.
+constexpr size_t kLogTextLimit = 64 * 1024;
+
 struct LogBatch {
   uint32_t process_id = 0;
-  uint64_t lost = 0;  // entries the target's side had to drop so far
+  uint64_t token = 0;  // the session's, from the control block: batches of any other are not this log's
+  uint64_t lost = 0;   // entries the target's side had to drop so far
   std::vector<LogEntry> entries;
 };
 
-void EncodeLogBatch(uint32_t process_id, uint64_t lost, const std::vector<LogEntry>& entries,
+void EncodeLogBatch(uint32_t process_id, uint64_t token, uint64_t lost, const std::vector<LogEntry>& entries,
                     std::vector<uint8_t>* out);
 // False, with nothing kept, for anything but a whole, well-formed batch.
 bool DecodeLogBatch(const uint8_t* data, size_t size, LogBatch* out);
@@ -31,9 +36,11 @@ bool DecodeLogBatch(const uint8_t* data, size_t size, LogBatch* out);
 // The control block Korrin shares with the target's side through a named
 // file mapping (kLogControlName + the target's process id): whether a log
 // window takes entries, which window that is, the window to log and whether
-// its children count. Korrin writes it; the target's side hooks the
-// window's thread while `armed` is set and the receiver exists, and takes
-// its hooks away as soon as either is no longer so.
+// its children count, and the session's token. Korrin writes it and sets
+// the wake event (kLogWakeName + the process id) after each change; the
+// target's side hooks the window's thread while `armed` is set and the
+// receiver exists, takes its hooks away as soon as either is no longer so,
+// and says in `hooked_for` which session its hooks are in for.
 struct LogControl {
   volatile int32_t armed;
   int32_t version;
@@ -42,10 +49,13 @@ struct LogControl {
   volatile int32_t with_children;
   volatile int32_t hooked;       // written by the target's side: whether its hooks are in place
   volatile uint64_t start_tick;  // GetTickCount64 when the log started: entry times count from it
+  volatile uint64_t token;       // the session that owns the block now; 0 for none
+  volatile uint64_t hooked_for;  // written by the target's side: the token its hooks are in for
 };
 // One layout for 32- and 64-bit processes.
-static_assert(sizeof(LogControl) == 40, "the control block is shared across architectures");
+static_assert(sizeof(LogControl) == 56, "the control block is shared across architectures");
 constexpr wchar_t kLogControlName[] = L"Local\\KorrinMessageLog.";
+constexpr wchar_t kLogWakeName[] = L"Local\\KorrinMessageLogWake.";
 
 // The library that logs inside the target, one per architecture, beside
 // Korrin.exe; and the helper program of each architecture that puts the
@@ -60,7 +70,14 @@ constexpr const wchar_t* kOtherLogHelper = sizeof(void*) == 8 ? kLogHelper32 : k
 
 // The helper's command line is the target's process id alone, in decimal;
 // its exit code says what came of putting the library into that process.
-enum class HelperExit : uint32_t { kLoaded = 0, kNoAccess = 1, kOtherArchitecture = 2, kFailed = 3, kBadCommand = 4 };
+enum class HelperExit : uint32_t {
+  kLoaded = 0,
+  kNoAccess = 1,
+  kOtherArchitecture = 2,
+  kFailed = 3,
+  kBadCommand = 4,
+  kTimedOut = 5,
+};
 // The process id of the helper's one argument: decimal digits only, not 0,
 // within 32 bits. False for anything else.
 bool ParseHelperArgument(const std::wstring& argument, uint32_t* process_id);
