@@ -146,6 +146,7 @@ const ui::ControlDef kSpyControls[] = {
 
 const UINT_PTR kFrameTimer = 777;
 const UINT_PTR kMarkTimer = 778;
+const UINT_PTR kNoAnswerTimer = 779;
 
 HCURSOR PickerCursor() {
   static HCURSOR cursor = LoadCursorW(GetModuleHandleW(nullptr), L"PICKER");
@@ -324,6 +325,7 @@ class SpyPage {
   void OnTimer(UINT_PTR id) {
     if (id == kFrameTimer) ToggleFrame(state_, nullptr);
     if (id == kMarkTimer) marker_.Tick();
+    if (id == kNoAnswerTimer) TellNoAnswer();
   }
 
   // ---- Picker
@@ -354,17 +356,15 @@ class SpyPage {
   }
 
   void OnPickerReleased() {
-    if (!state_.detecting) return;
-    state_.detecting = false;
-    view_.picker.icon = PickerCursor();
-    view_.picker.cursor = nullptr;
-    view_.picker.Redraw();
-    KillTimer(view_.form.hwnd(), kFrameTimer);
-    if (state_.frame_shown) ToggleFrame(state_, state_.target);
-    if (view_.hide_while_picking.on()) MoveMainWindowBy(-GetSystemMetrics(SM_CXSCREEN));
+    if (!EndPicking()) return;
     ReleaseCapture();
     tree_refresh_.Start(Handle(view_.root_owner));
   }
+
+  // The mouse was taken from the picker (another window took it, or the
+  // system did): the pick ends where it was, as if released, but nothing
+  // new is listed.
+  void OnPickerCaptureLost() { EndPicking(); }
 
   void FillDetails(POINT cursor) {
     WindowDetails d;
@@ -383,6 +383,20 @@ class SpyPage {
   // ---- Operations on the target
 
   void Mark(const ui::Control& box, unsigned pause_ms = 200) { marker_.Start(box, pause_ms); }
+
+  // A request to another program's window: carried out on a worker, since
+  // that window's thread may not answer. The page goes on; when a request
+  // is still waiting after a few seconds, the user is told, and it takes
+  // effect when the window answers again.
+  void Request(const WindowRequest& request) {
+    if (!request.hwnd) return;
+    ++pending_requests_;
+    SetTimer(view_.form.hwnd(), kNoAnswerTimer, kNoAnswerNoticeMs, nullptr);
+    view_.form.RunInBackground([request] { return CarryOut(request, kRequestLimitMs); },
+                               [this](bool) {
+                                 if (--pending_requests_ == 0) KillTimer(view_.form.hwnd(), kNoAnswerTimer);
+                               });
+  }
 
   void PauseOrResumeThread() {
     const auto tid = static_cast<DWORD>(Number(view_.thread_id));
@@ -490,6 +504,26 @@ class SpyPage {
 
  private:
   HWND Owner() const { return GetAncestor(view_.form.hwnd(), GA_ROOT); }
+  // Ends a pick: frame gone, timer stopped, main window back in place.
+  // False when no pick was under way.
+  bool EndPicking() {
+    if (!state_.detecting) return false;
+    state_.detecting = false;
+    view_.picker.icon = PickerCursor();
+    view_.picker.cursor = nullptr;
+    view_.picker.Redraw();
+    KillTimer(view_.form.hwnd(), kFrameTimer);
+    if (state_.frame_shown) ToggleFrame(state_, state_.target);
+    if (view_.hide_while_picking.on()) MoveMainWindowBy(-GetSystemMetrics(SM_CXSCREEN));
+    return true;
+  }
+  void TellNoAnswer() {
+    KillTimer(view_.form.hwnd(), kNoAnswerTimer);
+    if (pending_requests_ == 0 || telling_no_answer_) return;
+    telling_no_answer_ = true;
+    ui::ShowMessage(Owner(), "该窗口没有响应", "窗口探测", MB_OK | MB_ICONWARNING);
+    telling_no_answer_ = false;
+  }
   void MoveMainWindowBy(int dx) {
     if (ui::Form* main = MainWindow(view_.form)) main->Move(main->left() + dx, main->top(), main->width(), main->height());
   }
@@ -500,6 +534,8 @@ class SpyPage {
   std::wstring settings_file_;
   Marker marker_;
   WindowTreeRefresh tree_refresh_;
+  int pending_requests_ = 0;        // requests to other windows not yet answered
+  bool telling_no_answer_ = false;  // the message box says so now
 };
 
 void BindPicker(SpyPage& page) {
@@ -511,6 +547,7 @@ void BindPicker(SpyPage& page) {
   v.picker.events.mouse_up = [&page](ui::Control&, const ui::MouseEvent& e) {
     if (e.button == 1) page.OnPickerReleased();
   };
+  v.picker.events.capture_lost = [&page](ui::Control&) { page.OnPickerCaptureLost(); };
 }
 
 void BindOperations(SpyPage& page) {
@@ -526,17 +563,18 @@ void BindOperations(SpyPage& page) {
   on(v.pause_thread, [&] { page.PauseOrResumeThread(); });
   on(v.set_title, [&] { SetForeignWindowText(Handle(v.handle), v.title.text()); });
   on(v.set_content, [&] { SetForeignWindowText(Handle(v.handle), v.content.text()); });
-  on(v.move_window, [&] { MoveWindowTo(state.target, Number(v.left), Number(v.top)); });
-  on(v.resize_window, [&] { ResizeWindowTo(state.target, Number(v.width), Number(v.height)); });
+  using Kind = WindowRequest::Kind;
+  on(v.move_window, [&] { page.Request(MoveRequest(state.target, Number(v.left), Number(v.top))); });
+  on(v.resize_window, [&] { page.Request(ResizeRequest(state.target, Number(v.width), Number(v.height))); });
   on(v.show_file, [&] { ShowFileInExplorer(v.path.text()); });
-  on(v.enable_window, [&] { EnableWindow(state.target, TRUE); });
+  on(v.enable_window, [&] { page.Request({Kind::kEnable, state.target}); });
   on(v.click_window, [&] { page.ClickTarget(); });
   on(v.message_log, [&] { OpenMessageLog(v.form.hwnd(), Handle(v.handle), page.program_directory()); });
   on(v.keep_on_top, [&] {
-    if (v.keep_on_top.on()) BringWindowToTop(state.target);
+    if (v.keep_on_top.on()) page.Request({Kind::kBringToTop, state.target});
   });
-  on(v.hide_window, [&] { ShowWindow(state.target, v.hide_window.on() ? SW_HIDE : SW_SHOWNORMAL); });
-  on(v.disable_window, [&] { EnableWindow(state.target, v.disable_window.on() ? FALSE : TRUE); });
+  on(v.hide_window, [&] { page.Request({v.hide_window.on() ? Kind::kHide : Kind::kShow, state.target}); });
+  on(v.disable_window, [&] { page.Request({v.disable_window.on() ? Kind::kDisable : Kind::kEnable, state.target}); });
 }
 
 void BindPages(SpyPage& page) {

@@ -36,18 +36,88 @@ POINT PositionForMove(HWND hwnd, POINT screen) {
   return screen;
 }
 
-void MoveWindowTo(HWND hwnd, int x, int y) {
-  RECT r{};
-  GetWindowRect(hwnd, &r);
-  POINT p = PositionForMove(hwnd, {x, y});
-  MoveWindow(hwnd, p.x, p.y, r.right - r.left, r.bottom - r.top, TRUE);
+namespace {
+
+RECT Placed(POINT at, int width, int height) { return {at.x, at.y, at.x + width, at.y + height}; }
+
+void Ask(const WindowRequest& r) {
+  constexpr UINT kNoWait = SWP_ASYNCWINDOWPOS;
+  switch (r.kind) {
+    case WindowRequest::Kind::kShow:
+      ShowWindowAsync(r.hwnd, SW_SHOWNORMAL);
+      break;
+    case WindowRequest::Kind::kHide:
+      ShowWindowAsync(r.hwnd, SW_HIDE);
+      break;
+    case WindowRequest::Kind::kEnable:
+    case WindowRequest::Kind::kDisable:
+      // No form of its own that does not wait: this is a worker's thread.
+      EnableWindow(r.hwnd, r.kind == WindowRequest::Kind::kEnable);
+      break;
+    case WindowRequest::Kind::kBringToTop:
+      SetWindowPos(r.hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | kNoWait);
+      break;
+    case WindowRequest::Kind::kPlace:
+      SetWindowPos(r.hwnd, nullptr, r.place.left, r.place.top, r.place.right - r.place.left,
+                   r.place.bottom - r.place.top, SWP_NOZORDER | SWP_NOACTIVATE | kNoWait);
+      break;
+  }
 }
 
-void ResizeWindowTo(HWND hwnd, int width, int height) {
+// Whether the window's thread answers within the time.
+bool Answers(HWND hwnd, DWORD timeout_ms) {
+  DWORD_PTR ignored = 0;
+  return SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_NORMAL, timeout_ms, &ignored) != 0;
+}
+
+}  // namespace
+
+WindowRequest MoveRequest(HWND hwnd, int x, int y) {
   RECT r{};
   GetWindowRect(hwnd, &r);
-  POINT p = PositionForMove(hwnd, {r.left, r.top});
-  MoveWindow(hwnd, p.x, p.y, width, height, TRUE);
+  return {WindowRequest::Kind::kPlace, hwnd, Placed(PositionForMove(hwnd, {x, y}), r.right - r.left, r.bottom - r.top)};
+}
+
+WindowRequest ResizeRequest(HWND hwnd, int width, int height) {
+  RECT r{};
+  GetWindowRect(hwnd, &r);
+  return {WindowRequest::Kind::kPlace, hwnd, Placed(PositionForMove(hwnd, {r.left, r.top}), width, height)};
+}
+
+bool TookEffect(const WindowRequest& request) {
+  switch (request.kind) {
+    case WindowRequest::Kind::kShow:
+      return IsWindowVisible(request.hwnd) != FALSE;
+    case WindowRequest::Kind::kHide:
+      return !IsWindowVisible(request.hwnd);
+    case WindowRequest::Kind::kEnable:
+      return IsWindowEnabled(request.hwnd) != FALSE;
+    case WindowRequest::Kind::kDisable:
+      return !IsWindowEnabled(request.hwnd);
+    case WindowRequest::Kind::kBringToTop:
+      return true;
+    case WindowRequest::Kind::kPlace: {
+      RECT now{};
+      GetWindowRect(request.hwnd, &now);
+      const POINT at = PositionForMove(request.hwnd, {now.left, now.top});
+      return at.x == request.place.left && at.y == request.place.top &&
+             now.right - now.left == request.place.right - request.place.left &&
+             now.bottom - now.top == request.place.bottom - request.place.top;
+    }
+  }
+  return true;
+}
+
+bool CarryOut(const WindowRequest& request, DWORD limit_ms) {
+  Ask(request);
+  const ULONGLONG deadline = GetTickCount64() + limit_ms;
+  while (!Answers(request.hwnd, 500)) {
+    if (!IsWindow(request.hwnd) || GetTickCount64() >= deadline) return false;
+  }
+  // A request a system dropped while the window did not answer (Wine does
+  // so with some) is asked again now that it answers.
+  if (!TookEffect(request)) Ask(request);
+  return true;
 }
 
 void ShowFileInExplorer(const std::string& path) {

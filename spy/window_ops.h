@@ -1,5 +1,6 @@
 // What the spy's buttons do to a window, a process or a thread. None of
-// them reports whether the system call succeeded.
+// them reports whether the system call succeeded; none waits for another
+// program's window.
 #pragma once
 
 #include <windows.h>
@@ -16,10 +17,32 @@ void ResumeThreadById(DWORD tid);
 // A screen position as MoveWindow takes it for this window: the parent's
 // client coordinates for a child window, unchanged for a top-level one.
 POINT PositionForMove(HWND hwnd, POINT screen);
-// Moves the window to a screen position, keeping its size.
-void MoveWindowTo(HWND hwnd, int x, int y);
-// Resizes the window, keeping its place.
-void ResizeWindowTo(HWND hwnd, int width, int height);
+
+// What the spy asks of another program's window: each may need that
+// window's thread, which may not answer (hung, or paused in a debugger).
+struct WindowRequest {
+  enum class Kind { kShow, kHide, kEnable, kDisable, kBringToTop, kPlace };
+  Kind kind = Kind::kShow;
+  HWND hwnd = nullptr;
+  RECT place{};  // kPlace: where the window goes, as MoveWindow takes it (left, top, right, bottom)
+};
+// Moving the window to a screen position, keeping its size; resizing it,
+// keeping its place: where it is now read from the window, not waited for.
+WindowRequest MoveRequest(HWND hwnd, int x, int y);
+WindowRequest ResizeRequest(HWND hwnd, int width, int height);
+// Whether the window shows what was asked (bringing to the top always does).
+bool TookEffect(const WindowRequest& request);
+// Carries the request out without the caller's thread waiting for the
+// window where the system has a form for it (ShowWindowAsync, SetWindowPos
+// with SWP_ASYNCWINDOWPOS); enabling has none and may wait, so this runs
+// on a worker. It then waits, at most `limit_ms`, for the window's thread to
+// answer, and once it has, asks again what the system dropped meanwhile.
+// False when the window did not answer in that time (or is gone).
+bool CarryOut(const WindowRequest& request, DWORD limit_ms);
+// How long a window's thread may take before the user is told
+// "该窗口没有响应", and how long a request waits for it at most.
+constexpr UINT kNoAnswerNoticeMs = 3000;
+constexpr DWORD kRequestLimitMs = 120000;
 
 // Gives the window a new text (its title, or a control's content) with
 // WM_SETTEXT, waiting at most as long as for any message to another

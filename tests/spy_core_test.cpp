@@ -135,20 +135,41 @@ TEST(Operations, MovingAChildUsesItsParentsClientCoordinates) {
                                nullptr);
   RECT before{};
   GetWindowRect(child, &before);
-  spy::MoveWindowTo(child, before.left, before.top);  // to where the boxes say it is
+  const spy::WindowRequest stay = spy::MoveRequest(child, before.left, before.top);  // to where the boxes say it is
+  EXPECT_EQ(stay.place.left, 10);
+  EXPECT_EQ(stay.place.top, 20);
+  EXPECT_TRUE(spy::TookEffect(stay));
+  EXPECT_TRUE(spy::CarryOut(stay, 1000));
   RECT after{};
   GetWindowRect(child, &after);
   EXPECT_TRUE(EqualRect(&before, &after));
-  spy::ResizeWindowTo(child, 80, 40);
+  const spy::WindowRequest resize = spy::ResizeRequest(child, 80, 40);
+  EXPECT_FALSE(spy::TookEffect(resize));
+  EXPECT_TRUE(spy::CarryOut(resize, 1000));
+  EXPECT_TRUE(spy::TookEffect(resize));
   GetWindowRect(child, &after);
   EXPECT_EQ(after.left, before.left);
   EXPECT_EQ(after.right - after.left, 80);
   EXPECT_EQ(after.bottom - after.top, 40);
-  spy::MoveWindowTo(parent, 250, 260);
+  EXPECT_TRUE(spy::CarryOut(spy::MoveRequest(parent, 250, 260), 1000));
   GetWindowRect(parent, &after);
   EXPECT_EQ(after.left, 250);
   EXPECT_EQ(after.right - after.left, 300);
   DestroyWindow(parent);
+}
+
+// Each kind of request done to a window of this thread, and seen to be done.
+TEST(Operations, RequestsTakeEffect) {
+  HWND w = CreateWindowExW(0, L"Static", L"", WS_POPUP | WS_VISIBLE, 200, 200, 100, 100, nullptr, nullptr, nullptr,
+                           nullptr);
+  using Kind = spy::WindowRequest::Kind;
+  for (Kind kind : {Kind::kHide, Kind::kShow, Kind::kDisable, Kind::kEnable, Kind::kBringToTop}) {
+    const spy::WindowRequest request{kind, w};
+    EXPECT_TRUE(spy::CarryOut(request, 1000)) << static_cast<int>(kind);
+    EXPECT_TRUE(spy::TookEffect(request)) << static_cast<int>(kind);
+  }
+  DestroyWindow(w);
+  EXPECT_FALSE(spy::CarryOut({Kind::kHide, w}, 1000)) << "a window that is gone answers nothing";
 }
 
 }  // namespace

@@ -82,6 +82,9 @@ LRESULT CALLBACK ControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
                                                msg == WM_LBUTTONUP ? 1 : msg == WM_RBUTTONUP ? 2 : 3,
                                                static_cast<unsigned>(wp)});
         break;
+      case WM_CAPTURECHANGED:
+        if (reinterpret_cast<HWND>(lp) != hwnd) control->Fire(&Events::capture_lost);
+        break;
       case WM_CONTEXTMENU: {
         Control* owner = control->redirect_ ? control->redirect_ : control;
         if (owner->events.right_clicked && reinterpret_cast<HWND>(wp) == hwnd) {

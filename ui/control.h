@@ -45,6 +45,7 @@ struct Events {
   Handler right_clicked;
   MouseHandler mouse_down, mouse_up, mouse_move;
   KeyHandler key_down, key_up;
+  Handler capture_lost;    // the mouse capture the control held went elsewhere
 };
 
 enum class Kind {
