@@ -99,12 +99,18 @@ class LogPage {
     ShowStatus();
   }
 
+  // A batch of this log's session; any other (malformed, of another
+  // process, or without this session's token) is refused, and counted.
   bool OnCopyData(const COPYDATASTRUCT& message) {
-    if (message.dwData != kLogBatchKind || !message.lpData || !session_) return false;
+    if (message.dwData != kLogBatchKind) return false;
     LogBatch batch;
-    if (!DecodeLogBatch(static_cast<const uint8_t*>(message.lpData), message.cbData, &batch) ||
-        !session_->Mine(batch))
+    if (!message.lpData || !session_ ||
+        !DecodeLogBatch(static_cast<const uint8_t*>(message.lpData), message.cbData, &batch) ||
+        !session_->Mine(batch)) {
+      ++refused_;
+      changed_ = true;
       return false;
+    }
     for (LogEntry& e : batch.entries) log_.Add(std::move(e));
     if (batch.lost > log_.lost()) log_.AddLost(batch.lost - log_.lost());
     changed_ = true;
@@ -191,12 +197,13 @@ class LogPage {
     Refresh();
   }
   void ShowStatus() {
-    char text[240];
-    std::snprintf(text, sizeof(text), "共 %llu 条（上限 %llu）  超出上限丢弃 %llu 条  暂停时未记 %llu 条  未送达 %llu 条%s",
+    char text[280];
+    std::snprintf(text, sizeof(text), "共 %llu 条（上限 %llu）  超出上限丢弃 %llu 条  暂停时未记 %llu 条  未送达 %llu 条%s%s",
                   static_cast<unsigned long long>(log_.entries().size()),
                   static_cast<unsigned long long>(log_.limit()),
                   static_cast<unsigned long long>(log_.dropped()), static_cast<unsigned long long>(log_.ignored()),
                   static_cast<unsigned long long>(log_.lost()),
+                  refused_ ? ("  拒收 " + std::to_string(refused_) + " 批").c_str() : "",
                   superseded_ ? "  【已由另一个 Korrin 接管】" : log_.paused() ? "  【暂停】" : "");
     view_.status.set_text(text);
   }
@@ -217,6 +224,7 @@ class LogPage {
   bool changed_ = false;
   bool rebuild_ = false;
   bool superseded_ = false;  // another Korrin logs the process now
+  uint64_t refused_ = 0;     // batches not of this log
 };
 
 }  // namespace

@@ -38,10 +38,8 @@ POINT PositionForMove(HWND hwnd, POINT screen) {
 
 namespace {
 
-RECT Placed(POINT at, int width, int height) { return {at.x, at.y, at.x + width, at.y + height}; }
-
 void Ask(const WindowRequest& r) {
-  constexpr UINT kNoWait = SWP_ASYNCWINDOWPOS;
+  constexpr UINT kNoWait = SWP_NOZORDER | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS;
   switch (r.kind) {
     case WindowRequest::Kind::kShow:
       ShowWindowAsync(r.hwnd, SW_SHOWNORMAL);
@@ -55,11 +53,13 @@ void Ask(const WindowRequest& r) {
       EnableWindow(r.hwnd, r.kind == WindowRequest::Kind::kEnable);
       break;
     case WindowRequest::Kind::kBringToTop:
-      SetWindowPos(r.hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | kNoWait);
+      SetWindowPos(r.hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_ASYNCWINDOWPOS);
       break;
-    case WindowRequest::Kind::kPlace:
-      SetWindowPos(r.hwnd, nullptr, r.place.left, r.place.top, r.place.right - r.place.left,
-                   r.place.bottom - r.place.top, SWP_NOZORDER | SWP_NOACTIVATE | kNoWait);
+    case WindowRequest::Kind::kMove:
+      SetWindowPos(r.hwnd, nullptr, r.at.x, r.at.y, 0, 0, SWP_NOSIZE | kNoWait);
+      break;
+    case WindowRequest::Kind::kResize:
+      SetWindowPos(r.hwnd, nullptr, 0, 0, r.size.cx, r.size.cy, SWP_NOMOVE | kNoWait);
       break;
   }
 }
@@ -73,18 +73,20 @@ bool Answers(HWND hwnd, DWORD timeout_ms) {
 }  // namespace
 
 WindowRequest MoveRequest(HWND hwnd, int x, int y) {
-  RECT r{};
-  GetWindowRect(hwnd, &r);
-  return {WindowRequest::Kind::kPlace, hwnd, Placed(PositionForMove(hwnd, {x, y}), r.right - r.left, r.bottom - r.top)};
+  WindowRequest r{WindowRequest::Kind::kMove, hwnd};
+  r.at = PositionForMove(hwnd, {x, y});
+  return r;
 }
 
 WindowRequest ResizeRequest(HWND hwnd, int width, int height) {
-  RECT r{};
-  GetWindowRect(hwnd, &r);
-  return {WindowRequest::Kind::kPlace, hwnd, Placed(PositionForMove(hwnd, {r.left, r.top}), width, height)};
+  WindowRequest r{WindowRequest::Kind::kResize, hwnd};
+  r.size = {width, height};
+  return r;
 }
 
 bool TookEffect(const WindowRequest& request) {
+  RECT now{};
+  GetWindowRect(request.hwnd, &now);
   switch (request.kind) {
     case WindowRequest::Kind::kShow:
       return IsWindowVisible(request.hwnd) != FALSE;
@@ -96,14 +98,12 @@ bool TookEffect(const WindowRequest& request) {
       return !IsWindowEnabled(request.hwnd);
     case WindowRequest::Kind::kBringToTop:
       return true;
-    case WindowRequest::Kind::kPlace: {
-      RECT now{};
-      GetWindowRect(request.hwnd, &now);
+    case WindowRequest::Kind::kMove: {
       const POINT at = PositionForMove(request.hwnd, {now.left, now.top});
-      return at.x == request.place.left && at.y == request.place.top &&
-             now.right - now.left == request.place.right - request.place.left &&
-             now.bottom - now.top == request.place.bottom - request.place.top;
+      return at.x == request.at.x && at.y == request.at.y;
     }
+    case WindowRequest::Kind::kResize:
+      return now.right - now.left == request.size.cx && now.bottom - now.top == request.size.cy;
   }
   return true;
 }

@@ -20,14 +20,17 @@ POINT PositionForMove(HWND hwnd, POINT screen);
 
 // What the spy asks of another program's window: each may need that
 // window's thread, which may not answer (hung, or paused in a debugger).
+// A move keeps the window's size and a resize its position, whenever the
+// window comes to them, so that either may wait behind the other.
 struct WindowRequest {
-  enum class Kind { kShow, kHide, kEnable, kDisable, kBringToTop, kPlace };
+  enum class Kind { kShow, kHide, kEnable, kDisable, kBringToTop, kMove, kResize };
   Kind kind = Kind::kShow;
   HWND hwnd = nullptr;
-  RECT place{};  // kPlace: where the window goes, as MoveWindow takes it (left, top, right, bottom)
+  POINT at{};    // kMove: the position, as MoveWindow takes it
+  SIZE size{};   // kResize
 };
-// Moving the window to a screen position, keeping its size; resizing it,
-// keeping its place: where it is now read from the window, not waited for.
+// The window moved to a screen position (a child in its parent's client
+// coordinates), or resized.
 WindowRequest MoveRequest(HWND hwnd, int x, int y);
 WindowRequest ResizeRequest(HWND hwnd, int width, int height);
 // Whether the window shows what was asked (bringing to the top always does).

@@ -55,4 +55,53 @@ TEST(Injection, AProcessThatMayNotBeOpenedIsToldAsSuch) {
             static_cast<int>(core::InjectResult::kNoAccess));
 }
 
+// A target of ours whose window thread is made to load slow_attach.dll:
+// started, and ended with the test.
+class SlowLoaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    target = drive::Program::Start(drive::TestDir(), L"spy_target.exe");
+    ASSERT_TRUE(target);
+    window = target->WaitWindow(L"KorrinSpyTarget");
+    ASSERT_TRUE(window);
+  }
+  bool Answers() const {
+    DWORD_PTR ignored = 0;
+    return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored) != 0;
+  }
+  std::unique_ptr<drive::Program> target;
+  HWND window = nullptr;
+};
+
+// The loading thread runs late when the target's loader is held (a library's
+// slow start-up, or the program paused in a debugger). The wait gives up,
+// but the path stays for the thread: when the loader comes free the library
+// is loaded and the target goes on. Freed, the path was read from memory
+// that was gone and the target died.
+TEST_F(SlowLoaderTest, AWaitThatEndsFirstLeavesTheTargetWhole) {
+  const std::wstring name = L"Local\\KorrinSlowAttach." + std::to_wstring(target->pid());
+  ui::Handle started(CreateEventW(nullptr, TRUE, FALSE, name.c_str()));
+  ASSERT_TRUE(started);
+  PostMessageW(window, RegisterWindowMessageW(L"KorrinSpyTargetLoadSlow"), 2000, 0);
+  ASSERT_EQ(WaitForSingleObject(started.get(), 15000), WAIT_OBJECT_0) << "the target's loader is held now";
+  EXPECT_EQ(static_cast<int>(core::LoadLibraryInto(target->pid(), OwnLibrary(), 200)),
+            static_cast<int>(core::InjectResult::kTimedOut));
+  EXPECT_TRUE(drive::WaitUntil([&] { return core::HasModule(target->pid(), OwnLibrary()) || !target->Running(); },
+                               20000));
+  EXPECT_TRUE(core::HasModule(target->pid(), OwnLibrary())) << "loaded once the loader came free";
+  EXPECT_TRUE(target->Running());
+  EXPECT_TRUE(Answers());
+}
+
+// A library whose own start-up is slow, given less time than it takes:
+// the target is alive and answering once the library is in.
+TEST_F(SlowLoaderTest, ALibraryWhoseStartUpOutlastsTheWaitIsLoadedAfterwards) {
+  const std::wstring slow = drive::TestDir() + L"\\slow_attach.dll";
+  EXPECT_EQ(static_cast<int>(core::LoadLibraryInto(target->pid(), slow, 200)),
+            static_cast<int>(core::InjectResult::kTimedOut));
+  EXPECT_TRUE(drive::WaitUntil([&] { return core::HasModule(target->pid(), slow) || !target->Running(); }, 20000));
+  EXPECT_TRUE(target->Running());
+  EXPECT_TRUE(Answers());
+}
+
 }  // namespace

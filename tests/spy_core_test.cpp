@@ -136,8 +136,8 @@ TEST(Operations, MovingAChildUsesItsParentsClientCoordinates) {
   RECT before{};
   GetWindowRect(child, &before);
   const spy::WindowRequest stay = spy::MoveRequest(child, before.left, before.top);  // to where the boxes say it is
-  EXPECT_EQ(stay.place.left, 10);
-  EXPECT_EQ(stay.place.top, 20);
+  EXPECT_EQ(stay.at.x, 10);
+  EXPECT_EQ(stay.at.y, 20);
   EXPECT_TRUE(spy::TookEffect(stay));
   EXPECT_TRUE(spy::CarryOut(stay, 1000));
   RECT after{};

@@ -7,8 +7,14 @@
 // "Button"; a label shows the last message from WM_USER up that arrived, as
 // "消息=number,wParam,lParam"; the registered message
 // "KorrinSpyTargetOwnProcedure" answers whether its procedure is its own,
-// and "KorrinSpyTargetWrap" wraps its procedure in one of its own. Plain Win32, independent of our toolkit.
+// and "KorrinSpyTargetWrap" wraps its procedure in one of its own. For the
+// tests of what the spy must never do to a program, further registered
+// messages make it hang, hold its loader in a library's start-up, fill its
+// edit box, flood itself with messages, subclass edit boxes the way some
+// programs do, and say how much memory it uses (below, at each name).
+// Plain Win32, independent of our toolkit.
 #include <windows.h>
+#include <psapi.h>
 
 #include <string>
 
@@ -25,6 +31,99 @@ LRESULT CALLBACK WrapProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return CallWindowProcW(g_before_wrap, hwnd, msg, wp, lp);
 }
 
+// Two edit boxes subclassed through one "old procedure" variable, as some
+// programs do: the procedure it holds last serves both.
+WNDPROC g_edit_old = nullptr;
+LRESULT CALLBACK SharedEditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  return CallWindowProcW(g_edit_old, hwnd, msg, wp, lp);
+}
+
+bool g_flooding = false;
+
+// Sends the window WM_SETTEXT with a text of `length` characters again and
+// again for `ms`, answering other programs between every ten.
+void Flood(HWND hwnd, DWORD ms, size_t length) {
+  g_flooding = true;
+  const std::wstring text(length, L'f');
+  const ULONGLONG end = GetTickCount64() + ms;
+  while (GetTickCount64() < end) {
+    for (int i = 0; i < 10; ++i) SendMessageW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  }
+  g_flooding = false;
+}
+
+UINT Registered(const wchar_t* name) { return RegisterWindowMessageW(name); }
+
+// The registered messages of the tests; false when the message is none.
+bool OnTestMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
+  // Stops answering for wParam milliseconds, or until the event
+  // "Local\KorrinSpyTargetWake.<process id>" is set, when a test made one.
+  if (msg == Registered(L"KorrinSpyTargetHang")) {
+    const std::wstring name = L"Local\\KorrinSpyTargetWake." + std::to_wstring(GetCurrentProcessId());
+    if (HANDLE wake = OpenEventW(SYNCHRONIZE, FALSE, name.c_str())) {
+      WaitForSingleObject(wake, static_cast<DWORD>(wp));
+      CloseHandle(wake);
+    } else {
+      Sleep(static_cast<DWORD>(wp));
+    }
+    *result = 1;
+    return true;
+  }
+  // Loads slow_attach.dll from beside this program on this, the window's,
+  // thread: its start-up holds the loader for wParam milliseconds.
+  if (msg == Registered(L"KorrinSpyTargetLoadSlow")) {
+    SetEnvironmentVariableW(L"KORRIN_SLOW_ATTACH_MS", std::to_wstring(wp).c_str());
+    wchar_t path[MAX_PATH];
+    const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring dll(path, n);
+    dll = dll.substr(0, dll.find_last_of(L'\\') + 1) + L"slow_attach.dll";
+    *result = LoadLibraryW(dll.c_str()) != nullptr;
+    return true;
+  }
+  // Fills the edit box with wParam characters.
+  if (msg == Registered(L"KorrinSpyTargetFillEdit")) {
+    const std::wstring text(wp, L'x');
+    *result = SetDlgItemTextW(hwnd, kEdit, text.c_str());
+    return true;
+  }
+  // Sends itself WM_SETTEXT for wParam milliseconds, a text of lParam
+  // characters each time; "KorrinSpyTargetFlooding" asks whether it still
+  // does.
+  if (msg == Registered(L"KorrinSpyTargetFlood")) {
+    Flood(hwnd, static_cast<DWORD>(wp), static_cast<size_t>(lp));
+    *result = 1;
+    return true;
+  }
+  if (msg == Registered(L"KorrinSpyTargetFlooding")) {
+    *result = g_flooding ? 1 : 0;
+    return true;
+  }
+  // The memory the process has committed for itself, in KB (the commit
+  // charge: Wine leaves PrivateUsage at 0).
+  if (msg == Registered(L"KorrinSpyTargetMemory")) {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof(counters);
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+    *result = static_cast<LRESULT>(counters.PagefileUsage / 1024);
+    return true;
+  }
+  // Subclasses a new edit box of its own window (not a child of this one)
+  // and then this window's edit box, through one variable; answers the new
+  // one's handle.
+  if (msg == Registered(L"KorrinSpyTargetShareEditProcedure")) {
+    HWND other = CreateWindowExW(0, L"Edit", L"另一个", WS_POPUP, 0, 0, 100, 20, nullptr, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+    const auto shared = reinterpret_cast<LONG_PTR>(SharedEditProc);
+    g_edit_old = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(other, GWLP_WNDPROC, shared));
+    g_edit_old = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(GetDlgItem(hwnd, kEdit), GWLP_WNDPROC, shared));
+    *result = reinterpret_cast<LRESULT>(other);
+    return true;
+  }
+  return false;
+}
+
 LRESULT CALLBACK TargetProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_COMMAND:
@@ -38,7 +137,10 @@ LRESULT CALLBACK TargetProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
-    default:
+    default: {
+      LRESULT result = 0;
+      if (OnTestMessage(hwnd, msg, wp, lp, &result)) return result;
+    }
       // Asked by the tests whether the window's procedure is its own (no
       // other wrapped around it): 1 if it is, 2 if not.
       if (msg == RegisterWindowMessageW(L"KorrinSpyTargetOwnProcedure"))

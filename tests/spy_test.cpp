@@ -3,6 +3,8 @@
 // the target's side.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "core/injection.h"
@@ -245,6 +247,91 @@ TEST_F(SpyTest, AHungTargetDoesNotStallThePicker) {
   EXPECT_EQ(BoxText(L"编辑框_控件内容"), L"") << "a hung window's text is left empty";
 }
 
+// The five operations on a window whose thread does not answer, by real
+// clicks: Korrin answers throughout, the user is told within seconds that
+// the window does not answer, and what was asked takes effect when the
+// window answers again.
+TEST_F(SpyTest, OperationsOnAHungWindowNeverWaitForIt) {
+  HWND button = TargetChild(kCountButton);
+  Pick(Centre(button));
+  ASSERT_EQ(BoxText(L"编辑框_窗口_句柄"), W(spy::HandleText(button)));
+  const RECT before = drive::ScreenRect(button);
+  // Where it is to go, and how big it is to be, while the boxes are read.
+  SetBox(L"编辑框_位置左边", std::to_wstring(before.left + 12));
+  SetBox(L"编辑框_位置顶边", std::to_wstring(before.top + 6));
+  SetBox(L"编辑框_大小宽度", L"90");
+  SetBox(L"编辑框_大小高度", L"36");
+  const std::wstring wake_name = L"Local\\KorrinSpyTargetWake." + std::to_wstring(target->pid());
+  ui::Handle wake(CreateEventW(nullptr, TRUE, FALSE, wake_name.c_str()));
+  PostMessageW(target_main, RegisterWindowMessageW(L"KorrinSpyTargetHang"), 120000, 0);
+  ASSERT_TRUE(drive::WaitUntil([&] {
+    DWORD_PTR ignored = 0;
+    return !SendMessageTimeoutW(target_main, WM_NULL, 0, 0, SMTO_NORMAL, 300, &ignored);
+  })) << "the target does not answer now";
+  ULONGLONG longest = 0;
+  auto korrin_answers = [&] {
+    const ULONGLONG start = GetTickCount64();
+    DWORD_PTR ignored = 0;
+    const bool answered = SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL, 2000, &ignored) != 0;
+    longest = std::max(longest, GetTickCount64() - start);
+    return answered;
+  };
+  for (const wchar_t* operation : {L"图形按钮_选择框禁止", L"图形按钮_选择框隐藏", L"图形按钮_选择框置顶",
+                                   L"超级按钮_窗口_坐标", L"超级按钮_屏幕_坐标"}) {
+    Press(operation);
+    HWND box = nullptr;
+    ASSERT_TRUE(drive::WaitUntil(
+        [&] {
+          EXPECT_TRUE(korrin_answers()) << ui::Gbk(operation);
+          return (box = drive::WaitMessageBox(*korrin, 0)) != nullptr;
+        },
+        5000))
+        << ui::Gbk(operation) << ": the user is told within 5 s";
+    EXPECT_EQ(drive::MessageBoxText(box), L"该窗口没有响应");
+    drive::AnswerMessageBox(box);
+  }
+  std::printf("Korrin answered WM_NULL within %llu ms at most\n", static_cast<unsigned long long>(longest));
+  // The target wakes: the requests take effect.
+  SetEvent(wake.get());
+  EXPECT_TRUE(drive::WaitUntil([&] { return !IsWindowEnabled(button); }, 10000)) << "disabled";
+  EXPECT_TRUE(drive::WaitUntil([&] { return !IsWindowVisible(button); }, 10000)) << "hidden";
+  EXPECT_TRUE(drive::WaitUntil(
+      [&] {
+        const RECT now = drive::ScreenRect(button);
+        return now.left == before.left + 12 && now.top == before.top + 6 && now.right - now.left == 90 &&
+               now.bottom - now.top == 36;
+      },
+      10000))
+      << "moved and resized";
+}
+
+// The picker loses the mouse in the middle of a pick (the system cancels
+// it, as when another window comes to the front): the frame goes, its timer
+// stops, and the main window, moved off the screen for the pick, is back.
+TEST_F(SpyTest, ThePickerLosingTheMouseEndsThePick) {
+  drive::Click(Box(L"图形按钮_选择框"));
+  const RECT before = drive::ScreenRect(main);
+  drive::MouseDown(Centre(picker));
+  ASSERT_TRUE(drive::WaitUntil(
+      [&] { return drive::ScreenRect(main).left == before.left + GetSystemMetrics(SM_CXSCREEN); }, 2000));
+  drive::Ask(picker, WM_CANCELMODE, 0, 0);
+  RECT after{};
+  EXPECT_TRUE(drive::WaitUntil(
+      [&] {
+        after = drive::ScreenRect(main);
+        return EqualRect(&before, &after) != FALSE;
+      },
+      2000))
+      << "the window stayed at " << after.left << "," << after.top;
+  GUITHREADINFO info{};
+  info.cbSize = sizeof(info);
+  GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &info);
+  EXPECT_EQ(info.hwndCapture, nullptr);
+  drive::MouseUp();
+  drive::Settle(main);
+  EXPECT_TRUE(EqualRect(&before, &after)) << "a release afterwards moves nothing";
+}
+
 // The message log of the window in the handle box: a scripted sequence sent
 // and posted to the target from this process, listed in order, decoded,
 // with the answers of the sent ones; the keyboard group alone shows the key.
@@ -442,6 +529,67 @@ TEST_F(MessageLogTest, ChildrenAreLoggedWhenAskedFor) {
       },
       10000));
   EXPECT_GE(LineWith(Lines(), {handle, L"S  WM_USER+7"}), 0) << "under the child's handle " << ui::Gbk(handle);
+}
+
+// Asking again for a log of a program that has one brings that log
+// forward: one process, one log.
+TEST_F(MessageLogTest, AskingAgainBringsTheOpenLogForward) {
+  OpenLog();
+  SetBox(L"编辑框_窗口_句柄", W(spy::HandleText(TargetChild(kEdit))));  // a child of the same program
+  Press(L"超级按钮_消息记录");
+  HWND log_window = GetAncestor(log_list, GA_ROOT);
+  EXPECT_TRUE(drive::WaitUntil([&] { return GetForegroundWindow() == log_window; }));
+  int logs = 0;
+  for (HWND w : korrin->Windows())
+    if (drive::Find(w, L"列表框_消息")) ++logs;
+  EXPECT_EQ(logs, 1);
+  SendMessageW(target_main, WM_USER + 3, 0, 0);
+  EXPECT_TRUE(WaitLine({L"R  WM_USER+3"})) << "and it goes on logging";
+}
+
+// A batch that names the logged process but not this log's session (any
+// program on the desktop can send one) is refused, and counted.
+TEST_F(MessageLogTest, ABatchWithoutTheSessionsTokenIsRefusedAndCounted) {
+  OpenLog();
+  spy::LogEntry forged;
+  forged.window = reinterpret_cast<uintptr_t>(target_main);
+  forged.message = WM_USER + 77;
+  forged.delivery = spy::Delivery::kSent;
+  std::vector<uint8_t> bytes;
+  spy::EncodeLogBatch(target->pid(), 0, 0, {forged}, &bytes);
+  COPYDATASTRUCT data{spy::kLogBatchKind, static_cast<DWORD>(bytes.size()), bytes.data()};
+  HWND log_window = GetAncestor(log_list, GA_ROOT);
+  EXPECT_EQ(drive::Ask(log_window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)), FALSE);
+  // A real message after it: once it is listed, the forged one would be too.
+  SendMessageW(target_main, WM_USER + 78, 0, 0);
+  ASSERT_TRUE(WaitLine({L"R  WM_USER+78"}));
+  EXPECT_LT(LineWith(Lines(), {L"WM_USER+77"}), 0);
+  EXPECT_TRUE(drive::WaitUntil(
+      [&] { return drive::Text(korrin->Find(L"标签_记录状态")).find(L"拒收 1 批") != std::wstring::npos; }));
+}
+
+// A program whose window thread is held in a library's start-up for longer
+// than the log waits: the user is told, the program lives on and loads the
+// log's library when its loader comes free, and asked again the log runs.
+TEST_F(MessageLogTest, AProgramBusyInItsLoaderIsLeftWholeAndLoggedWhenAskedAgain) {
+  const std::wstring name = L"Local\\KorrinSlowAttach." + std::to_wstring(target->pid());
+  ui::Handle started(CreateEventW(nullptr, TRUE, FALSE, name.c_str()));
+  PostMessageW(target_main, RegisterWindowMessageW(L"KorrinSpyTargetLoadSlow"), 13000, 0);
+  ASSERT_EQ(WaitForSingleObject(started.get(), 15000), WAIT_OBJECT_0);
+  SetBox(L"编辑框_窗口_句柄", W(spy::HandleText(target_main)));
+  Press(L"超级按钮_消息记录");
+  HWND box = drive::WaitMessageBox(*korrin, 20000);
+  ASSERT_TRUE(box);
+  EXPECT_NE(drive::MessageBoxText(box).find(L"10 秒内没有载入记录模块"), std::wstring::npos)
+      << ui::Gbk(drive::MessageBoxText(box));
+  drive::AnswerMessageBox(box);
+  const std::wstring library = dir.path() + L"\\" + spy::kOwnLogLibrary;
+  EXPECT_TRUE(drive::WaitUntil([&] { return core::HasModule(target->pid(), library) || !target->Running(); }, 30000));
+  ASSERT_TRUE(target->Running());
+  EXPECT_TRUE(TargetTakesTitle(L"醒了"));
+  OpenLog();
+  SendMessageW(target_main, WM_USER + 4, 0, 0);
+  EXPECT_TRUE(WaitLine({L"R  WM_USER+4"}));
 }
 
 // A new limit takes effect when entered, not at each digit typed; the
