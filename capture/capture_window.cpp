@@ -141,7 +141,7 @@ struct CaptureModel {
   CaptureState capture;        // what the record rules decide on
   bool pause_offered = false;  // after a start the first action says "暂停"
   std::string status = kStatusClosed;
-  bool starting_browser = false;  // the browser is being started for a capture
+  bool starting = false;          // the browser is being started, or the provider put into it
   std::string provider_note;      // what the status bar adds of the provider (HTTPS only as ciphertext)
   bool posting = false;           // a POST test is on its way
   bool working_through = false;   // arrived calls are being worked through
@@ -161,7 +161,7 @@ class CapturePage {
   void SetActionButtons(std::vector<ui::SkinButton*> buttons) { actions_ = std::move(buttons); }
 
   void StartOrPause() {
-    if (model_.starting_browser) return;
+    if (model_.starting) return;
     if (model_.pause_offered) {
       model_.capture.active = false;
       model_.pause_offered = false;
@@ -179,25 +179,37 @@ class CapturePage {
     if (ui::ShowMessage(Owner(), "浏览器未运行!是否立即运行?", "提醒", MB_YESNO | MB_ICONINFORMATION) != IDYES) return;
     // The browser is started, and given a moment to be ready, on a worker;
     // the capture starts when it is. Meanwhile a click starts nothing.
-    model_.starting_browser = true;
+    model_.starting = true;
     view_.form.RunInBackground([directory = program_directory_] { return StartBrowser(directory); },
                                [this](bool) {
-                                 model_.starting_browser = false;
+                                 model_.starting = false;
                                  WatchBrowser();
                                });
   }
 
-  // The capture takes the browser's process at once; the provider is put
-  // into it on a worker, and the user hears when it could not be.
+  // The provider is put into the browser's process on a worker; the
+  // capture begins (the first button offering "暂停") once it has answered,
+  // and the user hears when it could not be put in. Meanwhile a click
+  // starts nothing.
   void WatchBrowser() {
     model_.capture.browser_process_id = capture::FindProcessId(kBrowserExe);
     view_.browser_process_id.set_text(core::NumberText(model_.capture.browser_process_id));
     const int32_t pid = model_.capture.browser_process_id;
     capture::CaptureComponent::WatchRequest request;
-    if (!component_.Watching(pid) && component_.BeginWatch(pid, &request)) {
-      view_.form.RunInBackground([request] { return capture::CaptureComponent::PutProviderIn(request); },
-                                 [this, pid](const capture::ProviderOutcome& outcome) { OnProviderAnswer(pid, outcome); });
+    if (component_.Watching(pid) || !component_.BeginWatch(pid, &request)) {
+      BeginCapturing();
+      return;
     }
+    model_.starting = true;
+    view_.form.RunInBackground([request] { return capture::CaptureComponent::PutProviderIn(request); },
+                               [this, pid](const capture::ProviderOutcome& outcome) {
+                                 model_.starting = false;
+                                 BeginCapturing();
+                                 OnProviderAnswer(pid, outcome);
+                               });
+  }
+
+  void BeginCapturing() {
     model_.pause_offered = true;
     ShowStartButton();
     model_.capture.active = true;
@@ -246,7 +258,10 @@ class CapturePage {
   // counted with the provider's own.
   bool OnCopyData(const COPYDATASTRUCT& message) {
     capture::CaptureBatch batch;
-    if (!component_.Accept(message, &batch)) return false;
+    if (!component_.Accept(message, &batch)) {
+      ShowStatus();
+      return false;
+    }
     for (capture::CapturedCall& call : batch.calls) {
       const size_t size = call.data.size() + capture::kCallOverhead;
       if (arrived_bytes_ + size > kArrivedLimit) {
@@ -309,12 +324,13 @@ class CapturePage {
 
   // Status part 1: the capture's state, the calls dropped on the way (by
   // the browser while Korrin did not take them, or by Korrin while it
-  // worked through more than it may hold), when there were any, and what
-  // the provider could not do.
+  // worked through more than it may hold) and the batches refused (not of
+  // this session), when there were any, and what the provider could not do.
   void ShowStatus() {
     std::string text = model_.status;
     if (const uint64_t dropped = component_.dropped() + arrived_dropped_)
       text += "  丢弃" + std::to_string(dropped) + "条";
+    if (const uint64_t refused = component_.refused()) text += "  拒收" + std::to_string(refused) + "批";
     if (!model_.provider_note.empty()) text += "  " + model_.provider_note;
     view_.status_bar.SetPartText(1, text);
   }

@@ -6,6 +6,7 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -16,12 +17,26 @@
 namespace {
 
 // wParam: 1 a POST of a form body to /form, 2 a GET of /page, 3 a burst of
-// 20,000 small sends on a loopback connection of its own.
+// 20,000 small sends on a loopback connection of its own, 4 busy with the
+// heaps from now on: the window's thread between its messages and a thread
+// of its own all the time take and give back the process heap's lock and
+// allocate and free, as a busy browser does.
 constexpr UINT kRequest = WM_APP + 1;
 constexpr int kBurstSends = 20000;
 const char kFormBody[] = "name=%E4%B8%AD&x=1";
 
 std::string g_server;
+bool g_busy_with_heaps = false;
+
+// A round of taking and giving back the heaps' locks.
+void HeapRound() {
+  for (int i = 0; i < 1000; ++i) {
+    HeapLock(GetProcessHeap());
+    HeapUnlock(GetProcessHeap());
+    void* volatile block = malloc(64);
+    free(block);
+  }
+}
 
 // Sends kBurstSends requests' first lines; the far end drops what comes
 // with a plain read, which no hook sees.
@@ -44,6 +59,12 @@ LRESULT CALLBACK ClientProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (wp == 1) core::FetchPage(core::FetchRequest(g_server + "/form").WithMethod("POST").WithBody(kFormBody));
     if (wp == 2) core::FetchPage(core::FetchRequest(g_server + "/page").WithMethod("GET"));
     if (wp == 3) SendBurst();
+    if (wp == 4 && !g_busy_with_heaps) {
+      g_busy_with_heaps = true;
+      std::thread([] {
+        for (;;) HeapRound();
+      }).detach();
+    }
     return 0;
   }
   if (msg == WM_DESTROY) PostQuitMessage(0);
@@ -71,6 +92,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   CreateWindowExW(0, L"mzqrsievo", L"capture client", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 700, 600, 200, 80, nullptr,
                   nullptr, instance, nullptr);
   MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+  for (;;) {
+    if (g_busy_with_heaps) {
+      HeapRound();
+      if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) continue;
+    } else if (GetMessageW(&msg, nullptr, 0, 0) <= 0) {
+      break;
+    }
+    if (msg.message == WM_QUIT) break;
+    DispatchMessageW(&msg);
+  }
   return 0;
 }

@@ -190,6 +190,25 @@ TEST_F(CaptureTest, ResponsesAreRecordedAsRecvWhenAsked) {
   drive::Screenshot(main, drive::ShotPath(L"capture-page.png"));
 }
 
+// The browser's threads take and give back the heap's lock all the time
+// while the capture goes in: holding them to write the hooks allocates
+// nothing, so it never waits on a lock a held thread has; the browser
+// answers and its traffic is captured.
+TEST_F(CaptureTest, ABrowserBusyWithItsHeapsIsHookedWithoutFreezing) {
+  auto client = StartClientAsBrowser();
+  HWND window = client->WaitWindow(L"mzqrsievo");
+  PostMessageW(window, kClientRequest, 4, 0);
+  StartKorrin();
+  Act(L"开始");
+  ASSERT_TRUE(drive::WaitUntil([&] { return StartCaption() == L"暂停"; }, 15000)) << "the provider's word came";
+  DWORD_PTR ignored = 0;
+  EXPECT_TRUE(SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored)) << "the browser answers";
+  Request(*client, 1);
+  ASSERT_TRUE(WaitRows(1));
+  EXPECT_EQ(Cell(0, 2), L"POST");
+  EXPECT_TRUE(client->Running());
+}
+
 TEST_F(CaptureTest, StopPauseStartClearAndOtherProgramsFollowTheStateTable) {
   auto client = StartClientAsBrowser();
   // The same program under another name is some other program.
