@@ -6,12 +6,20 @@
 // lost). Run from the build tree: the provider comes from the staged program
 // directory (KORRIN_STAGE, else build/<arch>/stage beside this program).
 //
+// Korrin's own side: Korrin itself, capturing with "抓取返回数据" ticked,
+// while a program in the browser's place (tests/capture_client.exe as
+// tool\sievo.exe) downloads 40 MB from a loopback server; prints the memory
+// Korrin commits before and at most during the download, sampled every
+// 50 ms, and what it dropped. Every received block reaches Korrin; only a
+// response's first becomes a row.
+//
 // The HTTPS case, when run under testsupport/with_tls_server.sh: the same
 // 20,000 writes of 16 bytes as the body of one HTTPS POST through WinINet,
 // each encrypted by Schannel into a TLS record of its own, the same three
 // ways; with the capture open each write is a record of plain text.
 #include <winsock2.h>
 #include <windows.h>
+#include <psapi.h>
 #include <wininet.h>
 
 #include <algorithm>
@@ -22,7 +30,11 @@
 #include <vector>
 
 #include "capture/capture_component.h"
+#include "testsupport/driver.h"
+#include "testsupport/http_server.h"
+#include "testsupport/korrin.h"
 #include "testsupport/socket_pair.h"
+#include "ui/handle.h"
 #include "ui/form.h"
 #include "ui/text.h"
 
@@ -130,6 +142,61 @@ void Pump(DWORD ms) {
   }
 }
 
+// The memory a process has committed (the commit charge: Wine leaves
+// PrivateUsage at 0), 0 when it cannot be read.
+size_t Committed(HANDLE process) {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof(counters);
+  return GetProcessMemoryInfo(process, &counters, sizeof(counters)) ? counters.PagefileUsage : 0;
+}
+
+// Korrin capturing a 40 MB download of the browser, receive side on.
+void KorrinDuringADownload() {
+  constexpr size_t kDownload = 40 * 1024 * 1024;
+  drive::LoopbackServer server;
+  drive::Resource big;
+  big.body.assign(kDownload, 'd');
+  server.Serve("/big", big);
+  drive::KorrinSession session;
+  const std::wstring tests = StageDirectory().substr(0, StageDirectory().find_last_of(L'\\')) + L"\\tests";
+  CopyFileW((tests + L"\\capture_client.exe").c_str(), (session.dir().path() + L"\\tool\\sievo.exe").c_str(), FALSE);
+  auto client = drive::Program::Start(session.dir().path(), L"tool\\sievo.exe", drive::ToWide(server.Url("")));
+  HWND browser = client ? client->WaitWindow(L"mzqrsievo") : nullptr;
+  if (!browser || !session.Start(L"顶部导航2", L"窗口_web抓包")) {
+    std::printf("Korrin's side not run: Korrin or the client did not start (KORRIN_STAGE names the staged programs)\n");
+    return;
+  }
+  HWND capture = session.Find(L"窗口_web抓包");
+  drive::Click(drive::Find(capture, L"选择框_抓取返回数据"));
+  drive::Click(drive::Find(capture, L"超级按钮_抓包按钮", L"开始"));
+  if (!drive::WaitUntil([&] { return drive::Find(capture, L"超级按钮_抓包按钮", L"暂停") != nullptr; }, 30000)) {
+    std::printf("Korrin's side not run: the capture did not start\n");
+    return;
+  }
+  ui::Handle korrin(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_VM_READ, FALSE, session.program().pid()));
+  const size_t before = Committed(korrin.get());
+  size_t most = before;
+  const size_t requests = server.Requests().size();
+  PostMessageW(browser, WM_APP + 1, 5, 0);
+  // Done once the request was answered and Korrin has listed its row and
+  // worked through the rest.
+  HWND list = drive::Find(capture, L"超级列表框1");
+  const ULONGLONG start = GetTickCount64();
+  while (GetTickCount64() - start < 120000) {
+    most = std::max(most, Committed(korrin.get()));
+    if (server.Requests().size() > requests && drive::ListCount(list) >= 2) break;
+    Sleep(50);
+  }
+  for (int i = 0; i < 20; ++i) {  // a second more, while the last batches are worked through
+    most = std::max(most, Committed(korrin.get()));
+    Sleep(50);
+  }
+  std::printf("Korrin during a %zu MB download with the receive side captured: committed %zu KB before, "
+              "%zu KB at most (+%zu KB; bound: +48 MB, not growing with the download)\n",
+              kDownload >> 20, before / 1024, most / 1024, (most - before) / 1024);
+  std::printf("  status: %s\n", ui::Gbk(drive::StatusBarText(drive::Find(capture, L"状态条1"), 1)).c_str());
+}
+
 }  // namespace
 
 int main() {
@@ -218,6 +285,7 @@ int main() {
   std::printf("  delivered: %ld of %d records in %.3f s = %.0f records/s (goal >= 5000, none lost); dropped %llu\n",
               plain_delivered, kCalls, delivery_seconds, plain_delivered / delivery_seconds,
               static_cast<unsigned long long>(plain_dropped));
+  KorrinDuringADownload();
   if (!tls_port) {
     std::printf("HTTPS case not run: run this under testsupport/with_tls_server.sh\n");
     return 0;

@@ -20,7 +20,7 @@ namespace {
 // 20,000 small sends on a loopback connection of its own, 4 busy with the
 // heaps from now on: the window's thread between its messages and a thread
 // of its own all the time take and give back the process heap's lock and
-// allocate and free, as a busy browser does.
+// allocate and free, as a busy browser does; 5 a GET of /big (a download).
 constexpr UINT kRequest = WM_APP + 1;
 constexpr int kBurstSends = 20000;
 const char kFormBody[] = "name=%E4%B8%AD&x=1";
@@ -59,6 +59,7 @@ LRESULT CALLBACK ClientProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (wp == 1) core::FetchPage(core::FetchRequest(g_server + "/form").WithMethod("POST").WithBody(kFormBody));
     if (wp == 2) core::FetchPage(core::FetchRequest(g_server + "/page").WithMethod("GET"));
     if (wp == 3) SendBurst();
+    if (wp == 5) core::FetchPage(core::FetchRequest(g_server + "/big").WithMethod("GET"));
     if (wp == 4 && !g_busy_with_heaps) {
       g_busy_with_heaps = true;
       std::thread([] {
