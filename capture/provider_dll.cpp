@@ -35,6 +35,7 @@
 #include "capture/capture_wire.h"
 #include "capture/inline_hook.h"
 #include "capture/tls_sockets.h"
+#include "core/srw_lock.h"
 #include "core/thread_slot.h"
 
 namespace {
@@ -89,18 +90,6 @@ struct Call {
   std::vector<unsigned char> data;
 };
 
-// A lock held for the scope: never left held, whatever happens in it.
-class Locked {
- public:
-  explicit Locked(SRWLOCK* lock) : lock_(lock) { AcquireSRWLockExclusive(lock_); }
-  ~Locked() { ReleaseSRWLockExclusive(lock_); }
-  Locked(const Locked&) = delete;
-  Locked& operator=(const Locked&) = delete;
-
- private:
-  SRWLOCK* lock_;
-};
-
 // The calls not yet handed over, shared by every hooked thread and the
 // sender; the lock is held only to take budget, to append or to take the
 // lot. A call's room in the budget is taken before its data is copied, so
@@ -111,7 +100,7 @@ class Outbox {
   // Room for a call with `size` bytes of data; false, with the call counted
   // as dropped, when the budget has none.
   bool Reserve(uint64_t size) noexcept {
-    Locked hold(&lock_);
+    core::ExclusiveLock hold(&lock_);
     if (size > kQueueLimit || bytes_ + size + capture::kCallOverhead > kQueueLimit) {
       ++dropped_;
       return false;
@@ -122,7 +111,7 @@ class Outbox {
   // A reserved call that is not kept after all gives its room back; counted
   // as dropped when it was lost, not when there was nothing to keep.
   void Unreserve(size_t size, bool dropped) noexcept {
-    Locked hold(&lock_);
+    core::ExclusiveLock hold(&lock_);
     ReleaseLocked(size + capture::kCallOverhead);
     if (dropped) ++dropped_;
   }
@@ -130,7 +119,7 @@ class Outbox {
   void Push(Call&& call) noexcept {
     bool wake = false;
     {
-      Locked hold(&lock_);
+      core::ExclusiveLock hold(&lock_);
       try {
         // The sender takes the whole queue when it wakes: only the first
         // call into an empty queue needs to wake it (an event costs a trip
@@ -147,7 +136,7 @@ class Outbox {
   }
   // Everything queued, moved to the end of *out.
   void TakeAll(std::deque<Call>* out) {
-    Locked hold(&lock_);
+    core::ExclusiveLock hold(&lock_);
     while (!calls_.empty()) {
       out->push_back(std::move(calls_.front()));
       calls_.pop_front();
@@ -155,15 +144,15 @@ class Outbox {
   }
   // Delivered or dropped calls leave the budget.
   void Release(size_t bytes) noexcept {
-    Locked hold(&lock_);
+    core::ExclusiveLock hold(&lock_);
     ReleaseLocked(bytes);
   }
   void Drop(uint64_t calls) noexcept {
-    Locked hold(&lock_);
+    core::ExclusiveLock hold(&lock_);
     dropped_ += calls;
   }
   uint64_t dropped() {
-    Locked hold(&lock_);
+    core::ExclusiveLock hold(&lock_);
     return dropped_;
   }
   HANDLE wake() const { return wake_; }

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "core/srw_lock.h"
 #include "core/thread_slot.h"
 #include "spy/message_log_wire.h"
 
@@ -57,28 +58,6 @@ std::atomic<bool> g_with_children{false};
 std::atomic<bool> g_logging{false};  // whether our procedures log, or only call on
 uint64_t g_start_tick = 0;
 
-// A lock held for the scope: never left held, whatever happens in it.
-class Exclusive {
- public:
-  explicit Exclusive(SRWLOCK* lock) : lock_(lock) { AcquireSRWLockExclusive(lock_); }
-  ~Exclusive() { ReleaseSRWLockExclusive(lock_); }
-  Exclusive(const Exclusive&) = delete;
-  Exclusive& operator=(const Exclusive&) = delete;
-
- private:
-  SRWLOCK* lock_;
-};
-class Shared {
- public:
-  explicit Shared(SRWLOCK* lock) : lock_(lock) { AcquireSRWLockShared(lock_); }
-  ~Shared() { ReleaseSRWLockShared(lock_); }
-  Shared(const Shared&) = delete;
-  Shared& operator=(const Shared&) = delete;
-
- private:
-  SRWLOCK* lock_;
-};
-
 // The entries not yet handed over, shared by the window threads and the
 // library's thread; bounded in entries and in text.
 class Queue {
@@ -89,7 +68,7 @@ class Queue {
   void Add(spy::LogEntry&& entry) noexcept {
     bool wake = false;
     {
-      Exclusive hold(&lock_);
+      core::ExclusiveLock hold(&lock_);
       if (entries_.size() >= kQueueEntries || text_bytes_ + entry.text.size() > kQueueTextBytes) {
         ++lost_;
         return;
@@ -109,7 +88,7 @@ class Queue {
   }
   // The oldest entries, as many as a batch takes, moved to *out.
   void TakeBatch(std::vector<spy::LogEntry>* out) {
-    Exclusive hold(&lock_);
+    core::ExclusiveLock hold(&lock_);
     size_t text = 0;
     while (!entries_.empty() && out->size() < kBatchEntries &&
            (out->empty() || text + entries_.front().text.size() <= kBatchTextBytes)) {
@@ -120,21 +99,21 @@ class Queue {
     text_bytes_ -= text < text_bytes_ ? text : text_bytes_;
   }
   bool empty() {
-    Shared hold(&lock_);
+    core::SharedLock hold(&lock_);
     return entries_.empty();
   }
   // Nobody takes them: the queue is emptied.
   void Clear() {
-    Exclusive hold(&lock_);
+    core::ExclusiveLock hold(&lock_);
     entries_.clear();
     text_bytes_ = 0;
   }
   void Lose(uint64_t n) noexcept {
-    Exclusive hold(&lock_);
+    core::ExclusiveLock hold(&lock_);
     lost_ += n;
   }
   uint64_t lost() {
-    Shared hold(&lock_);
+    core::SharedLock hold(&lock_);
     return lost_;
   }
 
@@ -306,7 +285,7 @@ class Subclasses {
   // them), the window's class procedure, as if ours were not there.
   WNDPROC Original(HWND hwnd, bool unicode) {
     {
-      Shared hold(&lock_);
+      core::SharedLock hold(&lock_);
       if (const Subclass* r = Find(hwnd)) return r->original;
     }
     return reinterpret_cast<WNDPROC>(unicode ? GetClassLongPtrW(hwnd, GCLP_WNDPROC)
@@ -319,12 +298,12 @@ class Subclasses {
   // record on its lock. A full table leaves the window unwrapped.
   void Replace(HWND hwnd) {
     {
-      Shared hold(&lock_);
+      core::SharedLock hold(&lock_);
       const Subclass* r = Find(hwnd);
       if (r && (r->replaced || r->kept)) return;
       if (!r && free_ == 0 && count_ == kMaxWindows) return;
     }
-    Exclusive hold(&lock_);
+    core::ExclusiveLock hold(&lock_);
     Subclass* r = Find(hwnd);
     if (!r && free_ > 0) {
       r = Find(nullptr);
@@ -347,7 +326,7 @@ class Subclasses {
 
   // The window is gone (its last message is handled): its record is free.
   void Forget(HWND hwnd) noexcept {
-    Exclusive hold(&lock_);
+    core::ExclusiveLock hold(&lock_);
     if (Subclass* r = Find(hwnd)) Release(r);
   }
 
@@ -355,7 +334,7 @@ class Subclasses {
   // where ours is still the window's; where the program put another over
   // ours, ours stays in that chain.
   void UnwrapHere(HWND hwnd) noexcept {
-    Exclusive hold(&lock_);
+    core::ExclusiveLock hold(&lock_);
     Subclass* r = Find(hwnd);
     if (!r || !r->replaced) return;
     PutBack(r);
@@ -368,7 +347,7 @@ class Subclasses {
     HWND windows[kMaxWindows];
     size_t n = 0;
     {
-      Shared hold(&lock_);
+      core::SharedLock hold(&lock_);
       for (size_t i = 0; i < count_; ++i)
         if (records_[i].replaced) windows[n++] = records_[i].hwnd;
     }
@@ -379,7 +358,7 @@ class Subclasses {
                                       kUnwrapTimeoutMs, &ignored) != 0 ||
                   !IsWindow(windows[i]);
     }
-    Exclusive hold(&lock_);
+    core::ExclusiveLock hold(&lock_);
     for (size_t i = 0; i < count_; ++i)
       if (records_[i].replaced) PutBack(&records_[i]);
   }

@@ -134,12 +134,9 @@ LogStart StartLogging(DWORD process_id, const std::wstring& program_directory) {
 
 LogStart WaitForHooksIn(const std::shared_ptr<core::SharedBlock>& block, uint64_t token, DWORD timeout_ms) {
   const auto* control = block->as<const LogControl>();
-  const ULONGLONG deadline = GetTickCount64() + timeout_ms;
-  for (;;) {
-    if (control->hooked && control->hooked_for == token) return LogStart::kStarted;
-    if (GetTickCount64() >= deadline) return LogStart::kNoWord;
-    Sleep(10);
-  }
+  return block->WaitFor([control, token] { return control->hooked && control->hooked_for == token; }, timeout_ms)
+             ? LogStart::kStarted
+             : LogStart::kNoWord;
 }
 
 std::string LogStartMessage(LogStart start) {

@@ -44,6 +44,24 @@ class SpyTest : public ::testing::Test {
     EXPECT_TRUE(spy_picking::Pick(picker, Box(L"编辑框_窗口_句柄"), main, at, release)) << "the details never came";
   }
   void SetBox(const wchar_t* name, const std::wstring& text) { drive::SetText(Box(name), text); }
+  // With "探测时隐藏窗口" ticked, a pick moves the main window a screen's
+  // width to the right, and puts it back where it was.
+  bool MainMovedAwayFrom(const RECT& place) const {
+    return drive::WaitUntil(
+        [&] { return drive::ScreenRect(main).left == place.left + GetSystemMetrics(SM_CXSCREEN); }, 2000);
+  }
+  ::testing::AssertionResult MainBackAt(const RECT& place) const {
+    RECT now{};
+    if (drive::WaitUntil(
+            [&] {
+              now = drive::ScreenRect(main);
+              return EqualRect(&place, &now) != FALSE;
+            },
+            2000))
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the window is at " << now.left << "," << now.top << " instead of "
+                                         << place.left << "," << place.top;
+  }
   void Press(const wchar_t* button) { drive::Click(Box(button)); }
 
   drive::ProgramDir dir;
@@ -163,18 +181,9 @@ TEST_F(SpyTest, HidingWhileDetectingTakesTheWindowOffScreenAndBack) {
   POINT at = Centre(picker);
   drive::MouseDown(at);
   drive::Settle(main);
-  EXPECT_TRUE(drive::WaitUntil(
-      [&] { return drive::ScreenRect(main).left == before.left + GetSystemMetrics(SM_CXSCREEN); }, 2000));
+  EXPECT_TRUE(MainMovedAwayFrom(before));
   drive::MouseUp();
-  RECT after{};
-  EXPECT_TRUE(drive::WaitUntil(
-      [&] {
-        after = drive::ScreenRect(main);
-        return EqualRect(&before, &after) != FALSE;
-      },
-      2000))
-      << "the window came back to " << after.left << "," << after.top << " instead of " << before.left << ","
-      << before.top;
+  EXPECT_TRUE(MainBackAt(before));
 }
 
 TEST_F(SpyTest, OperationsActOnTheTarget) {
@@ -312,24 +321,16 @@ TEST_F(SpyTest, ThePickerLosingTheMouseEndsThePick) {
   drive::Click(Box(L"图形按钮_选择框"));
   const RECT before = drive::ScreenRect(main);
   drive::MouseDown(Centre(picker));
-  ASSERT_TRUE(drive::WaitUntil(
-      [&] { return drive::ScreenRect(main).left == before.left + GetSystemMetrics(SM_CXSCREEN); }, 2000));
+  ASSERT_TRUE(MainMovedAwayFrom(before));
   drive::Ask(picker, WM_CANCELMODE, 0, 0);
-  RECT after{};
-  EXPECT_TRUE(drive::WaitUntil(
-      [&] {
-        after = drive::ScreenRect(main);
-        return EqualRect(&before, &after) != FALSE;
-      },
-      2000))
-      << "the window stayed at " << after.left << "," << after.top;
+  EXPECT_TRUE(MainBackAt(before));
   GUITHREADINFO info{};
   info.cbSize = sizeof(info);
   GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &info);
   EXPECT_EQ(info.hwndCapture, nullptr);
   drive::MouseUp();
   drive::Settle(main);
-  EXPECT_TRUE(EqualRect(&before, &after)) << "a release afterwards moves nothing";
+  EXPECT_TRUE(MainBackAt(before)) << "a release afterwards moves nothing";
 }
 
 // The message log of the window in the handle box: a scripted sequence sent
