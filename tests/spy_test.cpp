@@ -297,6 +297,7 @@ TEST_F(SpyTest, OperationsOnAHungWindowNeverWaitForIt) {
         5000))
         << ui::Gbk(operation) << ": the user is told within 5 s";
     EXPECT_EQ(drive::MessageBoxText(box), L"该窗口没有响应");
+    if (operation == std::wstring(L"图形按钮_选择框禁止")) drive::Screenshot(main, drive::ShotPath(L"spy-no-answer.png"));
     drive::AnswerMessageBox(box);
   }
   std::printf("Korrin answered WM_NULL within %llu ms at most\n", static_cast<unsigned long long>(longest));
@@ -567,6 +568,7 @@ TEST_F(MessageLogTest, ABatchWithoutTheSessionsTokenIsRefusedAndCounted) {
   EXPECT_LT(LineWith(Lines(), {L"WM_USER+77"}), 0);
   EXPECT_TRUE(drive::WaitUntil(
       [&] { return drive::Text(korrin->Find(L"标签_记录状态")).find(L"拒收 1 批") != std::wstring::npos; }));
+  drive::Screenshot(log_window, drive::ShotPath(L"spy-message-log-refused.png"));
 }
 
 // A program whose window thread is held in a library's start-up for longer
