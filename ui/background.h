@@ -37,6 +37,14 @@ class Background {
     }).detach();
   }
 
+  // What other threads use to have something done on the window's thread:
+  // each function handed to it runs there, in the order handed; dropped
+  // once the window is gone. It may be kept and called from any thread.
+  using Post = std::function<void(std::function<void()>)>;
+  Post Poster() const {
+    return [mailbox = mailbox_](std::function<void()> apply) { mailbox->Deliver(std::move(apply)); };
+  }
+
   // The window's thread, on kBackgroundDone: applies the results that have
   // arrived, in the order their jobs ended.
   void ApplyArrived();

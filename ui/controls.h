@@ -1,4 +1,6 @@
-// The control kinds the forms are made of.
+// The control kinds the forms are made of: the wrappers of the system's
+// common controls (ui/common_controls.cpp) and the controls that draw
+// themselves (ui/drawn_controls.cpp), with their painting (ui/paint.h).
 #pragma once
 
 #include <windows.h>
@@ -11,9 +13,6 @@ namespace ui {
 // Asks a container to paint its background into the HDC in wParam, in its
 // own client coordinates; answers non-zero when it did.
 constexpr UINT kPaintBackground = WM_APP + 0x50;
-
-// A solid brush of that colour, kept for the whole run.
-HBRUSH SolidBrush(COLORREF colour);
 
 // Text drawn on a plain or pictured background; the status line is one.
 class Label : public Control {

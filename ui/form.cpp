@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ui/paint.h"
 #include "ui/web_browser.h"
 
 namespace ui {

@@ -93,6 +93,10 @@ class Form : public Control {
     background_->Run(std::move(work), std::move(then));
   }
 
+  // For other threads (a download engine's, say): hands a function to this
+  // window's thread, where it runs; dropped once the window is gone.
+  Background::Post Poster() const { return background_->Poster(); }
+
   // Long work on this window's thread, cut into steps: step() runs again
   // and again while it returns true, some milliseconds of steps at a time,
   // with the window's messages (input and painting first) taken between.
