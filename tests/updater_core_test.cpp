@@ -18,6 +18,7 @@
 #include "ui/files.h"
 #include "ui/text.h"
 #include "updater/download_engine.h"
+#include "updater/internet.h"
 #include "updater/install.h"
 #include "updater/signature.h"
 #include "updater/update_job.h"

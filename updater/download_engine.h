@@ -104,8 +104,4 @@ class DownloadEngine {
   int stall_limit_ms_ = 204000;
 };
 
-// Reads a small resource (a signature) whole; false when the server does not
-// answer 200 or it is larger than max_bytes.
-bool FetchSmall(const std::string& address, size_t max_bytes, int timeout_ms, std::string* body);
-
 }  // namespace updater

@@ -7,20 +7,12 @@
 #include "core/update_command.h"
 #include "ui/files.h"
 #include "ui/message_loop.h"
+#include "updater/internet.h"
 #include "updater/signature.h"
 
 namespace updater {
 
 namespace {
-
-// Posted by the engine's threads; wParam is the event type.
-// The download's start and end, posted from the engine's threads; wParam
-// says which.
-constexpr UINT kDownloadEvent = WM_APP + 0x60;
-constexpr WPARAM kDownloadHasStarted = 1;
-constexpr WPARAM kDownloadHasEnded = 2;
-// Posted by the worker when its work is done; wParam is the work's result.
-constexpr UINT kWorkDone = WM_APP + 0x61;
 
 // Timers of the window: 时钟1 shows the figures, the monitor timer reads them.
 constexpr UINT_PTR kDisplayTimer = 1;
@@ -67,10 +59,7 @@ Updater::Updater() : temp_{TempFolderRoot(), L""}, log_(TempFolderRoot() + L"upd
   task_.log = [this](const std::string& text) { log_.Write("下载：" + text); };
 }
 
-Updater::~Updater() {
-  engine_.Release();
-  if (worker_.joinable()) worker_.join();
-}
+Updater::~Updater() { engine_.Release(); }
 
 UpdateView::UpdateView(ui::Form& form)
     : progress(form.get<ui::ProgressBar>("进度条_下载进度")),
@@ -86,9 +75,6 @@ int Updater::Run() {
   view_.emplace(*window_);
   window_->set_text(ui::Gbk(job_.caption));
   view_->link.set_text(ui::Gbk(job_.link_text));
-  window_->on_message = [this](UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
-    return OnWindowMessage(msg, wp, lp, result);
-  };
   // The form paints its colour; the bar is painted over it where it lies,
   // so the percentage label drawn on this background looks transparent.
   window_->on_background_painted = [this](HDC dc) { PaintBarBehindPercent(dc); };
@@ -103,7 +89,7 @@ int Updater::Run() {
   // Closing destroys the window; the clean-up runs there, once. While the
   // package is being installed the window stays: an install cut short would
   // leave half a program behind.
-  window_->on_close = [this] { return !worker_.joinable(); };
+  window_->on_close = [this] { return !working_; };
   window_->on_destroy = [this] {
     CleanUp();
     view_.reset();
@@ -142,16 +128,11 @@ void Updater::StartDownload(const std::wstring& address) {
   SetTimer(window_->hwnd(), kMonitorTimer, kTimerPeriodMs, nullptr);
   task_.source = ui::Gbk(address);
   task_.target = temp_.package();
-  HWND hwnd = window_->hwnd();
-  // On the engine's threads: the start and end events go to the window's
-  // thread as messages, so the figures are only ever touched there.
-  task_.on_event = [this, hwnd](const DownloadEvent& event) {
-    if (const auto* started = std::get_if<DownloadStarted>(&event)) {
-      announced_total_ = started->total;
-      PostMessageW(hwnd, kDownloadEvent, kDownloadHasStarted, 0);
-    } else if (std::holds_alternative<DownloadEnded>(event)) {
-      PostMessageW(hwnd, kDownloadEvent, kDownloadHasEnded, 0);
-    }
+  // On the engine's threads: the start and end events are handed to the
+  // window's thread as they are, so the figures are only ever touched there.
+  task_.on_event = [this, post = window_->Poster()](const DownloadEvent& event) {
+    if (std::holds_alternative<DownloadStarted>(event) || std::holds_alternative<DownloadEnded>(event))
+      post([this, event] { OnDownloadEvent(event); });
   };
   engine_.AddTask(task_);
 }
@@ -162,11 +143,11 @@ void Updater::RefreshStatistics() {
   stats_.percent = Percent(stats_.done, stats_.total);
 }
 
-void Updater::OnDownloadEvent(WPARAM what) {
-  if (what == kDownloadHasStarted) {
+void Updater::OnDownloadEvent(const DownloadEvent& event) {
+  if (const auto* started = std::get_if<DownloadStarted>(&event)) {
     stats_.state = kRunning;
-    stats_.total = announced_total_;
-  } else if (what == kDownloadHasEnded) {
+    stats_.total = started->total;
+  } else if (std::holds_alternative<DownloadEnded>(event)) {
     // The engine ends a task only after its connections have ended and the
     // file is closed, so the figures are final here.
     KillTimer(window_->hwnd(), kMonitorTimer);
@@ -205,16 +186,19 @@ void Updater::Install() {
   // and copied, on a thread of their own: the window goes on answering.
   const std::string signature_address = ui::Gbk(job_.download_address + kSignatureSuffix);
   const std::wstring package = temp_.package();
-  InBackground(
+  working_ = true;
+  window_->RunInBackground(
       [signature_address, package] {
         std::string signature;
         if (!FetchSmall(signature_address, kMaxSignatureBytes, kSignatureTimeoutMs, &signature))
-          return static_cast<int>(SignatureCheck::BadSignature);
+          return SignatureCheck::BadSignature;
         const ui::Bytes key = ui::ReadFileBytes(PublicKeyPath());
-        return static_cast<int>(
-            VerifyPackage(package, ui::Bytes(signature.begin(), signature.end()), std::string(key.begin(), key.end())));
+        return VerifyPackage(package, ui::Bytes(signature.begin(), signature.end()), std::string(key.begin(), key.end()));
       },
-      [this](int check) { OnVerified(static_cast<SignatureCheck>(check)); });
+      [this](SignatureCheck check) {
+        working_ = false;
+        OnVerified(check);
+      });
 }
 
 void Updater::OnVerified(SignatureCheck check) {
@@ -230,24 +214,24 @@ void Updater::OnVerified(SignatureCheck check) {
     return;
   }
   if (!FolderIsUsable(temp_.folder())) core::CreateFolderTree(temp_.folder());
-  InBackground(
-      [this, job = job_, temp = temp_] {
-        installed_ = InstallPackage(job, temp);
-        return 0;
-      },
-      [this](int) { OnInstalled(); });
+  working_ = true;
+  window_->RunInBackground([job = job_, temp = temp_] { return InstallPackage(job, temp); },
+                           [this](const InstallOutcome& outcome) {
+                             working_ = false;
+                             OnInstalled(outcome);
+                           });
 }
 
 // The completion notice comes only after an install that succeeded: before
 // it, it would announce a success that may not come. A failed install
 // changed nothing of the program and says which file stood in the way.
-void Updater::OnInstalled() {
-  if (installed_.installed) {
+void Updater::OnInstalled(const InstallOutcome& installed) {
+  if (installed.installed) {
     if (job_.ShowsDoneMessage()) ShowNotice(job_.done_message);
   } else {
     const std::wstring what =
-        installed_.file.empty() ? ui::Wide(installed_.reason)
-                                : L"无法替换文件 " + installed_.file + L"（" + ui::Wide(installed_.reason) + L"）";
+        installed.file.empty() ? ui::Wide(installed.reason)
+                               : L"无法替换文件 " + installed.file + L"（" + ui::Wide(installed.reason) + L"）";
     log_.Write(L"安装失败：" + what);
     ShowNotice(L"更新失败：" + what + L"。\r\n原来的程序没有改动。请关闭正在使用它的程序后再更新一次，或到官方网站下载新版本。" +
                LogPlace());
@@ -258,38 +242,10 @@ void Updater::OnInstalled() {
 
 std::wstring Updater::LogPlace() const { return L"\r\n详细记录在 " + log_.path(); }
 
-void Updater::InBackground(std::function<int()> work, std::function<void(int)> then) {
-  if (worker_.joinable()) worker_.join();
-  worker_done_ = std::move(then);
-  HWND hwnd = window_->hwnd();
-  worker_ = std::thread([hwnd, work = std::move(work)] {
-    const int result = work();
-    PostMessageW(hwnd, kWorkDone, static_cast<WPARAM>(result), 0);
-  });
-}
-
 void Updater::CleanUp() {
   // The engine lets go of the package before it is deleted.
   engine_.Release();
   CleanTemp(temp_);
-}
-
-bool Updater::OnWindowMessage(UINT msg, WPARAM wp, LPARAM, LRESULT* result) {
-  switch (msg) {
-    case kDownloadEvent:
-      OnDownloadEvent(wp);
-      *result = 0;
-      return true;
-    case kWorkDone: {
-      worker_.join();
-      auto then = std::move(worker_done_);
-      then(static_cast<int>(wp));
-      *result = 0;
-      return true;
-    }
-    default:
-      return false;
-  }
 }
 
 void Updater::PaintBarBehindPercent(HDC dc) {

@@ -64,17 +64,13 @@ class Updater {
   void StartDownload(const std::wstring& address);
   void RefreshStatistics();
   void ShowProgress();
-  void OnDownloadEvent(WPARAM what);
+  void OnDownloadEvent(const DownloadEvent& event);
   void OnDownloadFailed();
   void Install();
   void OnVerified(SignatureCheck check);
-  void OnInstalled();
+  void OnInstalled(const InstallOutcome& installed);
   // Where the log is, as a last line of a notice.
   std::wstring LogPlace() const;
-  // Runs work on a thread of its own; `then` runs on the window's thread
-  // with its result once it is done. One piece of work at a time.
-  void InBackground(std::function<int()> work, std::function<void(int)> then);
-  bool OnWindowMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result);
   void PaintBarBehindPercent(HDC dc);
   void CleanUp();
 
@@ -86,11 +82,11 @@ class Updater {
   DownloadEngine engine_;
   DownloadTask task_;
   DownloadStatistics stats_;
-  std::atomic<int64_t> announced_total_{0};  // from the start event, for the window's thread
   bool installing_ = false;
-  InstallOutcome installed_;  // written by the worker, read after it ended
-  std::thread worker_;
-  std::function<void(int)> worker_done_;
+  // The package is being verified or installed on a worker
+  // (ui::Form::RunInBackground): the window stays until it is done, since
+  // an install cut short would leave half a program behind.
+  bool working_ = false;
 };
 
 // The key file beside the running program.
