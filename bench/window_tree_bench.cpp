@@ -60,10 +60,10 @@ HWND MakeHierarchy(const wchar_t* title, int branches, int leaves, int x) {
 // The longest step is the longest time a message took to handle.
 void Run(ui::Form& form, ui::TreeView& tree, HWND root, const char* label) {
   int items = -1;
-  spy::WindowTreeRefresh refresh(form, tree, [&](int count) { items = count; });
+  spy::WindowTree refresh(form, tree, [&](int count) { items = count; });
   const double start = Now();
   double longest = 0;
-  refresh.Start(root);
+  refresh.Refresh(root);
   MSG msg;
   while (items < 0 && GetMessageW(&msg, nullptr, 0, 0) > 0) {
     const double before = Now();

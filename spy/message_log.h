@@ -1,8 +1,9 @@
 // The message log of the spy: what the watched window was sent and posted,
 // kept as a model without windows. The log window only shows it; the code
-// in the target's process only delivers entries to it. Entries are named
-// and decoded here, filtered by the group of their message, held up to a
-// limit with the oldest dropped and counted, and written out as text.
+// in the target's process only delivers entries to it. Entries are filtered
+// by the group of their message, held up to a limit with the oldest dropped
+// and counted, and written out as text; the names and the parameters in
+// words come from the message table (spy/message_table.h).
 #pragma once
 
 #include <cstddef>
@@ -22,17 +23,6 @@ constexpr int kMessageGroupCount = 6;
 // (taken from the thread's queue).
 enum class Delivery { kSent, kReturned, kPosted };
 
-// A message's standard name ("WM_SIZE", "EM_SETSEL", "LVM_GETITEMW", ...)
-// and its group; a message without one is named by its number in hex.
-// Registered messages (0xC000 to 0xFFFF) are named by `registered_name`,
-// the system's name of that registered message or format ("" when it has
-// none).
-struct MessageName {
-  std::string name;
-  MessageGroup group = MessageGroup::kOther;
-};
-MessageName NameMessage(uint32_t message, const std::function<std::string(uint32_t)>& registered_name = {});
-
 // One message as the target delivered it. `text` is what the target's side
 // read for it: the text of a WM_SETTEXT (on its answer, what the window
 // then holds; on the call, when it could be read), or the text a
@@ -48,16 +38,6 @@ struct LogEntry {
   std::string text;
   uint32_t style_old = 0, style_new = 0;
 };
-
-// The parameters in words, for the messages a programmer reads most:
-// sizes and points, keys by name (`key_name`: the key-code table's names,
-// "" for none), command and notification codes, texts and style changes.
-// Empty for any other message.
-std::string DecodeParameters(const LogEntry& entry, const std::function<std::string(int)>& key_name = {});
-
-// Style bits by their WS_ names, joined with " | "; bits without a name in
-// hex.
-std::string WindowStyleNames(uint32_t style);
 
 // The log's entries, its filter, its pause and its limit.
 class MessageLog {

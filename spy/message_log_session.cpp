@@ -1,6 +1,7 @@
 #include "spy/message_log_session.h"
 
 #include "core/injection.h"
+#include "core/start_program.h"
 
 namespace spy {
 
@@ -98,20 +99,15 @@ LogStart FromInjection(core::InjectResult result) {
 // here from the number alone.
 LogStart StartThroughHelper(DWORD process_id, const std::wstring& helper) {
   if (GetFileAttributesW(helper.c_str()) == INVALID_FILE_ATTRIBUTES) return LogStart::kNoHelper;
-  std::wstring command = L"\"" + helper + L"\" " + std::to_wstring(process_id);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION started{};
-  if (!CreateProcessW(helper.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &started))
-    return LogStart::kFailed;
-  ui::Handle process(started.hProcess), thread(started.hThread);
+  const core::StartedProgram started =
+      core::StartProgram(helper, L"\"" + helper + L"\" " + std::to_wstring(process_id));
+  if (!started) return LogStart::kFailed;
   DWORD code = 0;
-  if (WaitForSingleObject(process.get(), kHelperTimeoutMs) != WAIT_OBJECT_0) {
-    TerminateProcess(process.get(), static_cast<UINT>(HelperExit::kFailed));
+  if (WaitForSingleObject(started.process.get(), kHelperTimeoutMs) != WAIT_OBJECT_0) {
+    TerminateProcess(started.process.get(), static_cast<UINT>(HelperExit::kFailed));
     return LogStart::kFailed;
   }
-  if (!GetExitCodeProcess(process.get(), &code)) return LogStart::kFailed;
+  if (!GetExitCodeProcess(started.process.get(), &code)) return LogStart::kFailed;
   switch (static_cast<HelperExit>(code)) {
     case HelperExit::kLoaded:
       return LogStart::kStarted;

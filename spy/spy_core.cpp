@@ -44,17 +44,6 @@ std::string CapControlText(std::string text, long reported_length) {
 
 namespace {
 
-// A text's length in GBK bytes, remembered for the window and the length in
-// characters it had: the picker describes the same window on move after
-// move, and only a text longer than the cap needs the whole of it read to
-// count its bytes for the note.
-struct CountedText {
-  HWND hwnd = nullptr;
-  size_t characters = 0;
-  size_t bytes = 0;
-};
-CountedText g_counted;
-
 bool AskText(HWND hwnd, size_t room, std::wstring* out, unsigned timeout_ms) {
   out->assign(room, L'\0');
   DWORD_PTR copied = 0;
@@ -67,7 +56,7 @@ bool AskText(HWND hwnd, size_t room, std::wstring* out, unsigned timeout_ms) {
 
 }  // namespace
 
-std::string ReadControlContent(HWND hwnd, unsigned timeout_ms) {
+std::string ReadControlContent(HWND hwnd, TextCount* count, unsigned timeout_ms) {
   DWORD_PTR length = 0;
   if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, timeout_ms, &length)) return {};
   const auto characters = static_cast<size_t>(length);
@@ -79,12 +68,12 @@ std::string ReadControlContent(HWND hwnd, unsigned timeout_ms) {
   std::string text = ui::Gbk(wide);
   if (wide.size() >= characters) return CapControlText(text, static_cast<long>(text.size()));
   // Longer than that: the note counts the bytes of the whole text.
-  if (g_counted.hwnd != hwnd || g_counted.characters != characters) {
+  if (count->hwnd != hwnd || count->characters != characters) {
     std::wstring whole;
     if (!AskText(hwnd, characters + 1, &whole, timeout_ms)) return {};
-    g_counted = {hwnd, characters, ui::Gbk(whole).size()};
+    *count = {hwnd, characters, ui::Gbk(whole).size()};
   }
-  return CapControlText(text, static_cast<long>(g_counted.bytes));
+  return CapControlText(text, static_cast<long>(count->bytes));
 }
 
 POINT MouseInClient(HWND hwnd, POINT cursor) {
@@ -120,11 +109,11 @@ std::string WindowClass(HWND hwnd) {
   return ui::Gbk(buffer);
 }
 
-bool DescribeWindow(HWND hwnd, POINT cursor, WindowDetails* d) {
+bool DescribeWindow(HWND hwnd, POINT cursor, TextCount* count, WindowDetails* d) {
   if (!IsWindow(hwnd)) return false;
   d->handle = HandleText(hwnd);
   d->title = WindowTitle(hwnd);
-  d->content = ReadControlContent(hwnd);
+  d->content = ReadControlContent(hwnd, count);
   d->parent = HandleText(GetParent(hwnd));
   d->root_owner = HandleText(GetAncestor(hwnd, GA_ROOTOWNER));
   d->class_name = WindowClass(hwnd);

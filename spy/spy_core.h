@@ -7,6 +7,16 @@
 
 namespace spy {
 
+// A long control text's length in GBK bytes, remembered for the window and
+// the length in characters it had: the picker describes the same window on
+// move after move, and only a text longer than the cap needs the whole of
+// it read to count its bytes for the note.
+struct TextCount {
+  HWND hwnd = nullptr;
+  size_t characters = 0;
+  size_t bytes = 0;
+};
+
 // The spy page's state, owned by the page and touched only on its thread.
 struct SpyState {
   HWND target = nullptr;  // SpyTarget: the window picked last
@@ -16,6 +26,7 @@ struct SpyState {
   bool api_way = false;      // ApiWay: the code declares what it calls
   bool special_way = false;  // SpecialWay: lower levels found by control identifier
   bool thread_suspended = false;  // the target's thread was paused from the page
+  TextCount content_count;        // the picker's count of the last long text
 };
 
 // Handles and identifiers are shown as signed 32-bit decimal texts; a typed
@@ -37,8 +48,9 @@ constexpr long kContentCap = 50000;
 // Reads another window's text with WM_GETTEXTLENGTH and WM_GETTEXT, waiting
 // at most timeout_ms for each answer: a hung window gives an empty text.
 // Only what the cap keeps is read on every call; a longer text is read
-// whole once per window and length, to count its bytes for the note.
-std::string ReadControlContent(HWND hwnd, unsigned timeout_ms = 1000);
+// whole once per window and length (`count` remembers it), to count its
+// bytes for the note.
+std::string ReadControlContent(HWND hwnd, TextCount* count, unsigned timeout_ms = 1000);
 
 // The cursor position relative to the window's client-area origin.
 POINT MouseInClient(HWND hwnd, POINT cursor);
@@ -60,7 +72,7 @@ struct WindowDetails {
   std::string process_id, thread_id, path, client_x, client_y;
 };
 
-// False when hwnd is not a window.
-bool DescribeWindow(HWND hwnd, POINT cursor, WindowDetails* details);
+// False when hwnd is not a window. `count` as ReadControlContent takes it.
+bool DescribeWindow(HWND hwnd, POINT cursor, TextCount* count, WindowDetails* details);
 
 }  // namespace spy

@@ -5,8 +5,7 @@
 
 namespace spy {
 
-// Loads the spy window hidden and without a border; its created handler
-// has run when this returns. Korrin places it into its page box.
-ui::Form* LoadSpyWindow(const core::PageContext& context);
+// The spy window, built as Korrin builds its pages (core::PageRecipe).
+extern const core::PageRecipe kSpyPage;
 
 }  // namespace spy

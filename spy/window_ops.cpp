@@ -2,6 +2,7 @@
 
 #include <tlhelp32.h>
 
+#include "core/start_program.h"
 #include "spy/message_sender.h"
 #include "ui/handle.h"
 #include "ui/text.h"
@@ -120,16 +121,7 @@ bool CarryOut(const WindowRequest& request, DWORD limit_ms) {
   return true;
 }
 
-void ShowFileInExplorer(const std::string& path) {
-  std::wstring command = L"Explorer /select, " + ui::Wide(path);
-  STARTUPINFOW si{};
-  si.cb = sizeof(si);
-  PROCESS_INFORMATION pi{};
-  if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-  }
-}
+void ShowFileInExplorer(const std::string& path) { core::StartProgram({}, L"Explorer /select, " + ui::Wide(path)); }
 
 void ClickAtPickedPoint(HWND hwnd, int x, int y, int screen_x, int screen_y) {
   POINT saved{};

@@ -39,7 +39,7 @@ class Lister {
   // visible on screen (it and every window above it has WS_VISIBLE);
   // visible_only leaves out the children that are not.
   void Add(HWND hwnd, int depth, bool visible, bool visible_only) {
-    entries_->push_back({depth, ItemText(hwnd)});
+    entries_->push_back({hwnd, depth, Fields(hwnd)});
     for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
       const bool child_visible = visible && (GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE);
       if (!visible_only || child_visible) Add(child, depth + 1, child_visible, true);
@@ -47,8 +47,8 @@ class Lister {
   }
 
  private:
-  // WindowItemText, the class name looked up once per class.
-  std::string ItemText(HWND hwnd) {
+  // The window's fields, the class name looked up once per class.
+  TreeItemFields Fields(HWND hwnd) {
     std::string class_name;
     const auto atom = static_cast<ATOM>(GetClassWord(hwnd, GCW_ATOM));
     auto known = classes_.find(atom);
@@ -58,7 +58,7 @@ class Lister {
       class_name = WindowClass(hwnd);
       if (atom) classes_.emplace(atom, class_name);
     }
-    return JoinTreeItemText({HandleText(hwnd), class_name, WindowTitle(hwnd), core::NumberText(GetDlgCtrlID(hwnd))});
+    return {HandleText(hwnd), class_name, WindowTitle(hwnd), core::NumberText(GetDlgCtrlID(hwnd))};
   }
 
   std::vector<TreeEntry>* entries_;
@@ -67,22 +67,8 @@ class Lister {
 
 }  // namespace
 
-std::string JoinTreeItemText(const TreeItemFields& f) {
+std::string TreeItemText(const TreeItemFields& f) {
   return f.handle + "|" + f.class_name + "|" + f.title + "|" + f.control_id;
-}
-
-bool SplitTreeItemText(std::string_view text, TreeItemFields* fields) {
-  std::string* const slots[] = {&fields->handle, &fields->class_name, &fields->title, &fields->control_id};
-  std::vector<std::string_view> pieces;
-  for (size_t start = 0;;) {
-    const size_t bar = text.find('|', start);
-    pieces.push_back(text.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start));
-    if (bar == std::string_view::npos) break;
-    start = bar + 1;
-  }
-  if (pieces.size() < 4) return false;
-  for (size_t i = 0; i < 4; ++i) slots[i]->assign(pieces[i]);
-  return true;
 }
 
 std::string WindowKind(std::string_view class_name) {
@@ -97,14 +83,16 @@ bool ContainsIgnoringCase(std::string_view text, std::string_view part) {
   return ui::GbkFind(text, part, 0, true) != std::string_view::npos;
 }
 
-std::string WindowItemText(HWND hwnd) {
-  return JoinTreeItemText({HandleText(hwnd), WindowClass(hwnd), WindowTitle(hwnd), core::NumberText(GetDlgCtrlID(hwnd))});
-}
-
 std::vector<TreeEntry> ListWindowTree(HWND root) {
   std::vector<TreeEntry> entries;
   if (root) Lister(&entries).Add(root, 1, IsWindowVisible(root) != FALSE, false);
   return entries;
+}
+
+int FindTreeEntry(const std::vector<TreeEntry>& entries, std::string_view part) {
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (ContainsIgnoringCase(TreeItemText(entries[i].fields), part)) return static_cast<int>(i);
+  return -1;
 }
 
 }  // namespace spy

@@ -1,7 +1,7 @@
 // The window tree page's model: which windows the tree lists and in what
-// order, what an item's text says about its window and how it is read back,
-// the kind table and the search. The tree control only shows the entries
-// (window_tree_view.h).
+// order, each with the fields its item shows, how an item reads, the kind
+// table and the search. The tree control only shows the entries, each item
+// holding its entry's place in the list (window_tree_view.h).
 #pragma once
 
 #include <windows.h>
@@ -12,7 +12,7 @@
 
 namespace spy {
 
-// The four fields of an item text.
+// The four fields an item shows of its window.
 struct TreeItemFields {
   std::string handle;  // decimal, signed 32-bit
   std::string class_name;
@@ -20,12 +20,9 @@ struct TreeItemFields {
   std::string control_id;  // GetDlgCtrlID, decimal
 };
 
-// "handle|class|title|id": the fields joined by "|" as they are.
-std::string JoinTreeItemText(const TreeItemFields& fields);
-// The first four fields of the text split at every "|" (empty fields count):
-// a title holding "|" shifts the fields after it. False when the text has
-// fewer than four fields.
-bool SplitTreeItemText(std::string_view text, TreeItemFields* fields);
+// How an item reads: "handle|class|title|id", the fields joined by "|" as
+// they are. The one place an item's text is made; nothing reads it back.
+std::string TreeItemText(const TreeItemFields& fields);
 
 // The kind of control a class name stands for ("Button" is "按钮"): whole
 // names compared with letter case ignored; any other class is "未知".
@@ -36,14 +33,13 @@ std::string WindowKind(std::string_view class_name);
 // character match only themselves.
 bool ContainsIgnoringCase(std::string_view text, std::string_view part);
 
-// One listed window: its depth (the root 1, its children 2, ...) and item text.
+// One listed window: the window, its depth (the root 1, its children 2,
+// ...) and the fields its item shows, as they were when it was listed.
 struct TreeEntry {
+  HWND hwnd = nullptr;
   int depth = 1;
-  std::string text;
+  TreeItemFields fields;
 };
-
-// The item text of a window as the tree shows it.
-std::string WindowItemText(HWND hwnd);
 
 // The windows below root (root included) in tree order, each before its
 // children, children in Z order. Root's children are listed visible or not;
@@ -52,5 +48,9 @@ std::string WindowItemText(HWND hwnd);
 // It only asks the system about the windows, so a worker may run it;
 // windows may come and go meanwhile.
 std::vector<TreeEntry> ListWindowTree(HWND root);
+
+// The place of the first entry in tree order whose item text holds part
+// (ContainsIgnoringCase); -1 when none does.
+int FindTreeEntry(const std::vector<TreeEntry>& entries, std::string_view part);
 
 }  // namespace spy

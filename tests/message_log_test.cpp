@@ -8,6 +8,7 @@
 #include <string>
 
 #include "spy/message_log.h"
+#include "spy/message_table.h"
 #include "spy/message_log_wire.h"
 
 namespace {

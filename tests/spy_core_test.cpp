@@ -88,18 +88,20 @@ class OtherThreadWindow {
 
 TEST(Content, AHungWindowGivesAnEmptyTextQuickly) {
   OtherThreadWindow other;
-  EXPECT_EQ(spy::ReadControlContent(other.hwnd()), "另一线程的文字");
+  spy::TextCount count;
+  EXPECT_EQ(spy::ReadControlContent(other.hwnd(), &count), "另一线程的文字");
   other.Hang();
   Sleep(100);
   const ULONGLONG start = GetTickCount64();
-  EXPECT_EQ(spy::ReadControlContent(other.hwnd(), 300), "");
+  EXPECT_EQ(spy::ReadControlContent(other.hwnd(), &count, 300), "");
   EXPECT_LT(GetTickCount64() - start, 1500u) << "the read gave up instead of waiting for the thread";
 }
 
 TEST(MessageSender, SendingToAHungWindowGivesUpAndTheTextArrivesWhenItAnswers) {
   OtherThreadWindow other;
+  spy::TextCount count;
   spy::SendWindowMessage(spy::SendMode::Send, other.hwnd(), WM_SETTEXT, 0, "Tavel科技", 300);
-  EXPECT_EQ(spy::ReadControlContent(other.hwnd()), "Tavel科技");
+  EXPECT_EQ(spy::ReadControlContent(other.hwnd(), &count), "Tavel科技");
   other.Hang();
   Sleep(100);
   const ULONGLONG start = GetTickCount64();

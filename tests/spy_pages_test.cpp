@@ -103,13 +103,11 @@ class SpyPagesTest : public ::testing::Test {
   void SetUp() override { StartKorrin(); }
 
   void StartKorrin(const std::string* start_ini = nullptr) {
-    dir = std::make_unique<drive::ProgramDir>(start_ini);
-    spy_picking::SpyProgram p;
-    ASSERT_TRUE(spy_picking::StartSpy(dir->path(), &p));
-    korrin = std::move(p.korrin);
-    main = p.main;
-    spy = p.spy;
-    picker = p.picker;
+    ASSERT_TRUE(spy_picking::StartSpy(&program, start_ini));
+    korrin = &program.session->program();
+    main = program.main;
+    spy = program.spy;
+    picker = program.picker;
     tree = Box(L"树型框1");
     ASSERT_TRUE(tree);
   }
@@ -182,10 +180,11 @@ class SpyPagesTest : public ::testing::Test {
     Ask(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
     drive::Settle(tree);
   }
-  std::string StartIniValue() const { return core::ReadIniValue(dir->path() + L"\\Start.ini", "窗口探测", "类型"); }
+  std::string StartIniValue() const { return core::ReadIniValue(program.session->dir().path() + L"\\Start.ini", "窗口探测", "类型"); }
 
-  std::unique_ptr<drive::ProgramDir> dir;
-  std::unique_ptr<drive::Program> korrin, target;
+  spy_picking::SpyProgram program;
+  drive::Program* korrin = nullptr;  // of the program's session
+  std::unique_ptr<drive::Program> target;
   HWND main = nullptr, spy = nullptr, picker = nullptr, tree = nullptr, target_main = nullptr;
 };
 
@@ -230,9 +229,9 @@ TEST_F(SpyPagesTest, TheCurrentItemFillsTheBoxesBesideTheTree) {
       {target_main, L"1", L"0", L"未知", L"探测目标", L"KorrinSpyTarget"},
       {Target(kCountButton), L"2", L"101", L"按钮", L"点我", L"Button"},
       {Target(kEdit), L"2", L"102", L"编辑框", nullptr, L"Edit"},
-      // The title's bar shifts the fields; the kind still comes from the
-      // class, whose capitals do not matter.
-      {Target(kBarTitle), L"2", L"右", L"高级选择夹", L"左", L"CPAGECONTROL"},
+      // A title holding a bar stays whole; the kind comes from the class,
+      // whose capitals do not matter.
+      {Target(kBarTitle), L"2", L"106", L"高级选择夹", L"左|右", L"CPAGECONTROL"},
       {Target(kButtonLike), L"2", L"107", L"未知", L"像按钮", L"ButtonLike"},
       {InPanel(kPanelButton), L"3", L"109", L"按钮", L"里面的按钮", L"Button"},
   };
@@ -491,7 +490,7 @@ TEST_F(SpyLanguageTest, TheLanguageComesBackFromStartIni) {
       Press(L"超级按钮_窗口_代码生成", L"生成代码");
       EXPECT_EQ(BoxText(L"编辑框_代码生成"), L"");
     }
-    korrin.reset();
+    program.session.reset();
   }
 }
 

@@ -1,6 +1,6 @@
-// The window tree's model and view: item texts and their fields, the kind
-// table, the search, which windows are listed, and the tree control filled
-// from them, in this process.
+// The window tree's model and view: how an item reads, the kind table, the
+// search, which windows are listed with their fields, and the tree control
+// showing them with each item holding its entry, in this process.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
@@ -16,31 +16,11 @@
 
 namespace {
 
-TEST(TreeItemText, FieldsSplitAtEveryBar) {
-  struct Case {
-    const char* text;
-    bool ok;
-    spy::TreeItemFields fields;
-  } cases[] = {
-      {"1312|Button|OK|1", true, {"1312", "Button", "OK", "1"}},
-      {"1312|Static||0", true, {"1312", "Static", "", "0"}},  // empty title: two bars in a row
-      // A title holding "|" shifts the fields: the identifier is the title's rest.
-      {"77|CPAGECONTROL|左|右|106", true, {"77", "CPAGECONTROL", "左", "右"}},
-      {"-2|Edit|a|", true, {"-2", "Edit", "a", ""}},
-      {"1312|Button|OK", false, {}},
-      {"", false, {}},
-  };
-  for (const Case& c : cases) {
-    spy::TreeItemFields f;
-    ASSERT_EQ(spy::SplitTreeItemText(c.text, &f), c.ok) << c.text;
-    if (!c.ok) continue;
-    EXPECT_EQ(f.handle, c.fields.handle) << c.text;
-    EXPECT_EQ(f.class_name, c.fields.class_name) << c.text;
-    EXPECT_EQ(f.title, c.fields.title) << c.text;
-    EXPECT_EQ(f.control_id, c.fields.control_id) << c.text;
-  }
-  EXPECT_EQ(spy::JoinTreeItemText({"1312", "Button", "OK", "1"}), "1312|Button|OK|1");
-  EXPECT_EQ(spy::JoinTreeItemText({"5", "Static", "", "0"}), "5|Static||0");
+TEST(TreeItemText, TheFieldsJoinedByBarsAsTheyAre) {
+  EXPECT_EQ(spy::TreeItemText({"1312", "Button", "OK", "1"}), "1312|Button|OK|1");
+  EXPECT_EQ(spy::TreeItemText({"5", "Static", "", "0"}), "5|Static||0");
+  EXPECT_EQ(spy::TreeItemText({"77", "CPAGECONTROL", "左|右", "106"}), "77|CPAGECONTROL|左|右|106");
+  EXPECT_EQ(spy::TreeItemText({"-2", "", "", "0"}), "-2|||0");
 }
 
 TEST(WindowKind, WholeNamesMatchWithCaseIgnored) {
@@ -113,15 +93,36 @@ class WindowTreeTest : public ::testing::Test {
     return CreateWindowExW(0, L"Button", title, WS_CHILD | (visible ? WS_VISIBLE : 0), 0, 0, 50, 20, parent,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
   }
-  static std::string Item(HWND w, const char* cls, const char* title, int id) {
-    return spy::HandleText(w) + "|" + cls + "|" + title + "|" + std::to_string(id);
+  static spy::TreeEntry Entry(HWND w, int depth, const char* cls, const char* title, int id) {
+    return {w, depth, {spy::HandleText(w), cls, title, std::to_string(id)}};
   }
   std::vector<spy::TreeEntry> Expected() const {
-    return {{1, spy::HandleText(root) + "|Static|根|0"},
-            {2, Item(a, "Button", "甲", 1)},
-            {3, Item(a1, "Button", "甲一", 11)},
-            {2, Item(b, "Button", "乙", 2)},
-            {2, Item(c, "Button", "左|右", 3)}};
+    return {Entry(root, 1, "Static", "根", 0), Entry(a, 2, "Button", "甲", 1), Entry(a1, 3, "Button", "甲一", 11),
+            Entry(b, 2, "Button", "乙", 2), Entry(c, 2, "Button", "左|右", 3)};
+  }
+  // An item's depth in the control: the root 1, its children 2, ...
+  static int Depth(const ui::TreeView& tree, HTREEITEM item) {
+    int depth = 0;
+    for (; item; item = TreeView_GetParent(tree.hwnd(), item)) ++depth;
+    return depth;
+  }
+  // The control shows the expected entries in tree order, each item the
+  // entry of its place, only the root open.
+  static void ExpectShown(const spy::WindowTree& model, const ui::TreeView& tree,
+                          const std::vector<spy::TreeEntry>& expected) {
+    size_t i = 0;
+    for (HTREEITEM item = spy::NextTreeItem(tree, nullptr); item; item = spy::NextTreeItem(tree, item), ++i) {
+      ASSERT_LT(i, expected.size());
+      EXPECT_EQ(tree.item_text(item), spy::TreeItemText(expected[i].fields)) << i;
+      EXPECT_EQ(Depth(tree, item), expected[i].depth) << i;
+      const spy::TreeEntry* entry = model.EntryOf(item);
+      ASSERT_TRUE(entry) << i;
+      EXPECT_EQ(entry->hwnd, expected[i].hwnd) << i;
+      EXPECT_EQ(model.ItemOf(static_cast<int>(i)), item) << i;
+      EXPECT_EQ((TreeView_GetItemState(tree.hwnd(), item, TVIS_EXPANDED) & TVIS_EXPANDED) != 0, i == 0)
+          << "only the root starts open; item " << i;
+    }
+    EXPECT_EQ(i, expected.size());
   }
   HWND root, a, a1, a2, a2x, b, b1, c;
 };
@@ -131,9 +132,15 @@ TEST_F(WindowTreeTest, RootChildrenAreListedHiddenOrNotDeeperOnlyVisibleOnes) {
   const std::vector<spy::TreeEntry> expected = Expected();
   ASSERT_EQ(entries.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(entries[i].hwnd, expected[i].hwnd) << i;
     EXPECT_EQ(entries[i].depth, expected[i].depth) << i;
-    EXPECT_EQ(entries[i].text, expected[i].text) << i;
+    EXPECT_EQ(spy::TreeItemText(entries[i].fields), spy::TreeItemText(expected[i].fields)) << i;
   }
+  EXPECT_EQ(entries[4].fields.title, "左|右") << "a title holding a bar stays whole";
+  EXPECT_EQ(entries[4].fields.control_id, "3");
+  EXPECT_EQ(spy::FindTreeEntry(entries, "BUTTON"), 1);
+  EXPECT_EQ(spy::FindTreeEntry(entries, "|左|"), 4) << "across the separators";
+  EXPECT_EQ(spy::FindTreeEntry(entries, "甲二子"), -1);
 }
 
 TEST_F(WindowTreeTest, NoRootListsNothingAndAHandleThatIsNoWindowListsItself) {
@@ -142,7 +149,7 @@ TEST_F(WindowTreeTest, NoRootListsNothingAndAHandleThatIsNoWindowListsItself) {
   DestroyWindow(gone);
   const std::vector<spy::TreeEntry> entries = spy::ListWindowTree(gone);
   ASSERT_EQ(entries.size(), 1u);
-  EXPECT_EQ(entries[0].text, spy::HandleText(gone) + "|||0");
+  EXPECT_EQ(spy::TreeItemText(entries[0].fields), spy::HandleText(gone) + "|||0");
 }
 
 const ui::FormDef kTreeForm{"窗口_树", "树", 400, 300, false, RGB(255, 255, 255)};
@@ -151,48 +158,38 @@ const ui::ControlDef kTreeControls[] = {{ui::Kind::TreeView, "树型框1", "", 0
 TEST_F(WindowTreeTest, TheTreeControlShowsTheEntriesWithTheRootOpen) {
   ui::Form form(kTreeForm, kTreeControls);
   auto& tree = form.get<ui::TreeView>("树型框1");
-  EXPECT_EQ(spy::RefreshTreeView(tree, root), 5);
+  spy::WindowTree model(form, tree);
+  EXPECT_EQ(model.RefreshNow(root), 5);
   const std::vector<spy::TreeEntry> expected = Expected();
-  size_t i = 0;
-  for (HTREEITEM item = spy::NextTreeItem(tree, nullptr); item; item = spy::NextTreeItem(tree, item), ++i) {
-    ASSERT_LT(i, expected.size());
-    EXPECT_EQ(tree.item_text(item), expected[i].text) << i;
-    EXPECT_EQ(spy::TreeItemDepth(tree, item), expected[i].depth) << i;
-    const UINT state = TreeView_GetItemState(tree.hwnd(), item, TVIS_EXPANDED);
-    EXPECT_EQ((state & TVIS_EXPANDED) != 0, i == 0) << "only the root starts open; item " << i;
-  }
-  EXPECT_EQ(i, expected.size());
+  ExpectShown(model, tree, expected);
 
-  // The search goes in tree order from the root.
+  // The search goes in tree order from the root, and finds items by what
+  // their entries hold.
   HTREEITEM first = spy::NextTreeItem(tree, nullptr);
-  EXPECT_EQ(spy::FindTreeItem(tree, spy::HandleText(root)), first);
-  EXPECT_EQ(tree.item_text(spy::FindTreeItem(tree, "BUTTON")), expected[1].text);
-  EXPECT_EQ(tree.item_text(spy::FindTreeItem(tree, "甲一")), expected[2].text);
-  EXPECT_EQ(tree.item_text(spy::FindTreeItem(tree, "左|右")), expected[4].text);
-  EXPECT_EQ(spy::FindTreeItem(tree, "甲二子"), nullptr) << "a hidden window's children are not listed";
+  EXPECT_EQ(model.Find(spy::HandleText(root)), first);
+  EXPECT_EQ(model.EntryOf(model.Find("BUTTON"))->hwnd, a);
+  EXPECT_EQ(model.EntryOf(model.Find("甲一"))->hwnd, a1);
+  EXPECT_EQ(model.EntryOf(model.Find("左|右"))->hwnd, c);
+  EXPECT_EQ(model.EntryOf(model.Find("左|右"))->fields.title, "左|右");
+  EXPECT_EQ(model.Find("甲二子"), nullptr) << "a hidden window's children are not listed";
+  EXPECT_EQ(model.EntryOf(nullptr), nullptr);
 
   // The same tree again, after the user opened an item and chose one: as
   // made anew, no item current and only the root open.
   HTREEITEM second = spy::NextTreeItem(tree, first);
   tree.Expand(second);
   tree.Select(spy::NextTreeItem(tree, second));
-  EXPECT_EQ(spy::RefreshTreeView(tree, root), 5);
+  EXPECT_EQ(model.RefreshNow(root), 5);
   EXPECT_EQ(tree.selection(), nullptr);
-  i = 0;
-  for (HTREEITEM item = spy::NextTreeItem(tree, nullptr); item; item = spy::NextTreeItem(tree, item), ++i) {
-    ASSERT_LT(i, expected.size());
-    EXPECT_EQ(tree.item_text(item), expected[i].text) << i;
-    EXPECT_EQ(spy::TreeItemDepth(tree, item), expected[i].depth) << i;
-    EXPECT_EQ((TreeView_GetItemState(tree.hwnd(), item, TVIS_EXPANDED) & TVIS_EXPANDED) != 0, i == 0) << i;
-  }
-  EXPECT_EQ(i, expected.size());
+  ExpectShown(model, tree, expected);
 
   // Another root replaces the items; a's hidden child is listed now that a
   // is the root, and nothing of the old tree is left below it.
-  EXPECT_EQ(spy::RefreshTreeView(tree, a), 3);
+  EXPECT_EQ(model.RefreshNow(a), 3);
   EXPECT_EQ(TreeView_GetCount(tree.hwnd()), 3u);
-  EXPECT_EQ(tree.item_text(spy::NextTreeItem(tree, nullptr)), spy::WindowItemText(a));
-  EXPECT_EQ(spy::RefreshTreeView(tree, nullptr), 0);
+  EXPECT_EQ(tree.item_text(spy::NextTreeItem(tree, nullptr)), spy::HandleText(a) + "|Button|甲|1");
+  EXPECT_EQ(model.EntryOf(spy::NextTreeItem(tree, nullptr))->hwnd, a);
+  EXPECT_EQ(model.RefreshNow(nullptr), 0);
   EXPECT_EQ(TreeView_GetCount(tree.hwnd()), 0u);
 }
 
@@ -200,9 +197,9 @@ TEST_F(WindowTreeTest, TheWindowsRefreshGoesOnWhileItsWindowWorksAndALaterOneRep
   ui::Form form(kTreeForm, kTreeControls);
   auto& tree = form.get<ui::TreeView>("树型框1");
   std::vector<int> done;
-  spy::WindowTreeRefresh refresh(form, tree, [&](int count) { done.push_back(count); });
-  refresh.Start(root);
-  refresh.Start(a);  // as if the user pressed 刷新列表 meanwhile
+  spy::WindowTree model(form, tree, [&](int count) { done.push_back(count); });
+  model.Refresh(root);
+  model.Refresh(a);  // as if the user pressed 刷新列表 meanwhile
   const ULONGLONG start = GetTickCount64();
   while (done.empty() && GetTickCount64() - start < 5000) {
     MSG msg;
@@ -214,6 +211,7 @@ TEST_F(WindowTreeTest, TheWindowsRefreshGoesOnWhileItsWindowWorksAndALaterOneRep
   ASSERT_EQ(done, std::vector<int>{3}) << "only the later refresh ends, with a's three windows";
   ASSERT_EQ(TreeView_GetCount(tree.hwnd()), 3u) << "the earlier refresh adds nothing";
   EXPECT_EQ(tree.item_text(spy::NextTreeItem(tree, nullptr)), spy::HandleText(a) + "|Button|甲|1");
+  EXPECT_EQ(model.EntryOf(spy::NextTreeItem(tree, nullptr))->hwnd, a);
   EXPECT_TRUE(TreeView_GetItemState(tree.hwnd(), spy::NextTreeItem(tree, nullptr), TVIS_EXPANDED) & TVIS_EXPANDED);
 }
 
