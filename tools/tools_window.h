@@ -5,8 +5,7 @@
 
 namespace tools {
 
-// Loads the tools window hidden and without a border; its created handler
-// has run when this returns. Korrin places it into its page box.
-ui::Form* LoadToolsWindow(const core::PageContext& context);
+// The tools window, built as Korrin builds its pages (core::PageRecipe).
+extern const core::PageRecipe kToolsPage;
 
 }  // namespace tools
