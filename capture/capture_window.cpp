@@ -1,6 +1,7 @@
 #include "capture/capture_window.h"
 
 #include <deque>
+#include <iterator>
 #include <memory>
 
 #include "capture/capture_component.h"
@@ -8,6 +9,7 @@
 #include "capture/record_rules.h"
 #include "core/numbers.h"
 #include "core/page_fetcher.h"
+#include "core/start_program.h"
 #include "ui/clipboard.h"
 #include "ui/dialogs.h"
 #include "ui/menus.h"
@@ -237,16 +239,10 @@ class CapturePage {
   // sievo from the program's own tool folder, waited for until it takes
   // input (a second at most); a start that fails is not told. On a worker.
   static bool StartBrowser(const std::wstring& program_directory) {
-    std::wstring path = program_directory + L"\\tool\\sievo.exe";
-    std::wstring command = L"\"" + path + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(path.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-      return false;
-    WaitForInputIdle(process.hProcess, 1000);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    const std::wstring path = program_directory + L"\\tool\\sievo.exe";
+    const core::StartedProgram browser = core::StartProgram(path, L"\"" + path + L"\"");
+    if (!browser) return false;
+    WaitForInputIdle(browser.process.get(), 1000);
     return true;
   }
 
@@ -423,23 +419,31 @@ class CapturePage {
   uint64_t arrived_dropped_ = 0;
 };
 
-// The bars, one handler a button, and the events of the other controls.
-void Bind(CapturePage& page, const core::PageContext& context) {
+// The page bar, one handler a button.
+void BuildPageBar(CapturePage& page, const core::PageContext& context) {
   CaptureView& view = page.view();
-  const core::SkinImages& skin = *context.skin;
   ui::BarStyle page_bar;
   page_bar.normal_picture = ui::ResourceBytes(L"CAPTURE_PAGE_NORMAL");
   page_bar.hot_picture = ui::ResourceBytes(L"CAPTURE_PAGE_HOT");
   const auto pages = context.button_bars->BuildButtonRow(view.page_bar, "WEB抓包,POST测试", page_bar);
   for (size_t i = 0; i < pages.size(); ++i)
     pages[i]->events.clicked = [&view, i](ui::Control&) { view.tabs.Select(static_cast<int>(i)); };
+}
 
-  const auto actions = context.button_bars->BuildButtonRow(view.action_bar, "开始,停止,清空", core::SkinBarStyle(skin));
+// The action bar, one handler a button.
+void BuildActionBar(CapturePage& page, const core::PageContext& context) {
+  const auto actions =
+      context.button_bars->BuildButtonRow(page.view().action_bar, "开始,停止,清空", core::SkinBarStyle(*context.skin));
   actions[0]->events.clicked = [&page](ui::Control&) { page.StartOrPause(); };
   actions[1]->events.clicked = [&page](ui::Control&) { page.Stop(); };
   actions[2]->events.clicked = [&page](ui::Control&) { page.Clear(); };
   page.SetActionButtons(actions);
+}
 
+// The POST tester's button, and the events of the other controls.
+void Bind(CapturePage& page, const core::PageContext& context) {
+  CaptureView& view = page.view();
+  const core::SkinImages& skin = *context.skin;
   view.post_button.normal_picture = ui::Picture(skin.button_normal);
   view.post_button.hot_picture = ui::Picture(skin.button_hot);
   view.post_button.events.clicked = [&page](ui::Control&) { page.SendPostTest(); };
@@ -463,15 +467,12 @@ void Bind(CapturePage& page, const core::PageContext& context) {
   };
 }
 
-}  // namespace
-
-ui::Form* LoadCaptureWindow(const core::PageContext& context) {
-  auto* form = new ui::Form(kCaptureWindow, kCaptureControls);
-  auto* page = new CapturePage(*form, context);
-  form->on_destroy = [page] { delete page; };
+core::PageSteps FinishCaptureWindow(ui::Form& form, const core::PageContext& context) {
+  auto* page = new CapturePage(form, context);
+  form.on_destroy = [page] { delete page; };
   // The browser may run at another integrity level than Korrin: its batches
   // are let through, and each must carry this session's token to be believed.
-  ChangeWindowMessageFilterEx(form->hwnd(), WM_COPYDATA, MSGFLT_ALLOW, nullptr);
+  ChangeWindowMessageFilterEx(form.hwnd(), WM_COPYDATA, MSGFLT_ALLOW, nullptr);
   CaptureView& view = page->view();
   // The record limit lies over the blank of its radio button's caption.
   SetWindowPos(view.record_limit.hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -481,7 +482,12 @@ ui::Form* LoadCaptureWindow(const core::PageContext& context) {
   view.post_method.Select(0);
   Bind(*page, context);
   if (!page->component().ProviderInstalled()) page->component().InstallProvider("ESPI11.dll");
-  return form;
+  return {[page, context] { BuildPageBar(*page, context); }, [page, context] { BuildActionBar(*page, context); }};
 }
+
+}  // namespace
+
+const core::PageRecipe kCapturePage = {&kCaptureWindow, kCaptureControls, std::size(kCaptureControls),
+                                     FinishCaptureWindow};
 
 }  // namespace capture

@@ -8,8 +8,7 @@
 
 namespace capture {
 
-// Loads the capture window hidden and without a border; its created handler
-// has run when this returns. Korrin places it into its page box.
-ui::Form* LoadCaptureWindow(const core::PageContext& context);
+// The capture window, built as Korrin builds its pages (core::PageRecipe).
+extern const core::PageRecipe kCapturePage;
 
 }  // namespace capture

@@ -6,7 +6,6 @@
 #include "core/feed.h"
 #include "core/page_fetcher.h"
 #include "core/settings.h"
-#include "shell/app_state.h"
 #include "ui/files.h"
 #include "ui/text.h"
 
@@ -105,9 +104,9 @@ bool RecordedInsteadOfOpened(const std::string& address) {
 
 }  // namespace
 
-void RunLogoFeed(ui::Form& main, const ui::PictureBox& cell_template) {
+void RunLogoFeed(ui::Form& main, const ui::PictureBox& cell_template, const std::string& feed_article) {
   const std::wstring folder = core::ProgramDirectory() + L"\\set\\logo\\";
-  const core::LogoFeed feed = core::ReadLogoFeed(App().feed_article);
+  const core::LogoFeed feed = core::ReadLogoFeed(feed_article);
   const core::LogoCachePlan plan = core::PlanLogoCache(feed, ReadCacheState(folder, feed.ad_logos.size()));
   // The pictures arrive on a worker; the wall is built when all are there.
   main.RunInBackground([folder, plan] { return UpdateCache(folder, plan); },

@@ -10,7 +10,8 @@
 
 namespace shell {
 
-void RunLogoFeed(ui::Form& main, const ui::PictureBox& cell_template);
+// `feed_article`: the feed page's article, as the update check read it.
+void RunLogoFeed(ui::Form& main, const ui::PictureBox& cell_template, const std::string& feed_article);
 
 // Hands a web address to the user's browser; anything but an http:// or
 // https:// address that cannot add arguments is not opened.

@@ -3,30 +3,15 @@
 
 #include <cstdlib>
 
-#include "shell/app_state.h"
 #include "shell/main_window.h"
 #include "ui/form.h"
 #include "ui/message_loop.h"
 
-namespace {
-
-shell::AppState* g_app = nullptr;
-
-}  // namespace
-
-shell::AppState& shell::App() { return *g_app; }
-
-void shell::CreateAppState() { g_app = new shell::AppState(); }
-
-void shell::ReleaseAppState() {
-  delete g_app;
-  g_app = nullptr;
-}
-
+// Everything Korrin shares between its pages (the skin, the bar builder,
+// the feed's article) belongs to the main window's page, which hands it to
+// the pages it builds: nothing is process-wide.
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   ui::Init();
-  shell::CreateAppState();
-  std::atexit(shell::ReleaseAppState);
   shell::LoadMainWindow();
   int code = ui::RunMessageLoop();
   std::exit(code);

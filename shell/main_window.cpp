@@ -5,7 +5,7 @@
 #include "core/page_context.h"
 #include "core/settings.h"
 #include "core/skin.h"
-#include "shell/app_state.h"
+#include "ui/button_bar.h"
 #include "shell/logo_feed.h"
 #include "shell/update_check.h"
 #include "spy/spy_window.h"
@@ -117,10 +117,16 @@ struct StartUp {
 // The main window: its view, what it shows (the page, the pin) and how far
 // its start has come.
 class MainPage {
-  // A page window hosted in a page box of the main window.
+  // A page window hosted in a page box of the main window, and how far its
+  // building has come.
   struct HostedPage {
-    ui::Form* (*load)(const core::PageContext&);
+    const core::PageRecipe& recipe;
     ui::PictureBox& box;
+    ui::Form* form = nullptr;  // once made; its controls are added one a step
+    size_t added = 0;
+    bool finished = false;     // its object made; the rest of its steps follow
+    core::PageSteps rest{};
+    size_t rest_done = 0;
     bool built = false;
   };
 
@@ -179,8 +185,8 @@ class MainPage {
   void SetPictures() {
     view_.form.background_picture = Stored(L"TITLE");
     view_.pin.normal_picture = Stored(L"PIN_OFF");
-    view_.settings.normal_picture = ui::Picture(App().skin.tool_settings);
-    view_.status_line.background_picture = ui::Picture(App().skin.status_bar);
+    view_.settings.normal_picture = ui::Picture(skin_.tool_settings);
+    view_.status_line.background_picture = ui::Picture(skin_.status_bar);
     view_.nav_bar.SetPicture(Stored(L"NAVBAR"));
     view_.close.SetPictures(Stored(L"CLOSE_NORMAL"), Stored(L"CLOSE_HOT"), Stored(L"CLOSE_PRESSED"), {});
     view_.minimise.SetPictures(Stored(L"MIN_NORMAL"), Stored(L"MIN_HOT"), Stored(L"MIN_PRESSED"), {});
@@ -194,7 +200,7 @@ class MainPage {
   void RunLogoFeedWhenDue() {
     if (!start_.activated || !start_.feed_known || start_.logo_feed_run) return;
     start_.logo_feed_run = true;
-    RunLogoFeed(view_.form, view_.logo_cell);
+    RunLogoFeed(view_.form, view_.logo_cell, feed_article_);
   }
 
   // The home page and the logo wall come after the window's first paint.
@@ -213,25 +219,51 @@ class MainPage {
   }
 
   // The pages hosted in the page boxes (spy, tools, capture) are built when
-  // first shown, or one at a time once the window has shown, whichever
-  // comes first: the window does not wait for pages nobody looks at yet.
+  // first shown, or a step at a time once the window has shown, whichever
+  // comes first: the window does not wait for pages nobody looks at yet, and
+  // between steps it takes its messages.
   void BuildPageShownIn(const ui::Control* box) {
     for (HostedPage& page : hosted_)
       if (&page.box == box) BuildPage(page);
   }
   void BuildPage(HostedPage& page) {
-    if (page.built) return;
-    page.built = true;
-    ui::Form* window = page.load(context_);
-    window->EmbedIn(page.box.hwnd());
-    window->Move(0, 0, page.box.width(), page.box.height());
-    window->Show(true);
+    while (BuildStep(page)) {
+    }
   }
-  // One page not built yet; false when none is left.
+  // One step of a page's building: its window, one control of its table,
+  // the page's object made on its controls, one of the rest of its steps,
+  // or the page put into its box. False once built.
+  bool BuildStep(HostedPage& page) {
+    if (page.built) return false;
+    const core::PageRecipe& recipe = page.recipe;
+    if (!page.form) {
+      page.form = new ui::Form(*recipe.form, nullptr, 0);
+      return true;
+    }
+    if (page.added < recipe.control_count) {
+      page.form->Add(recipe.controls[page.added++]);
+      return true;
+    }
+    if (!page.finished) {
+      page.rest = recipe.finish(*page.form, context_);
+      page.finished = true;
+      return true;
+    }
+    if (page.rest_done < page.rest.size()) {
+      page.rest[page.rest_done++]();
+      return true;
+    }
+    page.form->EmbedIn(page.box.hwnd());
+    page.form->Move(0, 0, page.box.width(), page.box.height());
+    page.form->Show(true);
+    page.built = true;
+    return false;
+  }
+  // A step of the first page not built yet; false when all are.
   bool BuildNextPage() {
     for (HostedPage& page : hosted_) {
       if (!page.built) {
-        BuildPage(page);
+        BuildStep(page);
         return true;
       }
     }
@@ -251,7 +283,7 @@ class MainPage {
   // came soon enough, over the shown window when it came later.
   void OnFeedPage(const std::string& page) {
     KillTimer(view_.form.hwnd(), kShowTimer);  // a question it asks comes first
-    ApplyFeedPage(view_.form.hwnd(), view_.status_line, page);
+    feed_article_ = ApplyFeedPage(view_.form.hwnd(), view_.status_line, page);
     start_.feed_known = true;
     ShowMainWindow();
     RunLogoFeedWhenDue();
@@ -265,7 +297,7 @@ class MainPage {
     FetchFeedPage(main, [this](const std::string& page) { OnFeedPage(page); });
 
     const std::wstring dir = core::ProgramDirectory();
-    App().skin = core::LoadSkin(dir);
+    skin_ = core::LoadSkin(dir);
     SetPictures();
 
     for (size_t n = 1; n < view_.nav_buttons.size(); ++n) view_.nav_buttons[n]->RedirectTo(view_.nav_buttons[0]);
@@ -275,7 +307,7 @@ class MainPage {
     // At the start every page box shows; the home page's lies on top.
     SelectNavButton(0);
 
-    context_ = core::PageContext{dir, &App().skin, &App().button_bar_builder};
+    context_ = core::PageContext{dir, &skin_, &button_bars_};
     for (const wchar_t* folder : {L"\\set\\images", L"\\set\\logo", L"\\set\\t_lg"}) core::EnsureFolder(dir + folder);
 
     ApplyLayout();
@@ -292,10 +324,17 @@ class MainPage {
   MainView view_;
   bool pinned_ = false;  // the window stays above the others
   StartUp start_;
+  // What the pages share, handed to them in their context: the skin and the
+  // builder of their button bars. Kept here, they live as long as Korrin's
+  // window; the pages copy the pictures they show.
+  core::SkinImages skin_;
+  ui::ButtonBarBuilder button_bars_;
+  // The feed page's article, as the update check read it, for the logo wall.
+  std::string feed_article_;
   core::PageContext context_;
-  HostedPage hosted_[3] = {{spy::LoadSpyWindow, view_.spy_page()},
-                           {tools::LoadToolsWindow, view_.tools_page()},
-                           {capture::LoadCaptureWindow, view_.capture_page()}};
+  HostedPage hosted_[3] = {{spy::kSpyPage, view_.spy_page()},
+                           {tools::kToolsPage, view_.tools_page()},
+                           {capture::kCapturePage, view_.capture_page()}};
 };
 
 void Bind(MainPage& page) {

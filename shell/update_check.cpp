@@ -5,7 +5,7 @@
 #include "core/feed.h"
 #include "core/page_fetcher.h"
 #include "core/settings.h"
-#include "shell/app_state.h"
+#include "core/start_program.h"
 #include "ui/dialogs.h"
 #include "ui/text.h"
 
@@ -22,17 +22,17 @@ void FetchFeedPage(ui::Form& main, std::function<void(const std::string& page)> 
       [arrived = std::move(arrived)](const std::string& page) { arrived(page); });
 }
 
-void ApplyFeedPage(HWND owner, ui::Control& status_line, const std::string& page) {
-  AppState& app = App();
-  app.feed_article = core::FeedArticle(page);
-  const core::UpdateFeed feed = core::ReadUpdateFeed(app.feed_article);
+std::string ApplyFeedPage(HWND owner, ui::Control& status_line, const std::string& page) {
+  std::string article = core::FeedArticle(page);
+  const core::UpdateFeed feed = core::ReadUpdateFeed(article);
 
   // No version means no feed: asking to update to nothing helps no one.
   if (core::OffersUpdate(feed.version) &&
       ui::ShowMessage(owner, core::UpdateQuestionText(feed.version), core::kUpdateQuestionCaption,
                       MB_YESNO | MB_ICONINFORMATION) == IDYES)
-    StartUpdater(core::FeedField(app.feed_article, "下载地址"), feed.official_address);
+    StartUpdater(core::FeedField(article, "下载地址"), feed.official_address);
   status_line.set_text(core::UpdateStatusText(feed));
+  return article;
 }
 
 void StartUpdater(const std::string& download_address, const std::string& official_address) {
@@ -40,17 +40,7 @@ void StartUpdater(const std::string& download_address, const std::string& offici
   const std::wstring updater = dir + L"\\update.exe";
   const std::wstring argument =
       core::UpdaterArgument(dir + L"\\" + core::ProgramFileName(), ui::Wide(official_address), ui::Wide(download_address));
-  std::wstring command = core::UpdaterCommandLine(updater, argument);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  startup.dwFlags = STARTF_USESHOWWINDOW;
-  startup.wShowWindow = SW_SHOWNORMAL;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessW(updater.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &process))
-    return;
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  core::StartProgram(updater, core::UpdaterCommandLine(updater, argument), core::ShowAs::kNormal);
 }
 
 }  // namespace shell

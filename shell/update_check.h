@@ -1,5 +1,5 @@
 // The update check at start-up: reads the feed page named in Start.ini,
-// keeps its article for the logo feed, writes the versions and the notice
+// hands its article back for the logo feed, writes the versions and the notice
 // into the status line, and on the user's yes starts the updater.
 #pragma once
 
@@ -18,10 +18,11 @@ std::string FeedPageAddress(const std::wstring& program_directory);
 // address is blank or the fetch fails.
 void FetchFeedPage(ui::Form& main, std::function<void(const std::string& page)> arrived);
 
-// What the feed page says: keeps its article for the logo feed, asks whether
-// to update when it offers another version (and starts the updater on yes),
-// over `owner`, and writes the versions and the notice into the status line.
-void ApplyFeedPage(HWND owner, ui::Control& status_line, const std::string& page);
+// What the feed page says: asks whether to update when it offers another
+// version (and starts the updater on yes), over `owner`, and writes the
+// versions and the notice into the status line. Answers the feed's
+// article, which the logo wall reads later.
+std::string ApplyFeedPage(HWND owner, ui::Control& status_line, const std::string& page);
 
 // Starts update.exe from the program directory with the seven fields; does
 // not wait for it. A start that fails is not told.
