@@ -12,6 +12,7 @@
 
 #include "core/update_command.h"
 #include "testsupport/driver.h"
+#include "testsupport/korrin.h"
 #include "testsupport/http_server.h"
 #include "ui/gbk.h"
 #include "ui/files.h"
@@ -208,14 +209,11 @@ TEST_P(KorrinOverBrokenFiles, StartsShowsEveryPageAndClosesCleanly) {
   Random random(7);
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    drive::ProgramDir dir;
-    GetParam().make(dir, random);
-    auto korrin = drive::Program::Start(dir.path(), L"Korrin.exe");
-    ASSERT_TRUE(korrin);
-    HWND main = korrin->WaitWindow();
-    ASSERT_TRUE(main) << "no window";
-    ASSERT_TRUE(drive::WaitUntil([&] { return drive::Text(main) == L"Korrin"; }));
-    drive::Settle(main);
+    drive::KorrinSession session;
+    GetParam().make(session.dir(), random);
+    ASSERT_TRUE(session.Start()) << "no window";
+    drive::Program* korrin = &session.program();
+    HWND main = session.main();
     for (const wchar_t* button : {L"顶部导航2", L"顶部导航3", L"顶部导航4", L"顶部导航5", L"顶部导航1"}) {
       HWND nav = drive::Find(main, button);
       ASSERT_TRUE(nav) << ui::Gbk(button);

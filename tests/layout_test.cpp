@@ -13,6 +13,7 @@
 
 #include "core/update_command.h"
 #include "testsupport/driver.h"
+#include "testsupport/korrin.h"
 #include "testsupport/http_server.h"
 #include "testsupport/tour.h"
 #include "ui/text.h"
@@ -199,11 +200,9 @@ TEST_F(LayoutTest, EveryPageOfKorrinShowsWhole) {
               "]期待LOGO期待地址[http://example.com/wait]期待地址文章结束";
   server_.Serve("/feed", feed);
   const std::string ini = "[皮肤]\r\n目录=\\set\\skin.ini\r\n[更新]\r\n地址=" + server_.Url("/feed") + "\r\n";
-  drive::ProgramDir dir(&ini);
-  auto korrin = drive::Program::Start(dir.path(), L"Korrin.exe");
-  ASSERT_TRUE(korrin);
-  HWND main = korrin->WaitWindow();
-  ASSERT_TRUE(main);
+  drive::KorrinSession session(drive::KorrinOptions().WithStartIni(&ini));
+  ASSERT_TRUE(session.Start());
+  HWND main = session.main();
   ASSERT_TRUE(drive::WaitUntil([&] { return drive::FindAll(main, L"图片框_logo1").size() == 13; }, 30000));
 
   // Each fault once, with the first stop that showed it.

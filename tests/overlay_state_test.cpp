@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <random>
 #include <string>
+#include <utility>
 
 #include "tools/overlay_state.h"
 
@@ -485,11 +487,65 @@ TEST(OverlayInput, AbsurdCoordinatesStayDefined) {
   s.MouseMoved(2147483647, 2147483647);
   for (int i = 0; i < 3; ++i) s.KeyPressed(kRight, false, 2147483647, 0);
   s.KeyPressed(kEnter, false, 0, 0);
+  const tools::OverlayRect ordered = tools::OrderedRect(s.sel_rect());
+  EXPECT_LE(ordered.x1, ordered.x2);
+  EXPECT_LE(ordered.y1, ordered.y2);
   const tools::OverlayRect huge{-2147483647 - 1, -2147483647 - 1, 2147483647, 2147483647};
-  tools::HitZoneAt(huge, tools::HandleRects(huge), 2147483647, 0);
-  tools::InfoPanelLines(huge, 2147483647, 0);
-  tools::InfoPanelFrame(tools::InfoPanelPlace(2147483647, 2147483647, -2147483647 - 1));
-  SUCCEED();
+  const int zone = tools::HitZoneAt(huge, tools::HandleRects(huge), 2147483647, 0);
+  EXPECT_GE(zone, tools::kZoneNone);
+  EXPECT_LE(zone, tools::kZoneInside);
+  EXPECT_EQ(tools::InfoPanelLines(huge, 2147483647, 0)[0], "顶点位置");
+  const tools::OverlayRect frame = tools::InfoPanelFrame(tools::InfoPanelPlace(2147483647, 2147483647, -2147483647 - 1));
+  EXPECT_LT(frame.x1, frame.x2);
+  EXPECT_LT(frame.y1, frame.y2);
+}
+
+// Thousands of events in a random (but repeatable) order, on screens of
+// several sizes: after each, the ordered selection is ordered, its handles
+// are five-pixel squares around its corners and sides, the zone under the
+// pointer is one of the zones, and the info panel for a pointer on the
+// screen lies wholly on the screen.
+TEST(OverlayInput, InvariantsHoldOverARandomWalk) {
+  std::mt19937 random(20261214);
+  auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  const int keys[] = {kEsc, kEnter, kDelete, kLeft, kUp, kRight, kDown, 'A'};
+  for (const auto& [w, h] : {std::pair<int, int>{1024, 768}, {1920, 1080}, {200, 200}}) {
+    tools::OverlayState s(w, h);
+    for (int step = 0; step < 5000; ++step) {
+      const int x = pick(-20, w + 20), y = pick(-20, h + 20);
+      switch (pick(0, 7)) {
+        case 0: s.LeftPressed(x, y); break;
+        case 1:
+        case 2: s.MouseMoved(x, y); break;
+        case 3: s.LeftReleased(x, y); break;
+        case 4: s.RightReleased(); break;
+        case 5: s.DoubleClicked(x, y); break;
+        case 6: s.KeyPressed(keys[pick(0, 7)], pick(0, 1) == 1, x, y); break;
+        default:
+          if (pick(0, 9) == 0) s.Reopen(w, h); else s.CloseRequested();
+          break;
+      }
+      const tools::OverlayRect sel = tools::OrderedRect(s.sel_rect());
+      ASSERT_LE(sel.x1, sel.x2) << "step " << step;
+      ASSERT_LE(sel.y1, sel.y2) << "step " << step;
+      const tools::OverlayHandles handles = tools::HandleRects(sel);
+      for (const tools::OverlayRect& handle : handles) {
+        ASSERT_EQ(handle.Width(), 5) << "step " << step;
+        ASSERT_EQ(handle.Height(), 5) << "step " << step;
+      }
+      EXPECT_EQ(handles[0], (tools::OverlayRect{sel.x1 - 2, sel.y1 - 2, sel.x1 + 2, sel.y1 + 2}));
+      EXPECT_EQ(handles[7], (tools::OverlayRect{sel.x2 - 2, sel.y2 - 2, sel.x2 + 2, sel.y2 + 2}));
+      const int zone = tools::HitZoneAt(sel, handles, x, y);
+      ASSERT_GE(zone, tools::kZoneNone);
+      ASSERT_LE(zone, tools::kZoneInside);
+      const int cx = pick(0, w - 1), cy = pick(0, h - 1);
+      const tools::OverlayRect panel = tools::InfoPanelFrame(tools::InfoPanelPlace(cx, cy, w));
+      ASSERT_GE(panel.x1, 0) << cx << "," << cy;
+      ASSERT_LT(panel.x2, w) << cx << "," << cy;
+      ASSERT_GE(panel.y1, 0) << cx << "," << cy;
+      ASSERT_LT(panel.y2, h) << cx << "," << cy;
+    }
+  }
 }
 
 }  // namespace

@@ -265,8 +265,9 @@ TEST_F(Fetcher, PostSendsFormTypeAndLengthOnlyWithABody) {
 TEST_F(Fetcher, OtherMethodsSendNothing) {
   for (const char* method : {"PUT", "DELETE", "HEAD", "GETS", " GET"})
     EXPECT_TRUE(core::FetchPage(core::FetchRequest(server_.Url("/m")).WithMethod(method).WithBody("body")).empty()) << method;
-  Sleep(200);
-  EXPECT_TRUE(server_.Requests().empty());
+  // A request after them, answered: any of theirs would have been received first.
+  core::FetchPage(core::FetchRequest(server_.Url("/after")).WithMethod("GET"));
+  EXPECT_EQ(Only().rfind("GET /after ", 0), 0u) << "only the later request arrived";
 }
 
 TEST_F(Fetcher, ProxyGetsTheWholeAddress) {

@@ -2,20 +2,19 @@
 #include <gtest/gtest.h>
 
 #include "testsupport/driver.h"
+#include "testsupport/korrin.h"
 
 namespace {
 
 TEST(Programs, KorrinStartsFromAFreshProgramDirectory) {
-  drive::ProgramDir dir;
-  auto korrin = drive::Program::Start(dir.path(), L"Korrin.exe");
-  ASSERT_TRUE(korrin);
-  HWND main = korrin->WaitWindow();
-  ASSERT_TRUE(main);
+  drive::KorrinSession korrin;
+  ASSERT_TRUE(korrin.Start());
+  HWND main = korrin.main();
   EXPECT_EQ(drive::Text(main), L"Korrin");
-  EXPECT_TRUE(korrin->WaitControl(L"标签_状态条"));
+  EXPECT_TRUE(korrin.program().WaitControl(L"标签_状态条"));
   EXPECT_TRUE(drive::Screenshot(main, drive::ShotPath(L"korrin.png")));
-  korrin->End();
-  EXPECT_FALSE(korrin->Running());
+  korrin.End();
+  EXPECT_FALSE(korrin.program().Running());
 }
 
 TEST(Programs, SievoShowsItsWindowClass) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "testsupport/driver.h"
+#include "testsupport/korrin.h"
 #include "testsupport/http_server.h"
 #include "testsupport/probe.h"
 #include "ui/text.h"
@@ -36,16 +37,11 @@ class SlowNetwork : public ::testing::Test {
   // Korrin from a program directory with this Start.ini; its main window is
   // found at once, shown or not (it takes messages before it shows).
   void Start(const std::string& start_ini) {
-    dir = std::make_unique<drive::ProgramDir>(&start_ini);
-    korrin = drive::Program::Start(dir->path(), L"Korrin.exe");
-    ASSERT_TRUE(korrin);
-    ASSERT_TRUE(drive::WaitUntil(
-        [&] {
-          for (HWND w : korrin->Windows())
-            if (drive::Text(w) == L"Korrin") main = w;
-          return main != nullptr;
-        },
-        30000));
+    session = std::make_unique<drive::KorrinSession>(
+        drive::KorrinOptions().WithStartIni(&start_ini).WaitingFor(drive::KorrinOptions::Wait::kFound));
+    ASSERT_TRUE(session->Start());
+    korrin = &session->program();
+    main = session->main();
   }
   static std::string Ini(const std::string& more = "") { return "[皮肤]\r\n目录=\\set\\skin.ini\r\n" + more; }
   bool Shown() { return drive::WaitUntil([&] { return IsWindowVisible(main) != FALSE; }, 30000); }
@@ -79,8 +75,9 @@ class SlowNetwork : public ::testing::Test {
   }
 
   drive::LoopbackServer server;
-  std::unique_ptr<drive::ProgramDir> dir;
-  std::unique_ptr<drive::Program> korrin, client;
+  std::unique_ptr<drive::KorrinSession> session;
+  drive::Program* korrin = nullptr;  // of the session
+  std::unique_ptr<drive::Program> client;
   HWND main = nullptr;
 };
 
@@ -216,8 +213,8 @@ TEST_F(SlowNetwork, ClosingWhileCaptureRecordsAreWorkedThroughEndsKorrinAtOnce) 
   ASSERT_TRUE(Shown());
   // Our client in the browser's place, sending a burst of calls.
   ASSERT_TRUE(CopyFileW((drive::TestDir() + L"\\capture_client.exe").c_str(),
-                        (dir->path() + L"\\tool\\sievo.exe").c_str(), FALSE));
-  client = drive::Program::Start(dir->path(), L"tool\\sievo.exe", ui::Wide(server.Url("")));
+                        (session->dir().path() + L"\\tool\\sievo.exe").c_str(), FALSE));
+  client = drive::Program::Start(session->dir().path(), L"tool\\sievo.exe", ui::Wide(server.Url("")));
   ASSERT_TRUE(client);
   HWND client_window = client->WaitWindow(L"mzqrsievo");
   ASSERT_TRUE(client_window);

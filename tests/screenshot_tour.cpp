@@ -15,6 +15,7 @@
 
 #include "core/update_command.h"
 #include "testsupport/driver.h"
+#include "testsupport/korrin.h"
 #include "testsupport/http_server.h"
 #include "testsupport/tour.h"
 #include "tests/spy_picking.h"
@@ -118,7 +119,7 @@ class Tour : public ::testing::Test {
     server.Serve("/index.html", page);
     server.Serve("/login", page);
     const std::string ini = "[皮肤]\r\n目录=\\set\\skin.ini\r\n[更新]\r\n地址=" + server.Url("/feed") + "\r\n";
-    dir = std::make_unique<drive::ProgramDir>(&ini);
+    session = std::make_unique<drive::KorrinSession>(drive::KorrinOptions().WithStartIni(&ini));
   }
   void TearDown() override {
     if (korrin) korrin->End();
@@ -151,16 +152,15 @@ class Tour : public ::testing::Test {
   }
 
   drive::LoopbackServer server;
-  std::unique_ptr<drive::ProgramDir> dir;
-  std::unique_ptr<drive::Program> korrin;
+  std::unique_ptr<drive::KorrinSession> session;
+  drive::Program* korrin = nullptr;  // of the session
   HWND main = nullptr;
 };
 
 TEST_F(Tour, KorrinSievoAndTheOverlay) {
-  korrin = drive::Program::Start(dir->path(), L"Korrin.exe");
-  ASSERT_TRUE(korrin);
-  main = korrin->WaitWindow();
-  ASSERT_TRUE(main);
+  ASSERT_TRUE(session->Start());
+  korrin = &session->program();
+  main = session->main();
   SetWindowPos(main, nullptr, 20, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   ASSERT_TRUE(drive::WaitUntil([&] { return drive::FindAll(main, L"图片框_logo1").size() == 13; }, 30000));
   drive::WalkKorrin(main, [&](const drive::TourStop& stop) {
@@ -203,9 +203,9 @@ TEST_F(Tour, TheUpdaterAtWork) {
   package.bytes_per_second = 256 << 10;
   server.Serve("/Korrin-1.09.zip", package);
   const std::vector<std::wstring> fields = {L"Korrin自动更新程序", L"如果更新不了,请直接到官方下载,点击进入",
-                                            L"http://127.0.0.1/home", dir->path() + L"\\absent.exe",
+                                            L"http://127.0.0.1/home", session->dir().path() + L"\\absent.exe",
                                             ui::Wide(server.Url("/Korrin-1.09.zip")), L"更新完成", L"假"};
-  auto update = drive::Program::Start(dir->path(), L"update.exe", core::EncodeUpdateFields(fields));
+  auto update = drive::Program::Start(session->dir().path(), L"update.exe", core::EncodeUpdateFields(fields));
   ASSERT_TRUE(update);
   HWND window = update->WaitWindow();
   ASSERT_TRUE(window);

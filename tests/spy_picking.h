@@ -10,6 +10,7 @@
 #include "core/numbers.h"
 #include "spy/spy_core.h"
 #include "testsupport/driver.h"
+#include "testsupport/korrin.h"
 #include "ui/text.h"
 
 namespace spy_picking {
@@ -56,22 +57,21 @@ inline bool Pick(HWND picker, HWND handle_box, HWND main, POINT at, bool release
   return described;
 }
 
-// Korrin started from a program directory and showing its spy page.
+// Korrin started from a program directory of its own and showing its spy page.
 struct SpyProgram {
-  std::unique_ptr<drive::Program> korrin;
+  std::unique_ptr<drive::KorrinSession> session;
   HWND main = nullptr, spy = nullptr, picker = nullptr;
 };
 
-// Starts Korrin in dir and opens the spy page; false when any step fails.
-inline bool StartSpy(const std::wstring& dir, SpyProgram* p) {
-  p->korrin = drive::Program::Start(dir, L"Korrin.exe");
-  if (!p->korrin) return false;
-  p->main = p->korrin->WaitWindow();
-  if (!p->main) return false;
-  drive::Click(p->korrin->WaitControl(L"顶部导航4"));
+// Starts Korrin (with that Start.ini, when one is given) and opens the spy
+// page; false when any step fails.
+inline bool StartSpy(SpyProgram* p, const std::string* start_ini = nullptr) {
+  p->session = std::make_unique<drive::KorrinSession>(drive::KorrinOptions().WithStartIni(start_ini));
+  if (!p->session->Start(L"顶部导航4")) return false;
+  p->main = p->session->main();
   // The main window's page box carries the picker's name: look inside the
   // spy window.
-  p->spy = p->korrin->Find(L"窗口_窗口探测");
+  p->spy = p->session->Find(L"窗口_窗口探测");
   if (!p->spy) return false;
   p->picker = drive::FindAll(p->spy, L"图片框_窗口探测").back();
   return drive::WaitUntil([&] { return IsWindowVisible(p->picker) != FALSE; });

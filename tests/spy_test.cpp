@@ -26,12 +26,11 @@ using spy_picking::Centre;
 class SpyTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    spy_picking::SpyProgram p;
-    ASSERT_TRUE(spy_picking::StartSpy(dir.path(), &p));
-    korrin = std::move(p.korrin);
-    main = p.main;
-    spy = p.spy;
-    picker = p.picker;
+    ASSERT_TRUE(spy_picking::StartSpy(&program));
+    korrin = &program.session->program();
+    main = program.main;
+    spy = program.spy;
+    picker = program.picker;
     target_main = spy_picking::StartTarget(&target);
     ASSERT_TRUE(target_main);
     ASSERT_TRUE(GetDlgItem(target_main, kHangButton));
@@ -64,8 +63,9 @@ class SpyTest : public ::testing::Test {
   }
   void Press(const wchar_t* button) { drive::Click(Box(button)); }
 
-  drive::ProgramDir dir;
-  std::unique_ptr<drive::Program> korrin, target;
+  spy_picking::SpyProgram program;
+  drive::Program* korrin = nullptr;  // of the program's session
+  std::unique_ptr<drive::Program> target;
   HWND main = nullptr, spy = nullptr, picker = nullptr, target_main = nullptr;
 };
 
@@ -586,7 +586,7 @@ TEST_F(MessageLogTest, AProgramBusyInItsLoaderIsLeftWholeAndLoggedWhenAskedAgain
   EXPECT_NE(drive::MessageBoxText(box).find(L"10 秒内没有载入记录模块"), std::wstring::npos)
       << ui::Gbk(drive::MessageBoxText(box));
   drive::AnswerMessageBox(box);
-  const std::wstring library = dir.path() + L"\\" + spy::kOwnLogLibrary;
+  const std::wstring library = program.session->dir().path() + L"\\" + spy::kOwnLogLibrary;
   EXPECT_TRUE(drive::WaitUntil([&] { return core::HasModule(target->pid(), library) || !target->Running(); }, 30000));
   ASSERT_TRUE(target->Running());
   EXPECT_TRUE(TargetTakesTitle(L"醒了"));

@@ -84,8 +84,12 @@ TEST(Translation, PairsOutsideTheTableSendNothing) {
     EXPECT_EQ(client.TranslateGoogle("ab", pair), "");
     EXPECT_EQ(client.TranslateMicrosoft("ab", pair), "");
   }
-  Sleep(200);
-  EXPECT_TRUE(server.Requests().empty());
+  // A request of a pair in the table after them, answered: any of theirs
+  // would have been received first.
+  client.TranslateYoudao("ab", 0);
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 1u) << "only the later request arrived";
+  EXPECT_NE(requests[0].find("POST "), std::string::npos) << requests[0];
 }
 
 TEST(Pinyin, IsTheSixthQuotedPieceAndTheTextIsEscaped) {

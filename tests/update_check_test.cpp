@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <map>
 
 #include "testsupport/driver.h"
 #include "testsupport/http_server.h"
+#include "testsupport/korrin.h"
 #include "ui/files.h"
+#include "ui/handle.h"
 #include "ui/text.h"
 
 namespace {
@@ -70,7 +73,11 @@ class UpdateCheckTest : public ::testing::Test {
   // update.exe is the stand-in; its folder name holds a space.
   void MakeDir(const std::string& feed_address) {
     const std::string ini = "[皮肤]\r\n目录=\\set\\skin.ini\r\n[更新]\r\n地址=" + feed_address + "\r\n";
-    dir_ = std::make_unique<drive::ProgramDir>(&ini, L"korrin test");
+    // The question may come before any window: the start waits for nothing.
+    session_ = std::make_unique<drive::KorrinSession>(
+        drive::KorrinOptions().WithStartIni(&ini).InFolderNamed(L"korrin test").WaitingFor(
+            drive::KorrinOptions::Wait::kStarted));
+    session_->options().environment = {L"KORRIN_OPEN_LOG=" + OpenLog()};
     ASSERT_NE(Dir().find(L' '), std::wstring::npos);
     ASSERT_TRUE(CopyFileW((drive::TestDir() + L"\\updater_command_standin.exe").c_str(),
                           (Dir() + L"\\update.exe").c_str(), FALSE));
@@ -85,8 +92,8 @@ class UpdateCheckTest : public ::testing::Test {
   }
 
   void StartKorrin() {
-    korrin_ = drive::Program::Start(Dir(), L"Korrin.exe", L"", {L"KORRIN_OPEN_LOG=" + OpenLog()});
-    ASSERT_TRUE(korrin_);
+    ASSERT_TRUE(session_->Start());
+    korrin_ = &session_->program();
   }
   // Waits for the main window; true when no message box showed before it.
   bool MainWindowWithoutQuestion() {
@@ -109,9 +116,20 @@ class UpdateCheckTest : public ::testing::Test {
   }
   std::wstring StatusLine() const { return drive::Text(drive::Find(main_, L"标签_状态条")); }
 
-  const std::wstring& Dir() const { return dir_->path(); }
+  const std::wstring& Dir() const { return session_->dir().path(); }
   std::wstring OpenLog() const { return Dir() + L"\\open.log"; }
   std::wstring CommandLineFile() const { return Dir() + L"\\command_line.txt"; }
+  // Whether the update.exe of the program directory was started: it runs
+  // (its file not written yet) or has written its file.
+  bool UpdaterStarted() const {
+    if (Exists(CommandLineFile())) return true;
+    ui::FileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry))
+      if (lstrcmpiW(entry.szExeFile, L"update.exe") == 0) return true;
+    return false;
+  }
   std::wstring CommandLine() const {
     const std::string bytes = ReadAll(CommandLineFile());
     return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
@@ -125,8 +143,8 @@ class UpdateCheckTest : public ::testing::Test {
   }
 
   drive::LoopbackServer server_;
-  std::unique_ptr<drive::ProgramDir> dir_;
-  std::unique_ptr<drive::Program> korrin_;
+  std::unique_ptr<drive::KorrinSession> session_;
+  drive::Program* korrin_ = nullptr;  // of the session
   HWND main_ = nullptr;
 };
 
@@ -156,8 +174,9 @@ TEST_F(UpdateCheckTest, AnotherVersionAsksBeforeTheWindowShowsAndNoStartsNothing
   drive::AnswerMessageBox(box, IDNO);
   EXPECT_TRUE(MainWindowWithoutQuestion());
   EXPECT_EQ(StatusLine(), L"最新版本：1.07  当前版本：1.08  公告：请更新");
-  Sleep(1000);
-  EXPECT_FALSE(Exists(CommandLineFile())) << "no updater was started";
+  // The status line is written after the answer was acted on: an updater
+  // started on it would be running now, or have written its file and ended.
+  EXPECT_FALSE(UpdaterStarted()) << "no updater was started";
 }
 
 TEST_F(UpdateCheckTest, YesStartsTheUpdaterWithTheSevenFieldsFromAFolderWithASpace) {
@@ -195,12 +214,14 @@ TEST_F(UpdateCheckTest, WithoutAVersionNothingIsAsked) {
     MakeDir(c.address);
     StartKorrin();
     EXPECT_TRUE(MainWindowWithoutQuestion());
+    // The status line is written once the feed page is handled, after any
+    // question it would ask has been answered: once it reads, none was.
     const std::wstring notice = c.fields[0] ? L"你好" : L"";
+    EXPECT_TRUE(drive::WaitUntil([&] { return !StatusLine().empty(); }, 30000));
     EXPECT_EQ(StatusLine(), L"最新版本：  当前版本：1.08  公告：" + notice);
-    Sleep(500);
-    EXPECT_FALSE(drive::WaitMessageBox(*korrin_, 100));
-    EXPECT_FALSE(Exists(CommandLineFile()));
-    korrin_.reset();
+    EXPECT_FALSE(drive::WaitMessageBox(*korrin_, 0));
+    EXPECT_FALSE(UpdaterStarted());
+    session_->End();
     main_ = nullptr;
   }
 }
@@ -243,7 +264,7 @@ class LogoWallTest : public UpdateCheckTest {
     ASSERT_TRUE(drive::WaitUntil([&] { return drive::FindAll(main_, kCellName).size() == 13; }, 30000));
   }
   void Stop() {
-    korrin_.reset();
+    session_->End();
     main_ = nullptr;
   }
 

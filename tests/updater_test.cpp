@@ -238,10 +238,10 @@ TEST_F(UpdaterRun, TheWindowAnswersWhileThePackageIsVerifiedAndInstalled) {
     return false;
   };
   ASSERT_TRUE(drive::WaitUntil(asked_for_signature, 20000));
+  // The signature is asked for and held: the window answers meanwhile.
   for (int i = 0; i < 5; ++i) {
     DWORD_PTR ignored = 0;
     EXPECT_TRUE(SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &ignored)) << i;
-    Sleep(100);
   }
   EXPECT_EQ(File(L"a.txt"), "old a") << "nothing is installed before the signature is checked";
   PostMessageW(window, WM_CLOSE, 0, 0);
@@ -272,9 +272,10 @@ TEST_F(UpdaterRun, AnyRestartTextButTrueLeavesTheProgramStopped) {
   StartUpdate(Fields("/new.zip", L"不提示", L"假"));
   EXPECT_TRUE(EndsWithoutNotice());
   EXPECT_EQ(File(L"a.txt"), "new a");
-  Sleep(500);
-  EXPECT_EQ(StandinStarts(), 1);
+  // The updater starts the program, if it does, before it ends: ended, it
+  // would have left it running.
   EXPECT_FALSE(updater::ProcessIdByName(kStandin));
+  EXPECT_EQ(StandinStarts(), 1);
   ExpectTempClean();
 }
 
