@@ -444,8 +444,7 @@ void BuildActionBar(CapturePage& page, const core::PageContext& context) {
 void Bind(CapturePage& page, const core::PageContext& context) {
   CaptureView& view = page.view();
   const core::SkinImages& skin = *context.skin;
-  view.post_button.normal_picture = ui::Picture(skin.button_normal);
-  view.post_button.hot_picture = ui::Picture(skin.button_hot);
+  core::SkinButtons(skin, {&view.post_button});
   view.post_button.events.clicked = [&page](ui::Control&) { page.SendPostTest(); };
 
   view.record_list.events.clicked = [&page](ui::Control&) { page.ShowSelectedRow(); };

@@ -21,6 +21,14 @@ ui::BarStyle SkinBarStyle(const SkinImages& skin) {
   return style;
 }
 
+void SkinButtons(const SkinImages& skin, const std::vector<ui::SkinButton*>& buttons) {
+  const ui::Picture normal(skin.button_normal), hot(skin.button_hot);
+  for (ui::SkinButton* button : buttons) {
+    button->normal_picture = normal;
+    button->hot_picture = hot;
+  }
+}
+
 SkinImages LoadSkin(const std::wstring& program_directory) {
   SkinPaths paths = SkinPathsFor(program_directory);
   struct Entry {

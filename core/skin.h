@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "ui/button_bar.h"
 #include "ui/gbk.h"
@@ -31,6 +32,9 @@ SkinPaths SkinPathsFor(const std::wstring& program_directory);
 // How the skinned button bars of the pages look: the skin's normal and hot
 // button pictures, the captions blue, red under the mouse and with the focus.
 ui::BarStyle SkinBarStyle(const SkinImages& skin);
+// The skin's normal and hot button pictures on each of the buttons, decoded
+// once and shared by them.
+void SkinButtons(const SkinImages& skin, const std::vector<ui::SkinButton*>& buttons);
 SkinImages LoadSkin(const std::wstring& program_directory);
 
 }  // namespace core

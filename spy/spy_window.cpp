@@ -195,13 +195,7 @@ class SpyWindow {
   core::PageSteps BuildBars(const core::PageContext& context) {
     const core::SkinImages* skin = context.skin;
     ui::ButtonBarBuilder* bars = context.button_bars;
-    return {[this, skin] {
-              const ui::Picture normal(skin->button_normal), hot(skin->button_hot);  // decoded once, shared
-              for (ui::SkinButton* button : details_.SkinnedButtons()) {
-                button->normal_picture = normal;
-                button->hot_picture = hot;
-              }
-            },
+    return {[this, skin] { core::SkinButtons(*skin, details_.SkinnedButtons()); },
             [this, skin, bars] {
               const auto tabs =
                   bars->BuildButtonRow(page_bar_, "窗口探测,消息操作,窗口树,代码生成", core::SkinBarStyle(*skin));

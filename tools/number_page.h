@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "ui/form.h"
 
@@ -19,7 +20,7 @@ class NumberPage {
   NumberPage& operator=(const NumberPage&) = delete;
 
   // The buttons drawn with the skin's pictures.
-  std::array<ui::SkinButton*, 2> SkinnedButtons() { return {&paste_, &copy_}; }
+  std::vector<ui::SkinButton*> SkinnedButtons() { return {&paste_, &copy_}; }
 
  private:
   // The radio buttons with their conversions, in the order a text change

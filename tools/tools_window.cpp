@@ -83,13 +83,7 @@ class ToolsWindow {
   core::PageSteps BuildBars(const core::PageContext& context) {
     const core::SkinImages* skin = context.skin;
     ui::ButtonBarBuilder* bars = context.button_bars;
-    return {[this, skin] {
-              const ui::Picture normal(skin->button_normal), hot(skin->button_hot);  // decoded once, shared
-              for (ui::SkinButton* button : numbers_.SkinnedButtons()) {
-                button->normal_picture = normal;
-                button->hot_picture = hot;
-              }
-            },
+    return {[this, skin] { core::SkinButtons(*skin, numbers_.SkinnedButtons()); },
             [this, skin, bars] {
               const auto pages = bars->BuildButtonRow(page_bar_, "编码-翻译,进制-键码,截图,图标提取",
                                                       core::SkinBarStyle(*skin));
