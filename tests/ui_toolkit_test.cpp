@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -7,6 +9,8 @@
 
 #include "test_forms.h"
 #include "ui/dialogs.h"
+#include "ui/handle.h"
+#include "ui/image.h"
 #include "ui/menus.h"
 
 using testing_forms::ResourcePicture;
@@ -98,6 +102,67 @@ TEST(Pictures, DecodeBmpGifAndJpegAndRejectGarbage) {
   EXPECT_TRUE(ui::Picture(ui::Bytes{'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'}).empty());
   EXPECT_TRUE(ResourcePicture(L"CHECK_ON").SameBytes(ResourcePicture(L"CHECK_ON")));
   EXPECT_FALSE(ResourcePicture(L"CHECK_ON").SameBytes(ResourcePicture(L"CHECK_OFF")));
+}
+
+// A 2x1 GIF: a red pixel and a transparent one.
+ui::Bytes RedAndClearGif() {
+  const unsigned char gif[] = {'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0x80, 0, 0,  // screen, 2-colour table
+                               0xFF, 0, 0, 0, 0, 0xFF,                                  // red, blue
+                               0x21, 0xF9, 4, 1, 0, 0, 1, 0,                            // colour 1 is transparent
+                               0x2C, 0, 0, 0, 0, 2, 0, 1, 0, 0,                         // the image
+                               2, 2, 0x44, 0x0A, 0,                                     // clear, 0, 1, end
+                               0x3B};
+  return ui::Bytes(std::begin(gif), std::end(gif));
+}
+
+// Draws the picture on a green 8x4 canvas and reads the canvas back.
+std::vector<COLORREF> DrawnOnGreen(const ui::Picture& picture, POINT origin, RECT place) {
+  const int w = 8, h = 4;
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  ui::Bitmap canvas(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  auto* pixels = static_cast<uint32_t*>(bits);
+  std::fill(pixels, pixels + w * h, 0x0000FF00u);
+  {
+    ui::MemoryDC dc(nullptr);
+    dc.Select(canvas.get());
+    SetViewportOrgEx(dc.get(), origin.x, origin.y, nullptr);
+    picture.Draw(dc.get(), place.left, place.top, place.right - place.left, place.bottom - place.top);
+  }
+  GdiFlush();
+  std::vector<COLORREF> seen;
+  for (int i = 0; i < w * h; ++i) seen.push_back(RGB(pixels[i] >> 16 & 0xFF, pixels[i] >> 8 & 0xFF, pixels[i] & 0xFF));
+  return seen;
+}
+
+TEST(Pictures, DrawAtTheirSizeOrStretchedWhereTheCallerSaysKeepingWhatIsBehindClearPixels) {
+  const ui::Picture gif(RedAndClearGif());
+  ASSERT_EQ(gif.width(), 2);
+  ASSERT_EQ(gif.height(), 1);
+  ui::Picture ahead(RedAndClearGif());
+  ui::DecodeAhead({ahead, ahead});
+  struct Case {
+    const char* what;
+    const ui::Picture& picture;
+    POINT origin;  // the canvas's viewport origin
+    RECT place;    // where the picture is asked to go, in the canvas's coordinates
+    RECT red;      // where it lands in device pixels: its left half red
+  } const cases[] = {
+      {"own size", gif, {0, 0}, {1, 1, 3, 2}, {1, 1, 2, 2}},
+      {"stretched", gif, {0, 0}, {0, 0, 8, 4}, {0, 0, 4, 4}},
+      {"under a moved origin", gif, {3, 1}, {0, 0, 4, 2}, {3, 1, 5, 3}},
+      {"decoded ahead, drawn from a copy", ahead, {0, 0}, {2, 2, 6, 4}, {2, 2, 4, 4}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<COLORREF> seen = DrawnOnGreen(ui::Picture(c.picture), c.origin, c.place);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 8; ++x) {
+        const POINT p{x, y};
+        EXPECT_EQ(seen[y * 8 + x], PtInRect(&c.red, p) ? RGB(255, 0, 0) : RGB(0, 255, 0)) << x << "," << y;
+      }
+  }
 }
 
 TEST_F(ToolkitTest, EveryControlCarriesItsNameForOtherProcesses) {

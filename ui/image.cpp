@@ -10,14 +10,21 @@ using std::min;
 }  // namespace Gdiplus
 #include <gdiplus.h>
 
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "ui/handle.h"
 
 namespace ui {
 
+// The picture's pixels as a 32-bit top-down DIB section with premultiplied
+// alpha, the form AlphaBlend draws directly: a paint is one blit, with no
+// GDI+ graphics object made per draw.
 struct Picture::Decoded {
-  std::unique_ptr<Gdiplus::Bitmap> bitmap;
+  Bitmap pixels;
+  int width = 0;
+  int height = 0;
 };
 
 void StartImaging() {
@@ -27,50 +34,89 @@ void StartImaging() {
   Gdiplus::GdiplusStartup(&token, &input, nullptr);
 }
 
+// The decoded pixels, shared by a picture's copies and made once.
+struct Picture::Lazy {
+  std::once_flag once;
+  std::unique_ptr<Decoded> decoded;
+};
+
 Picture::Picture(Bytes bytes) : bytes_(std::move(bytes)) {
-  if (bytes_.empty()) return;
+  if (!bytes_.empty()) lazy_ = std::make_shared<Lazy>();
+}
+
+const Picture::Decoded* Picture::decoded() const {
+  if (!lazy_) return nullptr;
+  std::call_once(lazy_->once, [this] { lazy_->decoded = Decode(bytes_); });
+  return lazy_->decoded.get();
+}
+
+std::unique_ptr<Picture::Decoded> Picture::Decode(const Bytes& bytes) {
   StartImaging();
-  IStream* stream = SHCreateMemStream(bytes_.data(), static_cast<UINT>(bytes_.size()));
-  if (!stream) return;
+  IStream* stream = SHCreateMemStream(bytes.data(), static_cast<UINT>(bytes.size()));
+  if (!stream) return nullptr;
+  std::unique_ptr<Decoded> result;
   std::unique_ptr<Gdiplus::Bitmap> source(Gdiplus::Bitmap::FromStream(stream));
-  if (source && source->GetLastStatus() == Gdiplus::Ok && source->GetWidth() > 0) {
-    // Copy the pixels out, so the stream can go and drawing never decodes again.
-    auto copy = std::make_unique<Gdiplus::Bitmap>(static_cast<INT>(source->GetWidth()),
-                                                  static_cast<INT>(source->GetHeight()), PixelFormat32bppPARGB);
-    {
-      Gdiplus::Graphics g(copy.get());
-      g.DrawImage(source.get(), 0, 0, static_cast<INT>(source->GetWidth()), static_cast<INT>(source->GetHeight()));
-    }
-    if (copy->GetLastStatus() == Gdiplus::Ok) {
-      decoded_ = std::make_shared<Decoded>();
-      decoded_->bitmap = std::move(copy);
+  if (source && source->GetLastStatus() == Gdiplus::Ok && source->GetWidth() > 0 && source->GetHeight() > 0) {
+    const auto w = static_cast<INT>(source->GetWidth()), h = static_cast<INT>(source->GetHeight());
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    Bitmap dib(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (dib && bits) {
+      // Decoded straight into the section's own memory, premultiplied.
+      Gdiplus::Bitmap target(w, h, w * 4, PixelFormat32bppPARGB, static_cast<BYTE*>(bits));
+      Gdiplus::Status drawn = Gdiplus::GenericError;
+      {
+        Gdiplus::Graphics g(&target);
+        g.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
+        drawn = g.DrawImage(source.get(), 0, 0, w, h);
+      }
+      GdiFlush();
+      if (drawn == Gdiplus::Ok) {
+        result = std::make_unique<Decoded>();
+        result->pixels = std::move(dib);
+        result->width = w;
+        result->height = h;
+      }
     }
   }
   source.reset();
   stream->Release();
+  return result;
 }
 
-int Picture::width() const { return decoded_ ? static_cast<int>(decoded_->bitmap->GetWidth()) : 0; }
-int Picture::height() const { return decoded_ ? static_cast<int>(decoded_->bitmap->GetHeight()) : 0; }
+void DecodeAhead(std::vector<Picture> pictures) {
+  std::thread([pictures = std::move(pictures)] {
+    for (const Picture& picture : pictures) picture.empty();
+  }).detach();
+}
+
+int Picture::width() const {
+  const Decoded* d = decoded();
+  return d ? d->width : 0;
+}
+int Picture::height() const {
+  const Decoded* d = decoded();
+  return d ? d->height : 0;
+}
 
 void Picture::Draw(HDC dc, int x, int y) const { Draw(dc, x, y, width(), height()); }
 
 void Picture::Draw(HDC dc, int x, int y, int w, int h) const {
-  if (!decoded_ || w <= 0 || h <= 0) return;
-  // Draw in device coordinates, whatever origin the caller has set.
-  POINT origin;
-  SetViewportOrgEx(dc, 0, 0, &origin);
-  x += origin.x;
-  y += origin.y;
-  {
-  Gdiplus::Graphics g(dc);
-  if (w != width() || h != height()) {
-    g.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
-    g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
-  }
-  g.DrawImage(decoded_->bitmap.get(), x, y, w, h);
-  }
-  SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
+  const Decoded* d = decoded();
+  if (!d || w <= 0 || h <= 0) return;
+  MemoryDC memory(dc);
+  memory.Select(d->pixels.get());
+  // Stretched pictures keep hard pixel edges, as skins are drawn.
+  const int old_mode = SetStretchBltMode(dc, COLORONCOLOR);
+  const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  AlphaBlend(dc, x, y, w, h, memory.get(), 0, 0, d->width, d->height, blend);
+  SetStretchBltMode(dc, old_mode);
 }
 
 Bytes ResourceBytes(const wchar_t* name) {

@@ -1,11 +1,15 @@
 // Pictures made from image file bytes (BMP, GIF, JPEG, PNG, ICO) through
 // GDI+. A Picture keeps the bytes it was made from, so callers can compare
-// pictures byte for byte, and a decoded copy for drawing.
+// pictures byte for byte, and decodes them the first time it is drawn,
+// measured or asked whether it is empty, once for itself and all its copies,
+// on whichever thread asks first: a window's hot and pressed pictures cost
+// nothing until the mouse comes.
 #pragma once
 
 #include <windows.h>
 
 #include <memory>
+#include <vector>
 
 #include "ui/text.h"
 
@@ -17,7 +21,7 @@ class Picture {
   explicit Picture(Bytes bytes);
 
   const Bytes& bytes() const { return bytes_; }
-  bool empty() const { return !decoded_; }
+  bool empty() const { return !decoded(); }
   int width() const;
   int height() const;
 
@@ -29,9 +33,17 @@ class Picture {
 
  private:
   struct Decoded;
+  struct Lazy;
+  const Decoded* decoded() const;
+  static std::unique_ptr<Decoded> Decode(const Bytes& bytes);
   Bytes bytes_;
-  std::shared_ptr<Decoded> decoded_;
+  std::shared_ptr<Lazy> lazy_;
 };
+
+// Decodes the pictures on a thread of their own, so that they are ready by
+// the time they are first drawn. One asked for while it is being decoded
+// waits for that decode, not for the others.
+void DecodeAhead(std::vector<Picture> pictures);
 
 // The file formats pictures are written in.
 enum class ImageFormat { kBmp, kJpeg, kGif, kPng };
