@@ -63,6 +63,22 @@ constexpr UINT_PTR kShowTimer = 1;
 
 ui::Picture Stored(const wchar_t* name) { return ui::Picture(ui::ResourceBytes(name)); }
 
+// The stored pictures the window shows at its first paint, made from their
+// bytes before the window is and decoded ahead while it is made.
+struct FirstPictures {
+  ui::Picture title = Stored(L"TITLE"), navbar = Stored(L"NAVBAR"), pin_off = Stored(L"PIN_OFF"),
+              close = Stored(L"CLOSE_NORMAL"), minimise = Stored(L"MIN_NORMAL"), maximise = Stored(L"MAX_NORMAL");
+  std::vector<ui::Picture> nav;  // each navigation button's own picture
+  FirstPictures() {
+    for (const auto& names : kNavPictures) nav.push_back(Stored(names[0]));
+  }
+  std::vector<ui::Picture> All() const {
+    std::vector<ui::Picture> all{title, navbar, pin_off, close, minimise, maximise};
+    all.insert(all.end(), nav.begin(), nav.end());
+    return all;
+  }
+};
+
 // The main window's controls, bound once to their form names; nothing else
 // in the window looks a control up by its name.
 struct MainView {
@@ -131,7 +147,7 @@ class MainPage {
   };
 
  public:
-  explicit MainPage(ui::Form& form) : view_(form) {}
+  MainPage(ui::Form& form, FirstPictures first) : view_(form), first_(std::move(first)) {}
 
   MainView& view() { return view_; }
 
@@ -183,16 +199,16 @@ class MainPage {
   }
 
   void SetPictures() {
-    view_.form.background_picture = Stored(L"TITLE");
-    view_.pin.normal_picture = Stored(L"PIN_OFF");
+    view_.form.background_picture = first_.title;
+    view_.pin.normal_picture = first_.pin_off;
     view_.settings.normal_picture = ui::Picture(skin_.tool_settings);
     view_.status_line.background_picture = ui::Picture(skin_.status_bar);
-    view_.nav_bar.SetPicture(Stored(L"NAVBAR"));
-    view_.close.SetPictures(Stored(L"CLOSE_NORMAL"), Stored(L"CLOSE_HOT"), Stored(L"CLOSE_PRESSED"), {});
-    view_.minimise.SetPictures(Stored(L"MIN_NORMAL"), Stored(L"MIN_HOT"), Stored(L"MIN_PRESSED"), {});
-    view_.maximise.SetPictures(Stored(L"MAX_NORMAL"), {}, {}, {});
+    view_.nav_bar.SetPicture(first_.navbar);
+    view_.close.SetPictures(first_.close, Stored(L"CLOSE_HOT"), Stored(L"CLOSE_PRESSED"), {});
+    view_.minimise.SetPictures(first_.minimise, Stored(L"MIN_HOT"), Stored(L"MIN_PRESSED"), {});
+    view_.maximise.SetPictures(first_.maximise, {}, {}, {});
     for (size_t i = 0; i < view_.nav_buttons.size(); ++i)
-      view_.nav_buttons[i]->SetPictures(Stored(kNavPictures[i][0]), {}, {}, Stored(kNavPictures[i][1]));
+      view_.nav_buttons[i]->SetPictures(first_.nav[i], {}, {}, Stored(kNavPictures[i][1]));
   }
 
   // The logo wall needs the window activated once and the feed page: it is
@@ -322,6 +338,7 @@ class MainPage {
 
  private:
   MainView view_;
+  FirstPictures first_;
   bool pinned_ = false;  // the window stays above the others
   StartUp start_;
   // What the pages share, handed to them in their context: the skin and the
@@ -367,8 +384,10 @@ std::wstring HomePageAddress(const std::wstring& program_directory) {
 }
 
 ui::Form* LoadMainWindow() {
+  FirstPictures first;
+  ui::DecodeAhead(first.All());
   auto* main = new ui::Form(kMainWindow, kMainControls);
-  auto* page = new MainPage(*main);
+  auto* page = new MainPage(*main, std::move(first));
   main->on_destroy = [page] {
     delete page;
     PostQuitMessage(0);
