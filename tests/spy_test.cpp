@@ -81,8 +81,22 @@ TEST_F(SpyTest, DraggingThePickerOntoAChildFillsEveryBoxAndBlinksTheFrame) {
   drive::MouseUp();
   drive::Settle(main);
   EXPECT_EQ(GetPixel(screen, r.left + 1, r.top + 1), corner) << "the release removes the frame";
-  Sleep(900);
-  EXPECT_EQ(GetPixel(screen, r.left + 1, r.top + 1), corner) << "no timer blinks after the release";
+  // Marking the parent blinks its frame on and off twice, 200 ms apart, on
+  // Korrin's own timers: once that is over, the pick's 400 ms frame timer
+  // would have fired as well had the release left it running.
+  const RECT parent = drive::ScreenRect(target_main);
+  const COLORREF parent_corner = GetPixel(screen, parent.left + 1, parent.top + 1);
+  bool parent_framed = false, blinked = false;
+  int parent_changes = 0;
+  Press(L"超级按钮_标记2");
+  EXPECT_TRUE(drive::WaitUntil([&] {
+    blinked |= GetPixel(screen, r.left + 1, r.top + 1) != corner;
+    const bool framed = GetPixel(screen, parent.left + 1, parent.top + 1) != parent_corner;
+    if (framed != parent_framed) ++parent_changes;
+    parent_framed = framed;
+    return parent_changes >= 4;
+  })) << "the parent's mark blinked " << parent_changes << " times";
+  EXPECT_FALSE(blinked) << "no timer blinks after the release";
   ReleaseDC(nullptr, screen);
   GUITHREADINFO info{};
   info.cbSize = sizeof(info);

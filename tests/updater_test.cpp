@@ -14,6 +14,7 @@
 #include "ui/text.h"
 #include "updater/install.h"
 #include "updater/update_job.h"
+#include "updater/update_window.h"
 
 namespace {
 
@@ -458,7 +459,10 @@ TEST_F(UpdaterRun, AFailedDownloadIsToldAndTheStoppedProgramRunsAgain) {
         << drive::Text(status);
     EXPECT_TRUE(drive::WaitUntil([&] { return StandinStarts() == 2; })) << "the stopped program runs again";
     ExpectTempClean();
-    Sleep(1500);
+    // A tick of either timer after the failure, handled before the checks,
+    // puts no figures over it.
+    for (UINT_PTR timer : {updater::kMonitorTimer, updater::kDisplayTimer})
+      EXPECT_TRUE(SendMessageTimeoutW(window, WM_TIMER, timer, 0, SMTO_ABORTIFHUNG, 10000, nullptr));
     EXPECT_TRUE(update_->Running()) << "the window stays";
     EXPECT_EQ(drive::Text(status), L"下载失败，请到官方网站下载") << "no figures over the failure";
     EXPECT_EQ(drive::Text(update_->Find(L"超级链接")), L"如果更新不了,请直接到官方下载,点击进入");

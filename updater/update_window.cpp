@@ -14,9 +14,6 @@ namespace updater {
 
 namespace {
 
-// Timers of the window: 时钟1 shows the figures, the monitor timer reads them.
-constexpr UINT_PTR kDisplayTimer = 1;
-constexpr UINT_PTR kMonitorTimer = 2;
 constexpr UINT kTimerPeriodMs = 1000;
 
 constexpr COLORREF kBarColour = 16763283;  // red 147, green 201, blue 255

@@ -23,6 +23,11 @@
 
 namespace updater {
 
+// Timers of the window, once a second each: 时钟1 shows the figures, the
+// monitor timer reads them.
+constexpr UINT_PTR kDisplayTimer = 1;
+constexpr UINT_PTR kMonitorTimer = 2;
+
 // The updater window's controls, bound once to their form names.
 struct UpdateView {
   explicit UpdateView(ui::Form& form);
