@@ -146,6 +146,10 @@ HCURSOR PickerCursor() {
 
 ui::Picture Stored(const wchar_t* name) { return ui::Picture(ui::ResourceBytes(name)); }
 
+bool PrimaryButtonDown() {
+  return (GetAsyncKeyState(GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON) & 0x8000) != 0;
+}
+
 // The main window the spy window lives in, when it lives in one.
 ui::Form* MainWindow(const ui::Form& spy) {
   ui::Control* root = ui::Control::FromHandle(GetAncestor(spy.hwnd(), GA_ROOT));
@@ -186,7 +190,16 @@ class SpyWindow {
   }
 
   void OnTimer(UINT_PTR id) {
-    if (id == kFrameTimer) ToggleFrame(state_, nullptr);
+    if (id == kFrameTimer) {
+      // A release the picker never heard (the system gave the mouse to
+      // another window meanwhile) ends the pick at the next tick, as the
+      // release would have.
+      if (!PrimaryButtonDown()) {
+        OnPickerReleased();
+        return;
+      }
+      ToggleFrame(state_, nullptr);
+    }
     details_.OnTimer(id);
   }
 

@@ -348,6 +348,26 @@ TEST_F(SpyTest, ThePickerLosingTheMouseEndsThePick) {
   EXPECT_TRUE(MainBackAt(before)) << "a release afterwards moves nothing";
 }
 
+// With another window in the foreground, the release goes to the window
+// under the cursor, not to the picker: the pick ends at the frame's next
+// tick all the same.
+TEST_F(SpyTest, AReleaseThePickerNeverHeardEndsThePick) {
+  HWND edit = TargetChild(kEdit);
+  Pick(Centre(edit), false);
+  SetForegroundWindow(target_main);
+  drive::MouseUp();
+  EXPECT_TRUE(drive::WaitUntil(
+      [&] {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof(info);
+        GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &info);
+        return info.hwndCapture == nullptr;
+      },
+      3000))
+      << "the pick still holds the mouse";
+  EXPECT_EQ(BoxText(L"编辑框_窗口_句柄"), W(spy::HandleText(edit)));
+}
+
 // The message log of the window in the handle box: a scripted sequence sent
 // and posted to the target from this process, listed in order, decoded,
 // with the answers of the sent ones; the keyboard group alone shows the key.
