@@ -1,6 +1,7 @@
 // The spy's number texts, content capping, frame and bounded reads.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "core/numbers.h"
@@ -63,7 +64,9 @@ class OtherThreadWindow {
       MSG msg;
       while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         if (msg.message == WM_APP) {
+          hanging_ = true;
           Sleep(3000);
+          hanging_ = false;
           continue;
         }
         DispatchMessageW(&msg);
@@ -77,13 +80,18 @@ class OtherThreadWindow {
     thread_.join();
   }
   HWND hwnd() const { return hwnd_; }
-  void Hang() { PostMessageW(hwnd_, WM_APP, 0, 0); }
+  // Returns once the window's thread has stopped answering.
+  void Hang() {
+    PostMessageW(hwnd_, WM_APP, 0, 0);
+    while (!hanging_) Sleep(1);
+  }
 
  private:
   std::thread thread_;
   HWND hwnd_ = nullptr;
   DWORD thread_id_ = 0;
-  volatile bool ready_ = false;
+  std::atomic<bool> ready_{false};
+  std::atomic<bool> hanging_{false};
 };
 
 TEST(Content, AHungWindowGivesAnEmptyTextQuickly) {
@@ -91,7 +99,6 @@ TEST(Content, AHungWindowGivesAnEmptyTextQuickly) {
   spy::TextCount count;
   EXPECT_EQ(spy::ReadControlContent(other.hwnd(), &count), "另一线程的文字");
   other.Hang();
-  Sleep(100);
   const ULONGLONG start = GetTickCount64();
   EXPECT_EQ(spy::ReadControlContent(other.hwnd(), &count, 300), "");
   EXPECT_LT(GetTickCount64() - start, 1500u) << "the read gave up instead of waiting for the thread";
@@ -103,7 +110,6 @@ TEST(MessageSender, SendingToAHungWindowGivesUpAndTheTextArrivesWhenItAnswers) {
   spy::SendWindowMessage(spy::SendMode::Send, other.hwnd(), WM_SETTEXT, 0, "Tavel科技", 300);
   EXPECT_EQ(spy::ReadControlContent(other.hwnd(), &count), "Tavel科技");
   other.Hang();
-  Sleep(100);
   const ULONGLONG start = GetTickCount64();
   spy::SendWindowMessage(spy::SendMode::Send, other.hwnd(), WM_SETTEXT, 0, "x", 300);
   EXPECT_LT(GetTickCount64() - start, 1500u) << "sending gave up instead of waiting for the thread";

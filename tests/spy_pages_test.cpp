@@ -312,21 +312,21 @@ TEST_F(SpyPagesTest, MarkBlinksTheWindowInTheHandleBoxTwiceAndLeavesNoFrame) {
   const RECT r = drive::ScreenRect(marked);
   HDC screen = GetDC(nullptr);
   const COLORREF normal = GetPixel(screen, r.left + 1, r.top + 1);
-  PressBottomRow(L"超级按钮3");
-  // Four toggles 300 ms apart: shown, hidden, shown, hidden.
-  std::vector<bool> phases;
-  const ULONGLONG end = GetTickCount64() + 1800;
-  while (GetTickCount64() < end) {
-    const bool inverted = GetPixel(screen, r.left + 1, r.top + 1) == (normal ^ 0xFFFFFF);
-    if (phases.empty() || phases.back() != inverted) phases.push_back(inverted);
-    Sleep(15);
+  // Four toggles 300 ms apart: shown, hidden, shown, hidden. A mark pressed
+  // while one blinks is not started, so a second press after the first has
+  // ended shows that nothing of the first was left: it blinks the same.
+  for (int press = 1; press <= 2; ++press) {
+    SCOPED_TRACE(press);
+    std::vector<bool> phases{false};
+    PressBottomRow(L"超级按钮3");
+    EXPECT_TRUE(drive::WaitUntil([&] {
+      const bool inverted = GetPixel(screen, r.left + 1, r.top + 1) == (normal ^ 0xFFFFFF);
+      if (phases.back() != inverted) phases.push_back(inverted);
+      return phases.size() >= 5;
+    })) << phases.size() - 1 << " toggles seen";
+    EXPECT_EQ(phases, (std::vector<bool>{false, true, false, true, false}));
   }
   ReleaseDC(nullptr, screen);
-  int shown = 0;
-  for (bool inverted : phases) shown += inverted ? 1 : 0;
-  EXPECT_EQ(shown, 2);
-  ASSERT_FALSE(phases.empty());
-  EXPECT_FALSE(phases.back()) << "no frame is left behind";
 }
 
 // ---- Message sender
