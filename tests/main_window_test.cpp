@@ -2,6 +2,8 @@
 // from outside.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "testsupport/driver.h"
 #include "testsupport/korrin.h"
 #include "testsupport/http_server.h"
@@ -163,6 +165,25 @@ TEST_F(MainWindowTest, CloseEndsTheProgram) {
   drive::Click(Control(L"标题栏按钮_关闭"));
   EXPECT_TRUE(korrin->WaitExit(5000));
   EXPECT_EQ(korrin->ExitCode(), 0u);
+}
+
+// The page boxes lie on one another, all shown at the start with the home
+// page's on top: the first page chosen is painted whole, with nothing of
+// the home page (one colour here, its browser showing nothing) left over it.
+TEST_F(MainWindowTest, TheFirstPageChosenIsPaintedOverTheHomePage) {
+  Start();
+  const RECT box = drive::ScreenRect(Control(kPageBoxes[3]));
+  HDC screen = GetDC(nullptr);
+  auto colours = [&] {
+    std::set<COLORREF> seen;
+    for (int y = box.top + 5; y < box.bottom; y += 7)
+      for (int x = box.left + 5; x < box.right; x += 11) seen.insert(GetPixel(screen, x, y));
+    return seen.size();
+  };
+  ASSERT_TRUE(drive::WaitUntil([&] { return colours() == 1; })) << "the home page shows one colour here";
+  drive::Click(Control(kNavButtons[3]));
+  EXPECT_TRUE(drive::WaitUntil([&] { return colours() > 4; })) << "the spy page never showed over the home page";
+  ReleaseDC(nullptr, screen);
 }
 
 TEST_F(MainWindowTest, WithoutStartIniItStartsCleanlyWithoutSkinPictures) {

@@ -196,6 +196,17 @@ void Control::Show(bool show) {
   ShowWindow(hwnd_, show && !hidden_by_page_ ? SW_SHOWNA : SW_HIDE);
 }
 
+void Control::HideUnderCover() {
+  wanted_visible_ = false;
+  SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0,
+               SWP_HIDEWINDOW | SWP_NOREDRAW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Control::ShowAndRepaint() {
+  Show(true);
+  RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
 bool Control::enabled() const { return IsWindowEnabled(hwnd_) != FALSE; }
 
 void Control::Enable(bool enable) {

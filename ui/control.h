@@ -135,6 +135,11 @@ class Control {
 
   bool visible() const;
   void Show(bool show);
+  // Hides the control without repainting what lay under it: for a control
+  // that another, shown at once in the same place, covers whole.
+  void HideUnderCover();
+  // Shows the control and paints it again with all it holds.
+  void ShowAndRepaint();
   bool enabled() const;
   void Enable(bool enable);
   void Focus();
