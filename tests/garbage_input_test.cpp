@@ -126,8 +126,11 @@ TEST_F(UpdateCommandLines, FiveHundredRandomAndMangledLinesEndWithoutACrashOrADo
   }
   std::cout << "[          ] " << lines.size() << " lines run, " << skipped << " left out as still valid\n";
 
-  // A few at a time: each must end by itself, cleanly, without a window.
-  constexpr size_t kAtOnce = 8;
+  // One at a time: each must end by itself, cleanly, without a window.
+  // (Eight at once, Wine now and then lost a start: CreateProcess failed
+  // with ERROR_INTERNAL_ERROR, the new process gone before its start-up
+  // ended, which says nothing about the updater.)
+  constexpr size_t kAtOnce = 1;
   for (size_t first = 0; first < lines.size(); first += kAtOnce) {
     std::vector<std::unique_ptr<drive::Program>> running;
     for (size_t i = first; i < std::min(first + kAtOnce, lines.size()); ++i) {
