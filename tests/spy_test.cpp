@@ -62,6 +62,13 @@ class SpyTest : public ::testing::Test {
                                          << place.left << "," << place.top;
   }
   void Press(const wchar_t* button) { drive::Click(Box(button)); }
+  // The window of Korrin's thread that holds the mouse, if any.
+  HWND KorrinCapture() const {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof(info);
+    GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &info);
+    return info.hwndCapture;
+  }
 
   spy_picking::SpyProgram program;
   drive::Program* korrin = nullptr;  // of the program's session
@@ -98,10 +105,7 @@ TEST_F(SpyTest, DraggingThePickerOntoAChildFillsEveryBoxAndBlinksTheFrame) {
   })) << "the parent's mark blinked " << parent_changes << " times";
   EXPECT_FALSE(blinked) << "no timer blinks after the release";
   ReleaseDC(nullptr, screen);
-  GUITHREADINFO info{};
-  info.cbSize = sizeof(info);
-  GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &info);
-  EXPECT_EQ(info.hwndCapture, nullptr);
+  EXPECT_EQ(KorrinCapture(), nullptr);
 
   DWORD pid = 0;
   DWORD tid = GetWindowThreadProcessId(button, &pid);
@@ -339,10 +343,7 @@ TEST_F(SpyTest, ThePickerLosingTheMouseEndsThePick) {
   ASSERT_TRUE(MainMovedAwayFrom(before));
   drive::Ask(picker, WM_CANCELMODE, 0, 0);
   EXPECT_TRUE(MainBackAt(before));
-  GUITHREADINFO info{};
-  info.cbSize = sizeof(info);
-  GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &info);
-  EXPECT_EQ(info.hwndCapture, nullptr);
+  EXPECT_EQ(KorrinCapture(), nullptr);
   drive::MouseUp();
   drive::Settle(main);
   EXPECT_TRUE(MainBackAt(before)) << "a release afterwards moves nothing";
@@ -357,13 +358,7 @@ TEST_F(SpyTest, AReleaseThePickerNeverHeardEndsThePick) {
   SetForegroundWindow(target_main);
   drive::MouseUp();
   EXPECT_TRUE(drive::WaitUntil(
-      [&] {
-        GUITHREADINFO info{};
-        info.cbSize = sizeof(info);
-        GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &info);
-        return info.hwndCapture == nullptr;
-      },
-      3000))
+[&] { return KorrinCapture() == nullptr; }, 3000))
       << "the pick still holds the mouse";
   EXPECT_EQ(BoxText(L"编辑框_窗口_句柄"), W(spy::HandleText(edit)));
 }
