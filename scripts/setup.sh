@@ -16,6 +16,8 @@ packages=(
   unicode-data bzip2
   # the loopback HTTPS server of the capture tests and its certificate
   python3 openssl ca-certificates
+  # the tools the capture's "copy as" commands are run with in the tests
+  curl python3-requests
   # the native fuzz build (scripts/fuzz.sh): clang with libFuzzer, zlib
   clang libclang-rt-14-dev zlib1g-dev
 )
@@ -65,3 +67,14 @@ if ((need_gen)); then locale-gen; fi
 
 # Where the kernel refuses 32-bit programs, qemu-i386 runs Wine's i386 half.
 bash "$(dirname "$0")/setup-i386.sh"
+
+# har-validator, which the tests check the HAR files Korrin writes with.
+# Node and npm come with the machine; Debian's are taken where they do not.
+if ! command -v npm >/dev/null; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get install -y -q --no-install-recommends nodejs npm
+fi
+har_check="$(cd "$(dirname "$0")/.." && pwd)/testsupport/har_check"
+if [ ! -d "$har_check/node_modules/har-validator" ]; then
+  (cd "$har_check" && npm ci --no-audit --no-fund --loglevel=error)
+fi

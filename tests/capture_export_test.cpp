@@ -1,0 +1,478 @@
+// What the capture does with its records beyond the list: reading them as
+// HTTP messages, pairing requests with their responses, a request copied as
+// a command or program (run here with the host's bash, curl and python3
+// against the loopback server), and HAR files written (checked by
+// har-validator) and read back, strictly.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "capture/capture_record.h"
+#include "capture/copy_as.h"
+#include "capture/har.h"
+#include "capture/http_message.h"
+#include "testsupport/driver.h"
+#include "testsupport/host.h"
+#include "testsupport/http_server.h"
+#include "ui/files.h"
+#include "ui/text.h"
+
+namespace {
+
+using capture::CaptureRecord;
+using capture::Channel;
+
+ui::Bytes BytesOf(const std::string& s) { return ui::Bytes(s.begin(), s.end()); }
+std::string StringOf(const ui::Bytes& b) { return std::string(b.begin(), b.end()); }
+
+capture::HttpRequest Request(const std::string& raw) {
+  capture::HttpRequest r;
+  EXPECT_TRUE(capture::ParseRequest(BytesOf(raw), &r)) << raw;
+  return r;
+}
+
+// ---- Messages
+
+TEST(HttpMessages, RequestsAndResponsesAreReadAsTheyWereAndWrittenBackTheSame) {
+  const std::string post =
+      "POST /form?x=1 HTTP/1.1\r\nHost: 127.0.0.1:8080\r\nX-Note:  a \"b\" \r\nContent-Length: 5\r\n\r\na\0b\r\n";
+  const std::string raw(post.data(), post.size());
+  const std::string with_zero = std::string("POST /form?x=1 HTTP/1.1\r\nHost: 127.0.0.1:8080\r\nContent-Length: 5\r\n\r\na") +
+                                std::string(1, '\0') + "b\r\n";
+  capture::HttpRequest r = Request(with_zero);
+  EXPECT_EQ(r.method, "POST");
+  EXPECT_EQ(r.target, "/form?x=1");
+  EXPECT_EQ(r.version, "HTTP/1.1");
+  ASSERT_EQ(r.headers.size(), 2u);
+  EXPECT_EQ(StringOf(r.body), std::string("a\0b\r\n", 5)) << "the body byte for byte, zero byte and all";
+  EXPECT_EQ(capture::AnnouncedBodySize(r.headers), 5);
+  EXPECT_EQ(StringOf(capture::RequestBytes(r)), with_zero);
+  EXPECT_EQ(capture::RequestUrl(r, false), "http://127.0.0.1:8080/form?x=1");
+  EXPECT_EQ(capture::RequestUrl(r, true), "https://127.0.0.1:8080/form?x=1");
+
+  r = Request(raw);
+  EXPECT_EQ(capture::HeaderValue(r.headers, "x-note"), "a \"b\"") << "blanks around a value are not part of it";
+
+  const struct {
+    const char* text;
+    bool request;
+  } lines[] = {
+      {"GET / HTTP/1.0\r\n\r\n", true},
+      {"M-SEARCH * HTTP/1.1\r\nHost: x\r\n\r\n", true},
+      {"GET http://proxy.test/a HTTP/1.1\r\n\r\n", true},
+      {"GET /no-version\r\n\r\n", false},
+      {"GET  / HTTP/1.1\r\n", false},
+      {"POST\r\n", false},
+      {"HTTP/1.1 200 OK\r\n\r\n", false},
+      {"\x16\x03\x01\x02", false},
+      {"", false},
+  };
+  for (const auto& l : lines) {
+    capture::HttpRequest ignored;
+    EXPECT_EQ(capture::ParseRequest(BytesOf(l.text), &ignored), l.request) << l.text;
+  }
+  EXPECT_EQ(capture::RequestUrl(Request("GET http://proxy.test/a HTTP/1.1\r\n\r\n"), false), "http://proxy.test/a");
+  EXPECT_EQ(capture::RequestUrl(Request("GET /a HTTP/1.1\r\n\r\n"), false), "") << "no host, no address";
+
+  capture::HttpResponse response;
+  ASSERT_TRUE(capture::ParseResponse(BytesOf("HTTP/1.1 404 Not Found\r\nContent-Length: 10\r\n\r\nabc"), &response));
+  EXPECT_EQ(response.status, 404);
+  EXPECT_EQ(response.reason, "Not Found");
+  EXPECT_EQ(StringOf(response.body), "abc");
+  EXPECT_FALSE(capture::ParseResponse(BytesOf("HTTP/1.1 2x0 OK\r\n\r\n"), &response));
+  EXPECT_FALSE(capture::ParseResponse(BytesOf("HTTPS"), &response));
+
+  EXPECT_EQ(capture::CharsetOf("application/x-www-form-urlencoded; charset=GBK"), "gbk");
+  EXPECT_EQ(capture::CharsetOf("text/html;charset=\"utf-8\""), "utf-8");
+  EXPECT_EQ(capture::CharsetOf("text/plain"), "");
+}
+
+// ---- Pairing
+
+CaptureRecord Record(const std::string& direction, const std::string& data, uint64_t connection,
+                     Channel channel = Channel::kPlain, int64_t time_ms = 1765700000000) {
+  CaptureRecord r;
+  r.direction = direction;
+  r.data = BytesOf(data);
+  r.connection = connection;
+  r.channel = channel;
+  r.process_id = 4120;
+  r.time_ms = time_ms;
+  return r;
+}
+
+std::string Shape(const std::vector<capture::Exchange>& exchanges) {
+  std::string shape;
+  for (const capture::Exchange& e : exchanges) {
+    shape += "(" + std::to_string(e.request);
+    for (int c : e.continuation) shape += "+" + std::to_string(c);
+    shape += "," + std::to_string(e.response) + ")";
+  }
+  return shape;
+}
+
+TEST(Exchanges, ResponsesGoToTheOldestUnansweredRequestOfTheirConnection) {
+  const std::string get = "GET /a HTTP/1.1\r\nHost: h\r\n\r\n";
+  const std::string post_head = "POST /f HTTP/1.1\r\nHost: h\r\nContent-Length: 6\r\n\r\n";
+  const std::string ok = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n";
+  const struct {
+    const char* what;
+    std::vector<CaptureRecord> records;
+    std::string shape;
+  } cases[] = {
+      {"request, response", {Record("Send", get, 7), Record("Recv", ok, 7)}, "(0,1)"},
+      {"two connections interleaved",
+       {Record("Send", get, 7), Record("Send", get, 8), Record("Recv", ok, 8), Record("Recv", ok, 7)},
+       "(0,3)(1,2)"},
+      {"pipelined on one connection",
+       {Record("Send", get, 7), Record("Send", get, 7), Record("Recv", ok, 7), Record("Recv", ok, 7)},
+       "(0,2)(1,3)"},
+      {"the same socket number over TLS is another connection",
+       {Record("Send", get, 7, Channel::kTls), Record("Recv", ok, 7)},
+       "(0,-1)(-1,1)"},
+      {"a body sent after its headers",
+       {Record("Send", post_head, 7), Record("Send", "abc", 7), Record("Send", "def", 7), Record("Recv", ok, 7)},
+       "(0+1+2,3)"},
+      {"no more than the headers announce",
+       {Record("Send", post_head, 7), Record("Send", "abcdef", 7), Record("Send", "more", 7)},
+       "(0+1,-1)(2,-1)"},
+      {"an unknown connection pairs with nothing", {Record("Send", get, 0), Record("Recv", ok, 0)}, "(0,-1)(-1,1)"},
+      {"bytes that are no request stand alone", {Record("Send", "\x16\x03\x01", 7), Record("Recv", ok, 7)},
+       "(0,-1)(-1,1)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Shape(capture::PairExchanges(c.records)), c.shape) << c.what;
+
+  const std::vector<CaptureRecord> split = cases[4].records;
+  capture::HttpRequest joined;
+  ASSERT_TRUE(capture::ExchangeRequest(split, capture::PairExchanges(split)[0], &joined));
+  EXPECT_EQ(StringOf(joined.body), "abcdef");
+}
+
+// ---- Copy as
+
+const char kNote[] = "say \"hi\" $HOME 100% `id` \\n 'q'";
+
+// A request's header lines, those the tool sets itself left out, in order.
+std::vector<std::string> HeaderLines(const std::string& raw, const std::vector<std::string>& tools_own) {
+  capture::HttpRequest r = Request(raw);
+  std::vector<std::string> lines;
+  for (const capture::HeaderLine& h : r.headers) {
+    bool own = false;
+    for (const std::string& name : tools_own) own = own || capture::SameHeaderName(h.name, name);
+    if (!own) lines.push_back(h.name + ": " + h.value);
+  }
+  return lines;
+}
+
+// What a tool's run of the command made the server see, against the request.
+void ExpectSameRequest(const std::string& sent, const std::string& original, const std::vector<std::string>& tools_own,
+                       const std::string& what) {
+  const capture::HttpRequest a = Request(sent), b = Request(original);
+  EXPECT_EQ(a.method, b.method) << what;
+  EXPECT_EQ(a.target, b.target) << what;
+  EXPECT_EQ(HeaderLines(sent, tools_own), HeaderLines(original, tools_own)) << what << "\n" << sent;
+  EXPECT_EQ(StringOf(a.body), StringOf(b.body)) << what;
+}
+
+std::string Unescaped(const std::string& target) {
+  std::string out;
+  for (size_t i = 0; i < target.size(); ++i) {
+    if (target[i] == '%' && i + 2 < target.size()) {
+      out += static_cast<char>(std::stoi(target.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += target[i];
+    }
+  }
+  return out;
+}
+
+TEST(CopyAs, CurlAndPythonSendTheRequestAgainByteForByte) {
+  drive::LoopbackServer server;
+  const std::string host = "127.0.0.1:" + std::to_string(server.port());
+  const std::string gbk_form = "name=中文&note=a b\"$x'\\%41";
+  const std::string binary("\0\x01\xff\r\n'\"\\%s", 11);
+  const struct {
+    const char* what;
+    std::string method, target, extra, body;
+  } requests[] = {
+      {"a GET", "GET", "/page?q=%E4&x=[1]", "", ""},
+      {"a GBK form", "POST", "/form", "Content-Type: application/x-www-form-urlencoded; charset=gbk\r\n", gbk_form},
+      {"bytes with a zero", "PUT", "/bin", "Content-Type: application/octet-stream\r\n", binary},
+      {"a body without a type", "POST", "/raw", "", "line one\r\nline two\n"},
+      {"an empty POST", "POST", "/empty", "", ""},
+  };
+  for (const auto& r : requests) {
+    std::string raw = r.method + " " + r.target + " HTTP/1.1\r\nHost: " + host +
+                      "\r\nUser-Agent: Korrin-Test/1.0\r\nAccept: text/html\r\nX-Note: " + kNote +
+                      "\r\nCookie: a=1\r\nCookie: b=\"2\"\r\n" + r.extra;
+    if (r.method != "GET") raw += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
+    raw += "\r\n" + r.body;
+    const capture::HttpRequest request = Request(raw);
+    const std::string url = capture::RequestUrl(request, false);
+
+    // curl joins nothing: the two Cookie lines stay two.
+    size_t before = server.Requests().size();
+    std::string output;
+    int status = -1;
+    const std::string curl = capture::CopyRequestAs(capture::CopyAs::kCurlBash, request, url);
+    ASSERT_TRUE(drive::RunOnHost(curl + " >/dev/null", &output, &status)) << curl;
+    EXPECT_EQ(status, 0) << r.what << "\n" << curl << output;
+    ASSERT_GT(server.Requests().size(), before) << r.what << "\n" << curl;
+    ExpectSameRequest(server.Requests().back(), raw, {"Host", "Content-Length"}, std::string("curl: ") + r.what);
+
+    // requests joins the lines of one name into one.
+    before = server.Requests().size();
+    const std::string python = capture::CopyRequestAs(capture::CopyAs::kPython, request, url);
+    ASSERT_TRUE(drive::RunOnHost("/usr/bin/python3 - >/dev/null <<'KORRIN_PY'\n" + python + "KORRIN_PY", &output, &status));
+    EXPECT_EQ(status, 0) << r.what << "\n" << python << output;
+    ASSERT_GT(server.Requests().size(), before) << r.what << "\n" << python;
+    const capture::HttpRequest seen = Request(server.Requests().back());
+    EXPECT_EQ(seen.method, request.method) << r.what;
+    // urllib3 writes characters a URL may not hold ('[', ']') in %XX form.
+    EXPECT_EQ(Unescaped(seen.target), Unescaped(request.target)) << r.what;
+    EXPECT_EQ(capture::HeaderValue(seen.headers, "X-Note"), kNote);
+    EXPECT_EQ(capture::HeaderValue(seen.headers, "User-Agent"), "Korrin-Test/1.0");
+    EXPECT_EQ(capture::HeaderValue(seen.headers, "Cookie"), "a=1; b=\"2\"");
+    EXPECT_EQ(StringOf(seen.body), r.body) << r.what;
+  }
+}
+
+TEST(CopyAs, BashAndPythonQuotingGiveBackEveryByte) {
+  const std::string texts[] = {"plain", "it's", "$HOME `id` \"q\" \\ %PATH% !x", "中文，全角　空格", "a\r\nb\tc",
+                               std::string("\x01\x7f\x80\xff", 4), "\\x41\\n"};
+  for (const std::string& t : texts) {
+    std::string output;
+    int status = -1;
+    ASSERT_TRUE(drive::RunOnHost("printf %s " + capture::BashQuote(t), &output, &status));
+    EXPECT_EQ(output, t) << capture::BashQuote(t);
+    const std::string py = "import sys\nx = " + capture::PythonLiteral(t) +
+                           "\nsys.stdout.buffer.write(x if isinstance(x, bytes) else x.encode('ascii'))\n";
+    ASSERT_TRUE(drive::RunOnHost("/usr/bin/python3 - <<'KORRIN_PY'\n" + py + "KORRIN_PY", &output, &status));
+    EXPECT_EQ(output, t) << capture::PythonLiteral(t);
+  }
+}
+
+// cmd.exe and PowerShell are not here: their texts are checked as written.
+TEST(CopyAs, CmdAndPowerShellTextsAreTheExpectedOnes) {
+  const capture::HttpRequest form = Request(
+      "POST /form?q=1 HTTP/1.1\r\nHost: example.test\r\nX-Note: say \"hi\" $HOME 100%\r\n"
+      "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 12\r\n\r\na=1&b=\"x\"%20");
+  const std::string url = capture::RequestUrl(form, false);
+  EXPECT_EQ(capture::CopyRequestAs(capture::CopyAs::kCurlCmd, form, url),
+            "curl ^\"http://example.test/form?q=1^\" ^\n"
+            "  -H ^\"X-Note: say \\^\"hi\\^\" $HOME 100^%^\" ^\n"
+            "  -H ^\"Content-Type: application/x-www-form-urlencoded^\" ^\n"
+            "  --data-binary ^\"a=1^&b=\\^\"x\\^\"^%20^\"\n");
+  EXPECT_EQ(capture::CopyRequestAs(capture::CopyAs::kPowerShell, form, url),
+            "$headers = @{\n"
+            "    'X-Note' = 'say \"hi\" $HOME 100%'\n"
+            "}\n"
+            "$body = 'a=1&b=\"x\"%20'\n"
+            "$response = Invoke-WebRequest -UseBasicParsing -Uri 'http://example.test/form?q=1' -Method 'POST' "
+            "-Headers $headers -ContentType 'application/x-www-form-urlencoded' -Body $body\n"
+            "$response.StatusCode\n"
+            "$response.Content\n");
+
+  // Bytes beyond ASCII and line ends: through a file certutil decodes for
+  // cmd.exe, as Base64 bytes for PowerShell.
+  const capture::HttpRequest gbk = Request(
+      "PUT /f\xD6\xD0 HTTP/1.1\r\nHost: example.test\r\nUser-Agent: K\r\nConnection: close\r\n"
+      "Content-Type: text/plain; charset=gbk\r\nContent-Length: 9\r\n\r\nname=\xD6\xD0\r\n");
+  const std::string gbk_url = capture::RequestUrl(gbk, false);
+  EXPECT_EQ(capture::CopyRequestAs(capture::CopyAs::kCurlCmd, gbk, gbk_url),
+            ">\"%TEMP%\\korrin-body.hex\" echo 6e616d653dd6d00d0a\n"
+            "certutil -f -decodehex \"%TEMP%\\korrin-body.hex\" \"%TEMP%\\korrin-body.bin\" >nul\n"
+            "curl ^\"http://example.test/f\xD6\xD0^\" ^\n"
+            "  -X ^\"PUT^\" ^\n"
+            "  -H ^\"User-Agent: K^\" ^\n"
+            "  -H ^\"Connection: close^\" ^\n"
+            "  -H ^\"Content-Type: text/plain; charset=gbk^\" ^\n"
+            "  --data-binary \"@%TEMP%\\korrin-body.bin\"\n");
+  EXPECT_EQ(capture::CopyRequestAs(capture::CopyAs::kPowerShell, gbk, gbk_url),
+            "$headers = @{\n"
+            "}\n"
+            "$body = [System.Convert]::FromBase64String('bmFtZT3W0A0K')\n"
+            "$response = Invoke-WebRequest -UseBasicParsing -Uri 'http://example.test/f%D6%D0' -Method 'PUT' "
+            "-Headers $headers -ContentType 'text/plain; charset=gbk' -UserAgent 'K' -DisableKeepAlive -Body $body\n"
+            "$response.StatusCode\n"
+            "$response.Content\n");
+
+  const struct {
+    std::string text, cmd, powershell;
+  } quotes[] = {
+      {"a\\\"b", "^\"a\\\\\\^\"b^\"", "'a\\\"b'"},
+      {"end\\", "^\"end\\\\^\"", "'end\\'"},
+      {"(x) <y> | z ^ !w", "^\"^(x^) ^<y^> ^| z ^^ ^!w^\"", "'(x) <y> | z ^ !w'"},
+      {"it's \xA1\xAEq\xA1\xAF", "^\"it's \xA1\xAEq\xA1\xAF^\"", "'it''s \xA1\xAE\xA1\xAEq\xA1\xAF\xA1\xAF'"},
+  };
+  for (const auto& q : quotes) {
+    EXPECT_EQ(capture::CmdQuote(q.text), q.cmd) << q.text;
+    EXPECT_EQ(capture::PowerShellQuote(q.text), q.powershell) << q.text;
+  }
+}
+
+// ---- HAR
+
+std::vector<CaptureRecord> SampleRecords() {
+  const int64_t t = 1765700000000;  // 2025-12-14T08:13:20Z
+  std::vector<CaptureRecord> records = {
+      Record("Send", "GET /page?q=%D6%D0&x=1 HTTP/1.1\r\nHost: 127.0.0.1:81\r\nCookie: a=1; b=2\r\n\r\n", 7,
+             Channel::kPlain, t),
+      Record("Send",
+             "POST /form HTTP/1.1\r\nHost: localhost:8443\r\nContent-Type: application/x-www-form-urlencoded; "
+             "charset=gbk\r\nContent-Length: 11\r\n\r\nname=中文&x",
+             9, Channel::kTls, t + 5),
+      Record("Recv", "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=gbk\r\nContent-Length: 4\r\n\r\n中文", 7,
+             Channel::kPlain, t + 30),
+      Record("Recv",
+             "HTTP/1.1 302 Found\r\nLocation: /next\r\nSet-Cookie: s=9; Path=/\r\nContent-Length: 1000\r\n\r\npart", 9,
+             Channel::kTls, t + 45),
+      Record("Send", std::string("PUT /bin HTTP/1.1\r\nHost: h\r\nContent-Length: 4\r\n\r\n\0\x01\xff\x80", 51), 11,
+             Channel::kPlain, t + 50),
+      Record("Send", "\x16\x03\x01\x00\x05hello", 12, Channel::kPlain, t + 60),
+      Record("Recv", "HTTP/1.1 204 No Content\r\n\r\n", 13, Channel::kPlain, t + 70),
+      Record("Send", "POST /utf HTTP/1.1\r\nHost: h\r\nContent-Length: 6\r\n\r\n\xE4\xB8\xAD\xE6\x96\x87", 14,
+             Channel::kPlain, t + 80),
+  };
+  // Numbers as the list has them after a row was deleted.
+  const int numbers[] = {0, 1, 3, 4, 5, 6, 7, 8};
+  for (size_t i = 0; i < records.size(); ++i) records[i].number = numbers[i];
+  return records;
+}
+
+TEST(Har, SavedRecordsPassTheSchemaAndLoadBackAsTheSameRows) {
+  const std::vector<CaptureRecord> records = SampleRecords();
+  const std::string har = capture::WriteHar(records, "1.08");
+  EXPECT_NE(har.find("\"startedDateTime\": \"2025-12-14T08:13:20.000Z\""), std::string::npos) << har.substr(0, 600);
+  EXPECT_NE(har.find("name=\xE4\xB8\xAD\xE6\x96\x87&x"), std::string::npos) << "a GBK body as UTF-8 text";
+  EXPECT_NE(har.find("\"_cut\": true"), std::string::npos) << "the 302's body was captured in part";
+
+  // The schema check, by har-validator on the host.
+  const std::string file = "/tmp/korrin-saved-" + std::to_string(GetCurrentProcessId()) + ".har";
+  ASSERT_TRUE(ui::WriteFileBytes(drive::HostPath(file), BytesOf(har)));
+  std::string output;
+  int status = -1;
+  ASSERT_TRUE(drive::RunOnHost("node " + drive::HostSourceDir() + "/testsupport/har_check/validate.js " + file, &output,
+                               &status));
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_NE(output.find(": valid"), std::string::npos) << output;
+  DeleteFileW(drive::HostPath(file).c_str());
+
+  capture::HarContents loaded;
+  std::string error;
+  ASSERT_TRUE(capture::ReadHar(har, &loaded, &error)) << error;
+  ASSERT_EQ(loaded.records.size(), records.size());
+  for (size_t i = 0; i < records.size(); ++i) {
+    EXPECT_EQ(loaded.records[i].number, records[i].number) << i;
+    EXPECT_EQ(loaded.records[i].direction, records[i].direction) << i;
+    EXPECT_EQ(StringOf(loaded.records[i].data), StringOf(records[i].data)) << i;
+    EXPECT_EQ(loaded.records[i].over_tls(), records[i].over_tls()) << i;
+    EXPECT_EQ(loaded.records[i].time_ms, records[i].time_ms) << i;
+  }
+  // Saved again, the pairs are the same pairs.
+  EXPECT_EQ(Shape(capture::PairExchanges(loaded.records)), Shape(capture::PairExchanges(records)));
+}
+
+// A HAR file as a browser's developer tools save it (HTTP/2 pseudo headers,
+// no Host, a decoded body, a data: entry), written by hand after the format.
+TEST(Har, ABrowsersFileLoadsAndItsPostIsARequestAgain) {
+  const ui::Bytes file = ui::ReadFileBytes(drive::HostPath(drive::HostSourceDir() + "/tests/fixtures/devtools.har"));
+  ASSERT_FALSE(file.empty());
+  capture::HarContents loaded;
+  std::string error;
+  ASSERT_TRUE(capture::ReadHar(StringOf(file), &loaded, &error)) << error;
+  EXPECT_EQ(loaded.skipped, 1) << "the data: address";
+  ASSERT_EQ(loaded.records.size(), 4u);
+  const std::string get = loaded.records[0].text();
+  EXPECT_EQ(get.rfind("GET /search?q=%E4%B8%AD HTTP/1.1\r\nHost: www.example.com\r\n", 0), 0u) << get;
+  EXPECT_EQ(get.find(":authority"), std::string::npos);
+  EXPECT_EQ(loaded.records[1].direction, "Recv");
+  EXPECT_EQ(loaded.records[1].text().rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << loaded.records[1].text();
+  EXPECT_NE(loaded.records[1].text().find("<p>中文</p>"), std::string::npos) << "UTF-8 text in the page's GBK";
+
+  const CaptureRecord& post = loaded.records[2];
+  EXPECT_TRUE(post.over_tls());
+  capture::HttpRequest request;
+  ASSERT_TRUE(capture::ParseRequest(post.data, &request));
+  EXPECT_EQ(capture::RequestUrl(request, post.over_tls()), "https://www.example.com/login");
+  EXPECT_EQ(StringOf(request.body), "user=%E5%BC%A0&pass=a%26b");
+  EXPECT_EQ(capture::HeaderValue(request.headers, "Content-Length"), "25") << "the length of the body given";
+  EXPECT_EQ(loaded.records[3].direction, "Recv");
+}
+
+TEST(Har, BrokenFilesAreRefusedWithWhatIsWrongAndWhere) {
+  const std::string good = capture::WriteHar(SampleRecords(), "1.08");
+  const std::string entry =
+      "{\"startedDateTime\":\"2026-01-01T00:00:00Z\",\"time\":1,\"request\":{\"method\":\"GET\",\"url\":\"http://a/\","
+      "\"httpVersion\":\"HTTP/1.1\",\"headers\":[]},\"response\":{\"status\":0,\"content\":{\"mimeType\":\"\"}}}";
+  const auto with = [&](std::string from, const std::string& to) {
+    std::string text = "{\"log\":{\"entries\":[" + entry + "]}}";
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return text.replace(at, from.size(), to);
+  };
+  const struct {
+    const char* what;
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {"cut short", good.substr(0, good.size() / 2), "不是正确的 JSON"},
+      {"not JSON", "HTTP/1.1 200 OK", "第 1 行第 1 列不是正确的 JSON"},
+      {"empty", "", "不是正确的 JSON"},
+      {"no log", "{\"entries\":[]}", "文件 缺少 \"log\""},
+      {"entries not a list", "{\"log\":{\"entries\":{}}}", "log.entries 应当是数组"},
+      {"url a number", with("\"url\":\"http://a/\"", "\"url\":5"), "log.entries[0].request.url 应当是文本"},
+      {"no method", with("\"method\":\"GET\",", ""), "log.entries[0].request 缺少 \"method\""},
+      {"status a text", with("\"status\":0", "\"status\":\"200\""), "log.entries[0].response.status 应当是整数"},
+      {"a bad time", with("2026-01-01T00:00:00Z", "yesterday"), "log.entries[0].startedDateTime 不是正确的时间"},
+      {"a header across lines", with("\"headers\":[]", "\"headers\":[{\"name\":\"X\",\"value\":\"a\\r\\nEvil: 1\"}]"),
+       "log.entries[0].request.headers[0].value 含有换行"},
+      {"a URL without a host", with("http://a/", "http:///x"), "log.entries[0].request.url 没有主机"},
+      {"bad Base64",
+       with("\"headers\":[]}", "\"headers\":[],\"postData\":{\"mimeType\":\"\",\"text\":\"@@\",\"_encoding\":\"base64\"}}"),
+       "log.entries[0].request.postData.text 不是正确的 Base64"},
+      {"deep nesting", std::string(100000, '[') + std::string(100000, ']'), "嵌套超过 64 层"},
+      {"a huge string where a list belongs", "{\"log\":{\"entries\":\"" + std::string(20 << 20, 'x') + "\"}}",
+       "log.entries 应当是数组"},
+  };
+  for (const auto& c : cases) {
+    capture::HarContents contents;
+    contents.skipped = 77;  // left as it was
+    std::string error;
+    EXPECT_FALSE(capture::ReadHar(c.text, &contents, &error)) << c.what;
+    EXPECT_EQ(error.rfind("无法打开这个 HAR 文件：", 0), 0u) << c.what;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": got " << ui::Utf8(ui::Wide(error));
+    EXPECT_EQ(contents.skipped, 77) << c.what;
+  }
+}
+
+TEST(Har, TimesAreReadInEveryFormTheFormatAllows) {
+  const struct {
+    const char* text;
+    int64_t ms;
+  } times[] = {
+      {"1970-01-01T00:00:00Z", 0},
+      {"2025-12-14T08:13:20.000Z", 1765700000000},
+      {"2025-12-14T16:13:20.5+08:00", 1765700000500},
+      {"2025-12-14T03:13:20.123456-0500", 1765700000123},
+      {"1969-12-31T23:59:59.999Z", -1},
+  };
+  for (const auto& t : times) {
+    int64_t ms = 0;
+    EXPECT_TRUE(capture::ParseHarTime(t.text, &ms)) << t.text;
+    EXPECT_EQ(ms, t.ms) << t.text;
+  }
+  EXPECT_EQ(capture::HarTime(1765700000123), "2025-12-14T08:13:20.123Z");
+  EXPECT_EQ(capture::HarTime(-1), "1969-12-31T23:59:59.999Z");
+  for (const char* bad : {"2025-12-14", "2025-13-01T00:00:00Z", "2025-12-14T08:13:20", "2025-12-14T08:13:20Zjunk"}) {
+    int64_t ms = 0;
+    EXPECT_FALSE(capture::ParseHarTime(bad, &ms)) << bad;
+  }
+}
+
+}  // namespace
