@@ -1,17 +1,25 @@
 #include "capture/capture_window.h"
 
 #include <deque>
+#include <algorithm>
 #include <iterator>
 #include <memory>
+#include <unordered_map>
 
 #include "capture/capture_component.h"
+#include "capture/capture_record.h"
+#include "capture/copy_as.h"
+#include "capture/har.h"
 #include "capture/post_test.h"
 #include "capture/record_rules.h"
+#include "core/feed.h"
 #include "core/numbers.h"
 #include "core/page_fetcher.h"
 #include "core/start_program.h"
 #include "ui/clipboard.h"
 #include "ui/dialogs.h"
+#include "ui/files.h"
+#include "ui/handle.h"
 #include "ui/menus.h"
 
 namespace capture {
@@ -80,9 +88,32 @@ const char kHttpsRow[] = "HTTPS 明文";
 const char kBrowserClass[] = "mzqrsievo";
 const char kBrowserExe[] = "sievo.exe";
 
-// The record menu "web抓包"; never shown as a menu bar.
-enum RecordMenuItem { kPostTest = 1, kCopy, kDelete };
-const std::vector<ui::MenuItem> kRecordMenu = {{"post测试", kPostTest, {}}, {"复制", kCopy, {}}, {"删除数据", kDelete, {}}};
+// The record menu "web抓包"; never shown as a menu bar. After the first
+// three: the selected request as a command or program, and the list to and
+// from a HAR file.
+enum RecordMenuItem {
+  kPostTest = 1,
+  kCopy,
+  kDelete,
+  kCopyCurl,
+  kCopyCurlCmd,
+  kCopyPython,
+  kCopyPowerShell,
+  kSaveHar,
+  kOpenHar
+};
+const std::vector<ui::MenuItem> kRecordMenu = {{"post测试", kPostTest, {}},
+                                               {"复制", kCopy, {}},
+                                               {"删除数据", kDelete, {}},
+                                               {"", 0, {}},
+                                               {"复制为 curl", kCopyCurl, {}},
+                                               {"复制为 curl (cmd)", kCopyCurlCmd, {}},
+                                               {"复制为 Python", kCopyPython, {}},
+                                               {"复制为 PowerShell", kCopyPowerShell, {}},
+                                               {"", 0, {}},
+                                               {"保存为 HAR…", kSaveHar, {}},
+                                               {"打开 HAR…", kOpenHar, {}}};
+const char kHarFilter[] = "HAR 文件(*.har)|*.har|所有文件(*.*)|*.*";
 
 // The capture page's controls, bound once to their form names; nothing
 // else on the page looks a control up by its name.
@@ -147,6 +178,42 @@ struct CaptureModel {
   std::string provider_note;      // what the status bar adds of the provider (HTTPS only as ciphertext)
   bool posting = false;           // a POST test is on its way
   bool working_through = false;   // arrived calls are being worked through
+  bool har_busy = false;          // a HAR file is being saved or loaded
+};
+
+// A file read whole, up to a limit; false when it cannot be read or is larger.
+bool ReadWholeFile(const std::wstring& path, uint64_t limit, std::string* out, bool* too_large) {
+  *too_large = false;
+  ui::FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  LARGE_INTEGER size{};
+  if (!file || !GetFileSizeEx(file.get(), &size)) return false;
+  if (static_cast<uint64_t>(size.QuadPart) > limit) {
+    *too_large = true;
+    return false;
+  }
+  out->resize(static_cast<size_t>(size.QuadPart));
+  size_t done = 0;
+  while (done < out->size()) {
+    DWORD got = 0;
+    const DWORD want = static_cast<DWORD>(std::min<size_t>(out->size() - done, 1 << 24));
+    if (!ReadFile(file.get(), out->data() + done, want, &got, nullptr) || got == 0) return false;
+    done += got;
+  }
+  return true;
+}
+
+// When a call was taken, in ms since 1970 (UTC).
+int64_t NowMs() {
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  const uint64_t ticks = (static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+  return static_cast<int64_t>((ticks - 116444736000000000ULL) / 10000);
+}
+
+struct HarLoad {
+  bool ok = false;
+  capture::HarContents contents;
+  std::string error;
 };
 
 // The capture window's page, alive as long as the window.
@@ -232,7 +299,7 @@ class CapturePage {
   }
 
   void Clear() {
-    view_.record_list.Clear();
+    ClearRecords();
     view_.status_bar.SetPartText(2, "");
   }
 
@@ -254,6 +321,7 @@ class CapturePage {
   // counted with the provider's own.
   bool OnCopyData(const COPYDATASTRUCT& message) {
     capture::CaptureBatch batch;
+    const int64_t now = NowMs();
     if (!component_.Accept(message, &batch)) {
       ShowStatus();
       return false;
@@ -265,10 +333,10 @@ class CapturePage {
         continue;
       }
       arrived_bytes_ += size;
-      arrived_.push_back({static_cast<int32_t>(batch.process_id), std::move(call)});
+      arrived_.push_back({static_cast<int32_t>(batch.process_id), now, std::move(call)});
     }
     ShowStatus();
-    if (!model_.working_through) {
+    if (!model_.working_through && !model_.har_busy) {
       model_.working_through = true;
       view_.form.RunInSlices([this] { return WorkThroughNext(); });
     }
@@ -289,7 +357,16 @@ class CapturePage {
     const CaptureDecision d = next.call.kind == capture::CallKind::kSend
                                   ? OnCaptureSend(&model_.capture, options, next.process_id, next.call.data)
                                   : OnCaptureReceive(&model_.capture, options, next.process_id, next.call.data);
-    if (d.add) AddCaptureRecord(d.direction, d.prefix, d.text, next.call.channel);
+    if (d.add) {
+      CaptureRecord record;
+      record.direction = d.direction;
+      record.data = std::move(next.call.data);
+      record.channel = next.call.channel;
+      record.process_id = next.process_id;
+      record.connection = next.call.socket;
+      record.time_ms = next.time_ms;
+      AddCaptureRecord(std::move(record));
+    }
     if (d.paused) {
       model_.status = kStatusPaused;
       ShowStatus();
@@ -308,14 +385,40 @@ class CapturePage {
     return o;
   }
 
-  // A row keeps the channel its data came over beside its cells.
-  void AddCaptureRecord(const std::string& direction, const std::string& prefix, const std::string& text,
-                        capture::Channel channel) {
+  // A row keeps the key of its record beside its cells; the record knows
+  // what the cells do not show. A record from a file keeps its number.
+  void AddCaptureRecord(CaptureRecord record, bool numbered = false) {
     ui::ListView& list = view_.record_list;
-    list.AddRow({core::NumberText(list.count()), direction, prefix, text}, static_cast<LPARAM>(channel));
+    if (!numbered) record.number = list.count();
+    const LPARAM key = ++last_record_key_;
+    list.AddRow({core::NumberText(record.number), record.direction, record.prefix(), record.text()}, key);
+    records_.emplace(key, std::move(record));
+  }
+  const CaptureRecord* RecordAt(int row) const {
+    if (row < 0) return nullptr;
+    const auto it = records_.find(view_.record_list.row_data(row));
+    return it == records_.end() ? nullptr : &it->second;
   }
   bool OverTls(int row) const {
-    return row >= 0 && view_.record_list.row_data(row) == static_cast<LPARAM>(capture::Channel::kTls);
+    const CaptureRecord* r = RecordAt(row);
+    return r && r->over_tls();
+  }
+  // The records in the list's order.
+  std::vector<CaptureRecord> ListedRecords() const {
+    std::vector<CaptureRecord> records;
+    const int n = view_.record_list.count();
+    records.reserve(static_cast<size_t>(n));
+    for (int row = 0; row < n; ++row)
+      if (const CaptureRecord* r = RecordAt(row)) records.push_back(*r);
+    return records;
+  }
+  void DeleteRow(int row) {
+    records_.erase(view_.record_list.row_data(row));
+    view_.record_list.DeleteRow(row);
+  }
+  void ClearRecords() {
+    view_.record_list.Clear();
+    records_.clear();
   }
 
   // Status part 1: the capture's state, the calls dropped on the way (by
@@ -354,12 +457,119 @@ class CapturePage {
         break;
       case kDelete:
         if (view_.record_list.selection() >= 0) {
-          view_.record_list.DeleteRow(view_.record_list.selection());
+          DeleteRow(view_.record_list.selection());
           view_.status_bar.SetPartText(2, "");
         }
         break;
+      case kCopyCurl:
+        CopySelectedAs(CopyAs::kCurlBash);
+        break;
+      case kCopyCurlCmd:
+        CopySelectedAs(CopyAs::kCurlCmd);
+        break;
+      case kCopyPython:
+        CopySelectedAs(CopyAs::kPython);
+        break;
+      case kCopyPowerShell:
+        CopySelectedAs(CopyAs::kPowerShell);
+        break;
+      case kSaveHar:
+        SaveHar();
+        break;
+      case kOpenHar:
+        OpenHar();
+        break;
       default:
         break;
+    }
+  }
+
+  // The selected request, with the rest of its body where later records of
+  // its connection carried it, on the clipboard as a command or program.
+  void CopySelectedAs(CopyAs kind) {
+    const int row = view_.record_list.selection();
+    if (row < 0) {
+      ui::ShowMessage(Owner(), "请先选择一个请求（类型为 Send 的行）", {}, MB_OK | MB_ICONINFORMATION);
+      return;
+    }
+    const std::vector<CaptureRecord> records = ListedRecords();
+    HttpRequest request;
+    bool found = false;
+    for (const Exchange& e : PairExchanges(records))
+      if (e.request == row) found = ExchangeRequest(records, e, &request);
+    const std::string url = found ? RequestUrl(request, records[row].over_tls()) : std::string();
+    if (url.empty()) {
+      ui::ShowMessage(Owner(), "这一行不是一个完整的 HTTP 请求", {}, MB_OK | MB_ICONINFORMATION);
+      return;
+    }
+    if (ui::SetClipboardText(view_.form.hwnd(), CopyRequestAs(kind, request, url)))
+      ui::ShowMessage(Owner(), "已经复制到剪辑版内!", {}, MB_OK | MB_ICONINFORMATION);
+    else
+      ui::ShowMessage(Owner(), "无法使用剪辑版!!", {}, MB_OK | MB_ICONINFORMATION);
+  }
+
+  // ---- HAR files: written and read on a worker; the list changes only
+  // when a whole file was read.
+
+  void SaveHar() {
+    if (model_.har_busy) return;
+    const std::wstring path = ui::AskSaveFile(Owner(), kHarFilter, "har", "抓包.har");
+    if (path.empty()) return;
+    model_.har_busy = true;
+    view_.form.RunInBackground(
+        [path, records = ListedRecords()] {
+          const std::string har = WriteHar(records, core::kOwnVersion);
+          return ui::WriteFileBytes(path, ui::Bytes(har.begin(), har.end()));
+        },
+        [this, path](bool saved) {
+          HarDone();
+          if (!saved) ui::ShowMessage(Owner(), ui::Wide("无法保存这个 HAR 文件：") + path, {}, MB_OK | MB_ICONWARNING);
+        });
+  }
+
+  void OpenHar() {
+    if (model_.har_busy) return;
+    const std::wstring path = ui::AskOpenFile(Owner(), kHarFilter);
+    if (path.empty()) return;
+    model_.har_busy = true;
+    view_.form.RunInBackground(
+        [path] {
+          HarLoad load;
+          std::string bytes;
+          bool too_large = false;
+          if (!ReadWholeFile(path, capture::kHarMaxBytes, &bytes, &too_large))
+            load.error = too_large ? "无法打开这个 HAR 文件：文件超过 256 MB" : "无法打开这个 HAR 文件：读不出这个文件";
+          else
+            load.ok = ReadHar(bytes, &load.contents, &load.error);
+          return load;
+        },
+        [this](HarLoad load) {
+          if (load.ok) ShowLoadedRecords(std::move(load.contents));
+          HarDone();
+          if (!load.ok) ui::ShowMessage(Owner(), load.error, {}, MB_OK | MB_ICONWARNING);
+        });
+  }
+
+  // The file's records take the list's place, without a repaint a row.
+  void ShowLoadedRecords(capture::HarContents contents) {
+    SendMessageW(view_.record_list.hwnd(), WM_SETREDRAW, FALSE, 0);
+    ClearRecords();
+    for (CaptureRecord& r : contents.records) AddCaptureRecord(std::move(r), true);
+    SendMessageW(view_.record_list.hwnd(), WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(view_.record_list.hwnd(), nullptr, TRUE);
+    view_.record_data.set_text("");
+    view_.status_bar.SetPartText(2, "");
+    if (contents.skipped > 0)
+      ui::ShowMessage(Owner(), "跳过了 " + std::to_string(contents.skipped) + " 个不是 HTTP 的条目", {},
+                      MB_OK | MB_ICONINFORMATION);
+  }
+
+  // Calls that arrived meanwhile are worked through now.
+  void HarDone() {
+    model_.har_busy = false;
+    if (!arrived_.empty() && !model_.working_through) {
+      model_.working_through = true;
+      view_.form.RunInSlices([this] { return WorkThroughNext(); });
     }
   }
 
@@ -399,6 +609,7 @@ class CapturePage {
  private:
   struct Arrived {
     int32_t process_id;
+    int64_t time_ms;
     capture::CapturedCall call;
   };
   HWND Owner() const { return GetAncestor(view_.form.hwnd(), GA_ROOT); }
@@ -411,6 +622,9 @@ class CapturePage {
   std::wstring program_directory_;
   capture::CaptureComponent component_;
   std::vector<ui::SkinButton*> actions_;  // start or pause, stop, clear
+  // The listed rows' records, by the key each row keeps.
+  std::unordered_map<LPARAM, CaptureRecord> records_;
+  LPARAM last_record_key_ = 0;
   // Calls taken in and not yet worked through, their size with the call
   // overhead, and the calls dropped for want of room.
   static constexpr size_t kArrivedLimit = 32 * 1024 * 1024;

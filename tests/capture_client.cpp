@@ -20,10 +20,14 @@ namespace {
 // 20,000 small sends on a loopback connection of its own, 4 busy with the
 // heaps from now on: the window's thread between its messages and a thread
 // of its own all the time take and give back the process heap's lock and
-// allocate and free, as a busy browser does; 5 a GET of /big (a download).
+// allocate and free, as a busy browser does; 5 a GET of /big (a download);
+// 6 a POST of a GBK form to /form and 7 a GET of /page?q=1, both with a
+// header holding quotes, '$' and '%'.
 constexpr UINT kRequest = WM_APP + 1;
 constexpr int kBurstSends = 20000;
 const char kFormBody[] = "name=%E4%B8%AD&x=1";
+const char kGbkFormBody[] = "name=中文&note=a \"b\" $c 100%";
+const char kNoteHeader[] = "X-Note: say \"hi\" $HOME 100%\r\n";
 
 std::string g_server;
 bool g_busy_with_heaps = false;
@@ -60,6 +64,13 @@ LRESULT CALLBACK ClientProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (wp == 2) core::FetchPage(core::FetchRequest(g_server + "/page").WithMethod("GET"));
     if (wp == 3) SendBurst();
     if (wp == 5) core::FetchPage(core::FetchRequest(g_server + "/big").WithMethod("GET"));
+    if (wp == 6)
+      core::FetchPage(core::FetchRequest(g_server + "/form")
+                          .WithMethod("POST")
+                          .WithHeaderLines(std::string(kNoteHeader) +
+                                           "Content-Type: application/x-www-form-urlencoded; charset=gbk\r\n")
+                          .WithBody(kGbkFormBody));
+    if (wp == 7) core::FetchPage(core::FetchRequest(g_server + "/page?q=1").WithMethod("GET").WithHeaderLines(kNoteHeader));
     if (wp == 4 && !g_busy_with_heaps) {
       g_busy_with_heaps = true;
       std::thread([] {

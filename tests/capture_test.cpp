@@ -8,12 +8,20 @@
 #include <commctrl.h>
 #include <tlhelp32.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "capture/copy_as.h"
+#include "capture/har.h"
+#include "capture/http_message.h"
 #include "testsupport/driver.h"
+#include "testsupport/host.h"
 #include "testsupport/korrin.h"
 #include "testsupport/http_server.h"
+#include "ui/clipboard.h"
+#include "ui/files.h"
 
 namespace {
 
@@ -133,6 +141,26 @@ class CaptureTest : public ::testing::Test {
     drive::FocusWindow(FindWindowExW(box, nullptr, L"Edit", nullptr));
     drive::SetText(box, drive::ToWide(address));
     drive::PressKey(VK_RETURN);
+  }
+  // An item of the record menu, opened on the data box and chosen with the
+  // keyboard: `downs` presses of Down (the separators are stepped over).
+  void ChooseRecordMenu(int downs) const {
+    drive::RightClick(Control(L"编辑框_抓包数据"));
+    for (int i = 0; i < downs; ++i) drive::PressKey(VK_DOWN);
+    drive::PressKey(VK_RETURN);
+  }
+  // The row clicked, its data shown, then a "复制为" item: what it put on
+  // the clipboard (GBK), after the notice was answered.
+  std::string CopyRowAs(int row, int downs) const {
+    ClickRow(row);
+    EXPECT_TRUE(drive::WaitUntil([&] { return drive::Text(Control(L"编辑框_抓包数据")) == Cell(row, 3); }));
+    ChooseRecordMenu(downs);
+    HWND box = drive::WaitMessageBox(*korrin);
+    EXPECT_TRUE(box);
+    if (!box) return {};
+    EXPECT_EQ(drive::MessageBoxText(box), L"已经复制到剪辑版内!");
+    drive::AnswerMessageBox(box);
+    return ui::ClipboardText();
   }
   void Choose(const wchar_t* radio) const {
     drive::Ask(Control(radio), BM_CLICK, 0, 0);
@@ -407,6 +435,216 @@ TEST_F(CaptureTest, AnHttpsPostIsReplayedToItsHttpsAddress) {
   EXPECT_EQ(replay.substr(replay.size() - (sizeof(kFormBody) - 1)), kFormBody);
   EXPECT_TRUE(
       drive::WaitUntil([&] { return drive::Text(Control(L"编辑框_返回文本")) == L"<html>secure page</html>"; }, 15000));
+}
+
+// ---- Copied as commands, saved and loaded as HAR files
+
+enum RecordMenuDowns { kCopyCurl = 4, kCopyCurlCmd = 5, kCopyPython = 6, kCopyPowerShell = 7, kSaveHar = 8, kOpenHar = 9 };
+
+// What a tool sent, against what the browser sent: the same method, target
+// and body bytes, every header of the browser's (Host and Content-Length
+// apart, which the tool writes itself) with its value, and no other header
+// than those the tool adds of its own.
+void ExpectSentAgain(const std::string& sent, const std::string& original, const std::vector<std::string>& tools_own,
+                     const std::string& what) {
+  capture::HttpRequest a, b;
+  ASSERT_TRUE(capture::ParseRequest(ui::Bytes(sent.begin(), sent.end()), &a)) << what << "\n" << sent;
+  ASSERT_TRUE(capture::ParseRequest(ui::Bytes(original.begin(), original.end()), &b)) << what;
+  EXPECT_EQ(a.method, b.method) << what;
+  EXPECT_EQ(a.target, b.target) << what;
+  EXPECT_EQ(std::string(a.body.begin(), a.body.end()), std::string(b.body.begin(), b.body.end())) << what;
+  const auto own = [&](const std::string& name) {
+    if (capture::SameHeaderName(name, "Host") || capture::SameHeaderName(name, "Content-Length")) return true;
+    for (const std::string& t : tools_own)
+      if (capture::SameHeaderName(name, t)) return true;
+    return false;
+  };
+  for (const capture::HeaderLine& h : b.headers) {
+    if (capture::SameHeaderName(h.name, "Host") || capture::SameHeaderName(h.name, "Content-Length")) continue;
+    EXPECT_EQ(capture::HeaderValue(a.headers, h.name), h.value) << what << ": " << h.name << "\n" << sent;
+  }
+  for (const capture::HeaderLine& h : a.headers)
+    EXPECT_TRUE(capture::HasHeader(b.headers, h.name) || own(h.name)) << what << ": " << h.name << " added";
+}
+
+// Captured over plain HTTP or over TLS, a GET and a POST of a GBK form with
+// a header holding '"', '$' and '%' are copied as curl and as Python and run
+// with the host's curl and python3 against the same server, which sees the
+// same requests again; the cmd.exe and PowerShell texts are the ones written
+// for the captured request.
+class CopyAsTest : public CaptureTest {
+ protected:
+  void CopiedRequestsAreSentAgain(bool tls) {
+    const std::string port = tls ? drive::TlsServerPort() : std::to_string(server.port());
+    ASSERT_FALSE(port.empty()) << "run under testsupport/with_tls_server.sh";
+    const std::string site = (tls ? "https://localhost:" : "http://127.0.0.1:") + port;
+    const auto logged = [&] { return tls ? drive::TlsServerRequests() : server.Requests(); };
+    auto client = StartClientAsBrowser(site);
+    StartKorrin();
+    Act(L"开始");
+    ASSERT_TRUE(drive::WaitUntil([&] { return StartCaption() == L"暂停"; }));
+    for (int what : {7, 6}) {
+      const size_t before = logged().size();
+      PostMessageW(client->WaitWindow(L"mzqrsievo"), kClientRequest, static_cast<WPARAM>(what), 0);
+      ASSERT_TRUE(drive::WaitUntil([&] { return logged().size() > before; }, 15000));
+    }
+    ASSERT_TRUE(WaitRows(2));
+    Settled();
+    const std::vector<std::string> originals = logged();
+    const std::string get = originals[originals.size() - 2], post = originals.back();
+    ASSERT_EQ(Cell(0, 2), L"GET ");
+    ASSERT_EQ(Cell(1, 2), L"POST");
+
+    const struct {
+      int row;
+      const std::string& original;
+    } rows[] = {{0, get}, {1, post}};
+    for (const auto& r : rows) {
+      const std::string label = std::string(tls ? "https " : "http ") + (r.row ? "POST" : "GET");
+      capture::HttpRequest captured;
+      ASSERT_TRUE(capture::ParseRequest(ui::Bytes(r.original.begin(), r.original.end()), &captured));
+      const std::string url = site + captured.target;
+
+      const std::string curl = CopyRowAs(r.row, kCopyCurl);
+      size_t before = logged().size();
+      std::string output;
+      int status = -1;
+      ASSERT_TRUE(drive::RunOnHost(curl + " >/dev/null", &output, &status)) << curl;
+      EXPECT_EQ(status, 0) << label << "\n" << curl << output;
+      ASSERT_TRUE(drive::WaitUntil([&] { return logged().size() > before; }, 15000)) << curl;
+      ExpectSentAgain(logged().back(), r.original, {"User-Agent", "Accept"}, "curl, " + label);
+
+      const std::string python = CopyRowAs(r.row, kCopyPython);
+      before = logged().size();
+      ASSERT_TRUE(drive::RunOnHost("/usr/bin/python3 - >/dev/null <<'KORRIN_PY'\n" + python + "KORRIN_PY", &output,
+                                   &status));
+      EXPECT_EQ(status, 0) << label << "\n" << python << output;
+      ASSERT_TRUE(drive::WaitUntil([&] { return logged().size() > before; }, 15000)) << python;
+      ExpectSentAgain(logged().back(), r.original, {"User-Agent", "Accept", "Accept-Encoding", "Connection"},
+                      "python, " + label);
+
+      EXPECT_EQ(CopyRowAs(r.row, kCopyCurlCmd), capture::CopyRequestAs(capture::CopyAs::kCurlCmd, captured, url)) << label;
+      EXPECT_EQ(CopyRowAs(r.row, kCopyPowerShell), capture::CopyRequestAs(capture::CopyAs::kPowerShell, captured, url))
+          << label;
+    }
+  }
+};
+
+TEST_F(CopyAsTest, ARequestCapturedOverHttpIsSentAgainByCurlAndPython) { CopiedRequestsAreSentAgain(false); }
+TEST_F(CopyAsTest, ARequestCapturedOverHttpsIsSentAgainByCurlAndPython) { CopiedRequestsAreSentAgain(true); }
+
+// The list saved as HAR passes har-validator's schema check and loads back
+// as the same rows; a broken file is refused with its message and leaves
+// the list as it was.
+TEST_F(CaptureTest, TheListSavedAsHarLoadsBackAsTheSameRows) {
+  auto client = StartClientAsBrowser();
+  StartKorrin();
+  drive::Click(Control(L"选择框_抓取返回数据"));
+  Act(L"开始");
+  ASSERT_TRUE(drive::WaitUntil([&] { return StartCaption() == L"暂停"; }));
+  Request(*client, 7);
+  Request(*client, 6);
+  ASSERT_TRUE(WaitRows(4));
+  Settled();
+  Act(L"暂停");
+  const auto rows = [&] {
+    std::vector<std::wstring> cells;
+    for (int i = 0; i < Rows(); ++i)
+      for (int c = 0; c < 4; ++c) cells.push_back(Cell(i, c));
+    return cells;
+  };
+  const std::vector<std::wstring> captured = rows();
+
+  const std::wstring path = dir.path() + L"\\抓包 saved.har";
+  ClickRow(0);
+  ChooseRecordMenu(kSaveHar);
+  HWND dialog = drive::WaitFileDialog(*korrin);
+  ASSERT_TRUE(dialog);
+  drive::ChooseFile(dialog, path);
+  std::string har;
+  capture::HarContents contents;
+  std::string error;
+  ASSERT_TRUE(drive::WaitUntil([&] {
+    const ui::Bytes bytes = ui::ReadFileBytes(path);
+    har.assign(bytes.begin(), bytes.end());
+    return capture::ReadHar(har, &contents, &error);
+  })) << error;
+  EXPECT_EQ(contents.records.size(), captured.size() / 4);
+
+  const std::string checked = "/tmp/korrin-capture-" + std::to_string(GetCurrentProcessId()) + ".har";
+  ASSERT_TRUE(ui::WriteFileBytes(drive::HostPath(checked), ui::Bytes(har.begin(), har.end())));
+  std::string output;
+  int status = -1;
+  ASSERT_TRUE(drive::RunOnHost("node " + drive::HostSourceDir() + "/testsupport/har_check/validate.js " + checked +
+                                   "; s=$?; rm -f " + checked + "; exit $s",
+                               &output, &status));
+  EXPECT_EQ(status, 0) << output;
+
+  Act(L"清空");
+  ASSERT_TRUE(drive::WaitUntil([&] { return Rows() == 0; }));
+  ChooseRecordMenu(kOpenHar);
+  dialog = drive::WaitFileDialog(*korrin);
+  ASSERT_TRUE(dialog);
+  drive::ChooseFile(dialog, path);
+  ASSERT_TRUE(drive::WaitUntil([&] { return Rows() == static_cast<int>(captured.size() / 4); }));
+  EXPECT_EQ(rows(), captured);
+  drive::Screenshot(main, drive::ShotPath(L"capture-har-loaded.png"));
+
+  // A file cut short: the message says so and the list stays.
+  const std::wstring broken = dir.path() + L"\\broken.har";
+  ASSERT_TRUE(ui::WriteFileBytes(broken, ui::Bytes(har.begin(), har.begin() + har.size() / 2)));
+  ChooseRecordMenu(kOpenHar);
+  dialog = drive::WaitFileDialog(*korrin);
+  ASSERT_TRUE(dialog);
+  drive::ChooseFile(dialog, broken);
+  HWND box = drive::WaitMessageBox(*korrin);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(drive::MessageBoxText(box).rfind(L"无法打开这个 HAR 文件：第 ", 0), 0u) << drive::MessageBoxText(box).size();
+  drive::AnswerMessageBox(box);
+  EXPECT_EQ(rows(), captured);
+}
+
+// A browser's HAR file (its addresses turned to the loopback server's)
+// loads, and its POST is sent again by the POST tester.
+TEST_F(CaptureTest, ABrowsersHarLoadsAndItsPostIsSentByThePostTester) {
+  const ui::Bytes fixture = ui::ReadFileBytes(drive::HostPath(drive::HostSourceDir() + "/tests/fixtures/devtools.har"));
+  ASSERT_FALSE(fixture.empty());
+  std::string har(fixture.begin(), fixture.end());
+  const std::string here = "http://127.0.0.1:" + std::to_string(server.port());
+  for (const char* site : {"https://www.example.com", "http://www.example.com"})
+    for (size_t at = har.find(site); at != std::string::npos; at = har.find(site, at)) har.replace(at, strlen(site), here);
+  const std::wstring path = dir.path() + L"\\devtools.har";
+  ASSERT_TRUE(ui::WriteFileBytes(path, ui::Bytes(har.begin(), har.end())));
+  drive::Resource login;
+  login.body = "<html>welcome</html>";
+  server.Serve("/login", login);
+
+  StartKorrin();
+  ChooseRecordMenu(kOpenHar);
+  HWND dialog = drive::WaitFileDialog(*korrin);
+  ASSERT_TRUE(dialog);
+  drive::ChooseFile(dialog, path);
+  HWND box = drive::WaitMessageBox(*korrin);
+  ASSERT_TRUE(box) << "the data: entry is told as skipped";
+  EXPECT_EQ(drive::MessageBoxText(box), L"跳过了 1 个不是 HTTP 的条目");
+  drive::AnswerMessageBox(box);
+  ASSERT_TRUE(drive::WaitUntil([&] { return Rows() == 4; }));
+  EXPECT_EQ(Cell(2, 1), L"Send");
+  EXPECT_EQ(Cell(2, 2), L"POST");
+
+  ClickRow(2);
+  EXPECT_TRUE(drive::WaitUntil([&] { return drive::Text(Control(L"编辑框_抓包数据")) == Cell(2, 3); }));
+  ChooseRecordMenu(1);  // post测试
+  drive::Settle(capture);
+  EXPECT_EQ(drive::Text(Control(L"编辑框_post地址")), drive::ToWide("127.0.0.1:" + std::to_string(server.port()) + "/login"));
+  EXPECT_EQ(drive::Text(Control(L"编辑框_数据")), L"user=%E5%BC%A0&pass=a%26b");
+  const size_t before = server.Requests().size();
+  drive::Click(Control(L"超级按钮_按钮_post"));
+  ASSERT_TRUE(drive::WaitUntil([&] { return server.Requests().size() > before; }, 15000));
+  const std::string replay = server.Requests().back();
+  EXPECT_EQ(replay.rfind("POST /login HTTP/1.1\r\n", 0), 0u) << replay;
+  EXPECT_EQ(replay.substr(replay.size() - 25), "user=%E5%BC%A0&pass=a%26b");
+  EXPECT_TRUE(drive::WaitUntil([&] { return drive::Text(Control(L"编辑框_返回文本")) == L"<html>welcome</html>"; }, 15000));
 }
 
 }  // namespace
