@@ -178,6 +178,23 @@ def seeds():
     yield "download_plan", "unknown_total", plan(206, 0, 0, 1, 1, 1, "Bytes=0-0/*", "", "a")
     yield "download_plan", "whole", plan(200, 50, 200000000, 5, 65536, 2, "", ".exe", "a.txt")
 
+    fixture = pathlib.Path(__file__).resolve().parent.parent / "tests" / "fixtures" / "devtools.har"
+    yield "har", "devtools", fixture.read_bytes()
+    yield "har", "small", (
+        b'{"log":{"version":"1.2","creator":{"name":"x","version":"1"},"entries":[{"startedDateTime":'
+        b'"2026-01-01T00:00:00.000Z","time":3,"request":{"method":"POST","url":"https://h/p?a=1",'
+        b'"httpVersion":"HTTP/1.1","cookies":[],"headers":[{"name":"Content-Type","value":'
+        b'"text/plain; charset=gbk"}],"queryString":[],"postData":{"mimeType":"text/plain; charset=gbk",'
+        b'"text":"\xe4\xb8\xad"},"headersSize":-1,"bodySize":2},"response":{"status":200,"statusText":"OK",'
+        b'"httpVersion":"HTTP/1.1","cookies":[],"headers":[],"content":{"size":4,"mimeType":"","text":"AAEC/w==",'
+        b'"encoding":"base64","_cut":true},"redirectURL":"","headersSize":-1,"bodySize":4},"cache":{},'
+        b'"timings":{"send":0,"wait":3,"receive":0}}]}}')
+    yield "har", "raw", (
+        b'{"log":{"entries":[{"startedDateTime":"2026-01-01T00:00:00+08:00","request":{"_raw":true,"method":"",'
+        b'"url":"about:blank","postData":{"mimeType":"","text":"AA==","_encoding":"base64"}},'
+        b'"response":{"_notCaptured":true}}]}}')
+
+
 def main():
     for target, name, data in seeds():
         folder = CORPUS / target
