@@ -9,6 +9,7 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <string>
@@ -175,6 +176,19 @@ TEST_F(Tour, KorrinSievoAndTheOverlay) {
                         spy_picking::Centre(drive::Find(main, L"顶部导航2")));
     }
     Shot(stop.window, L"korrin-" + stop.name);
+    if (stop.name == L"capture-records") {
+      // The record menu, opened on the data box.
+      HWND data = drive::Find(main, L"编辑框_抓包数据");
+      drive::RightClickAt(data, 80, 12);
+      HWND menu = nullptr;
+      drive::WaitUntil([&] { return (menu = FindWindowW(L"#32768", nullptr)) && IsWindowVisible(menu); });
+      Sleep(200);
+      const RECT w = drive::ScreenRect(main), m = drive::ScreenRect(menu);
+      ui::SaveScreenRect(RECT{w.left, w.top, w.right, std::max(w.bottom, m.bottom + 4)},
+                         g_folder + L"\\korrin-capture-menu.png");
+      drive::PressKey(VK_ESCAPE);
+      drive::WaitUntil([&] { return !IsWindowVisible(menu); });
+    }
     if (stop.name == L"tools-screen") {
       // The overlay over Korrin's own window, a rectangle half dragged.
       drive::Click(drive::Find(main, L"超级按钮_截图", L"开始截图"));
