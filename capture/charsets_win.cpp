@@ -26,11 +26,21 @@ std::string BytesOf(const std::wstring& wide, unsigned page) {
   return out;
 }
 
+// Every page here reads ASCII as ASCII, and most texts of a message are.
+bool Ascii(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
 }  // namespace
 
 bool ToUtf8Exact(std::string_view bytes, unsigned page, std::string* utf8) {
+  if (Ascii(bytes)) {
+    utf8->assign(bytes);
+    return true;
+  }
   utf8->clear();
-  if (bytes.empty()) return true;
   const std::wstring wide = WideOf(bytes, page, MB_ERR_INVALID_CHARS);
   if (wide.empty()) return false;
   if (page == kUtf8Page) {
@@ -42,8 +52,12 @@ bool ToUtf8Exact(std::string_view bytes, unsigned page, std::string* utf8) {
   return true;
 }
 
-std::string ToUtf8(std::string_view bytes, unsigned page) { return BytesOf(WideOf(bytes, page, 0), kUtf8Page); }
+std::string ToUtf8(std::string_view bytes, unsigned page) {
+  return Ascii(bytes) ? std::string(bytes) : BytesOf(WideOf(bytes, page, 0), kUtf8Page);
+}
 
-std::string FromUtf8(std::string_view utf8, unsigned page) { return BytesOf(WideOf(utf8, kUtf8Page, 0), page); }
+std::string FromUtf8(std::string_view utf8, unsigned page) {
+  return Ascii(utf8) ? std::string(utf8) : BytesOf(WideOf(utf8, kUtf8Page, 0), page);
+}
 
 }  // namespace capture

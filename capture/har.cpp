@@ -200,8 +200,10 @@ Json NotCapturedResponse() {
 }
 
 Json PostDataJson(const ui::Bytes& body, const std::string& mime_type) {
-  const BodyText b = BodyAsText(body, mime_type);
-  Json post = {{"mimeType", U8(mime_type)}, {"text", b.text}};
+  BodyText b = BodyAsText(body, mime_type);
+  Json post = Json::object();
+  post["mimeType"] = U8(mime_type);
+  post["text"] = std::move(b.text);
   if (!b.charset.empty()) post["_charset"] = b.charset;
   if (b.base64) post["_encoding"] = "base64";
   return post;
@@ -228,17 +230,18 @@ Json RequestJson(const std::vector<CaptureRecord>& records, const Exchange& e, s
   }
   const std::string url = RequestUrl(request, r.over_tls());
   *url_out = url;
-  out = {{"method", U8(request.method)},
-         {"url", U8(url.empty() ? request.target : url)},
-         {"httpVersion", U8(request.version)},
-         {"cookies", RequestCookies(request.headers)},
-         {"headers", HeadersJson(request.headers)},
-         {"queryString", QueryJson(request.target)}};
+  // Assigned a field at a time: a braced list would copy every subtree.
+  out["method"] = U8(request.method);
+  out["url"] = U8(url.empty() ? request.target : url);
+  out["httpVersion"] = U8(request.version);
+  out["cookies"] = RequestCookies(request.headers);
+  out["headers"] = HeadersJson(request.headers);
+  out["queryString"] = QueryJson(request.target);
   const long long announced = AnnouncedBodySize(request.headers);
   if (!request.body.empty() || announced >= 0) {
     Json post = PostDataJson(request.body, HeaderValue(request.headers, "Content-Type"));
     if (announced > static_cast<long long>(request.body.size())) post["_cut"] = true;
-    out["postData"] = post;
+    out["postData"] = std::move(post);
   }
   out["headersSize"] = request.headers_ended ? static_cast<int64_t>(request.header_size) : -1;
   out["bodySize"] = static_cast<int64_t>(request.body.size());
@@ -258,13 +261,16 @@ Json ResponseJson(const std::vector<CaptureRecord>& records, const Exchange& e) 
   HttpResponse response;
   Json out;
   if (!ParseResponse(r.data, &response)) {
-    const BodyText b = BodyAsText(r.data, "");
-    Json content = {{"size", static_cast<int64_t>(r.data.size())}, {"mimeType", "application/octet-stream"}, {"text", b.text}};
+    BodyText b = BodyAsText(r.data, "");
+    Json content = Json::object();
+    content["size"] = static_cast<int64_t>(r.data.size());
+    content["mimeType"] = "application/octet-stream";
+    content["text"] = std::move(b.text);
     if (b.base64) content["encoding"] = "base64";
     if (!b.charset.empty()) content["_charset"] = b.charset;
     out = NotCapturedResponse();
     out.erase("_notCaptured");
-    out["content"] = content;
+    out["content"] = std::move(content);
     out["_raw"] = true;
     PutRow(&out, e.response, r);
     return out;
@@ -274,22 +280,25 @@ Json ResponseJson(const std::vector<CaptureRecord>& records, const Exchange& e) 
   const bool chunked = HasHeader(response.headers, "Transfer-Encoding");
   const bool cut = !response.headers_ended || (announced >= 0 && announced > static_cast<long long>(response.body.size())) ||
                    (chunked && !ChunkedBodyEnds(response.body));
-  const BodyText b = BodyAsText(response.body, content_type);
+  BodyText b = BodyAsText(response.body, content_type);
   const int64_t size = announced >= 0 ? announced : static_cast<int64_t>(response.body.size());
-  Json content = {{"size", size}, {"mimeType", U8(content_type)}, {"text", b.text}};
+  Json content = Json::object();
+  content["size"] = size;
+  content["mimeType"] = U8(content_type);
+  content["text"] = std::move(b.text);
   if (b.base64) content["encoding"] = "base64";
   if (!b.charset.empty()) content["_charset"] = b.charset;
   if (cut) content["_cut"] = true;
   content["_captured"] = static_cast<int64_t>(response.body.size());
-  out = {{"status", response.status},
-         {"statusText", U8(response.reason)},
-         {"httpVersion", U8(response.version)},
-         {"cookies", ResponseCookies(response.headers)},
-         {"headers", HeadersJson(response.headers)},
-         {"content", content},
-         {"redirectURL", U8(HeaderValue(response.headers, "Location"))},
-         {"headersSize", response.headers_ended ? static_cast<int64_t>(response.header_size) : -1},
-         {"bodySize", size}};
+  out["status"] = response.status;
+  out["statusText"] = U8(response.reason);
+  out["httpVersion"] = U8(response.version);
+  out["cookies"] = ResponseCookies(response.headers);
+  out["headers"] = HeadersJson(response.headers);
+  out["content"] = std::move(content);
+  out["redirectURL"] = U8(HeaderValue(response.headers, "Location"));
+  out["headersSize"] = response.headers_ended ? static_cast<int64_t>(response.header_size) : -1;
+  out["bodySize"] = size;
   PutRow(&out, e.response, r);
   return out;
 }
@@ -519,6 +528,29 @@ bool ResponseRow(const Json& response, const std::string& path, LoadedRow* row) 
   return true;
 }
 
+// Whether arrays and objects lie deeper than the limit, read before the
+// parser, which would otherwise take them all in.
+bool NestedDeeperThan(std::string_view text, int limit) {
+  int depth = 0;
+  bool in_string = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
 std::string Where(std::string_view text, size_t byte) {
   size_t line = 1, column = 1;
   for (size_t i = 0; i < byte && i < text.size(); ++i) {
@@ -614,19 +646,22 @@ std::string WriteHar(const std::vector<CaptureRecord>& records, const std::strin
     const int first = e.request >= 0 ? e.request : e.response;
     const int64_t started = records[first].time_ms;
     const int64_t wait = e.request >= 0 && e.response >= 0 ? std::max<int64_t>(0, records[e.response].time_ms - started) : 0;
-    Json entry = {{"startedDateTime", HarTime(started)},
-                  {"time", wait},
-                  {"request", std::move(request)},
-                  {"response", std::move(response)},
-                  {"cache", Json::object()},
-                  {"timings", {{"send", 0}, {"wait", wait}, {"receive", 0}}}};
+    Json entry = Json::object();
+    entry["startedDateTime"] = HarTime(started);
+    entry["time"] = wait;
+    entry["request"] = std::move(request);
+    entry["response"] = std::move(response);
+    entry["cache"] = Json::object();
+    entry["timings"] = {{"send", 0}, {"wait", wait}, {"receive", 0}};
     if (records[first].connection) entry["connection"] = std::to_string(records[first].connection);
     entries.push_back(std::move(entry));
   }
-  Json har = {{"log",
-               {{"version", "1.2"},
-                {"creator", {{"name", "Korrin"}, {"version", version}}},
-                {"entries", std::move(entries)}}}};
+  Json log = Json::object();
+  log["version"] = "1.2";
+  log["creator"] = {{"name", "Korrin"}, {"version", version}};
+  log["entries"] = std::move(entries);
+  Json har = Json::object();
+  har["log"] = std::move(log);
   return har.dump(1, '\t', false, Json::error_handler_t::replace);
 }
 
@@ -638,15 +673,12 @@ bool ReadHar(std::string_view utf8, HarContents* out, std::string* error) {
   }
   Json har;
   try {
-    const Json::parser_callback_t depth = [](int level, Json::parse_event_t, Json&) {
-      if (level > kHarMaxDepth) throw HarError{};
-      return true;
-    };
-    try {
-      har = Json::parse(utf8.begin(), utf8.end(), depth);
-    } catch (const HarError&) {
+    if (NestedDeeperThan(utf8, kHarMaxDepth)) {
       *error = kCannotOpen + "嵌套超过 " + std::to_string(kHarMaxDepth) + " 层";
       return false;
+    }
+    try {
+      har = Json::parse(utf8.begin(), utf8.end());
     } catch (const Json::parse_error& e) {
       *error = kCannotOpen + Where(utf8, e.byte > 0 ? e.byte - 1 : 0) + "不是正确的 JSON";
       return false;
