@@ -28,6 +28,28 @@ bool AllPrintable(const ui::Bytes& b) {
 
 std::string HexByte(unsigned char c) { return {kHex[c >> 4], kHex[c & 15]}; }
 
+// The escapes bash's $'...' and Python's literals share: the backslash, the
+// single quote and the line ends by name, other bytes that are not
+// printable ASCII as \xHH.
+std::string CEscaped(const std::string& bytes) {
+  std::string out;
+  for (unsigned char c : bytes) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\'': out += "\\'"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (Printable(c))
+          out += static_cast<char>(c);
+        else
+          out += "\\x" + HexByte(c);
+    }
+  }
+  return out;
+}
+
 std::string AsString(const ui::Bytes& b) { return std::string(b.begin(), b.end()); }
 
 // The headers the tools send on their own, from the request's length and
@@ -222,22 +244,7 @@ std::string BashQuote(const std::string& bytes) {
     return out + "'";
   }
   // ANSI-C quoting: every byte by an escape of its own where it is not plain.
-  std::string out = "$'";
-  for (unsigned char c : bytes) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\'': out += "\\'"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (Printable(c))
-          out += static_cast<char>(c);
-        else
-          out += "\\x" + HexByte(c);
-    }
-  }
-  return out + "'";
+  return "$'" + CEscaped(bytes) + "'";
 }
 
 std::string CmdQuote(const std::string& text) {
@@ -274,22 +281,7 @@ std::string CmdQuote(const std::string& text) {
 
 std::string PythonLiteral(const std::string& bytes) {
   const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  std::string out = ascii ? "'" : "b'";
-  for (unsigned char c : bytes) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\'': out += "\\'"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (Printable(c))
-          out += static_cast<char>(c);
-        else
-          out += "\\x" + HexByte(c);
-    }
-  }
-  return out + "'";
+  return std::string(ascii ? "'" : "b'") + CEscaped(bytes) + "'";
 }
 
 std::string PowerShellQuote(const std::string& gbk) {
