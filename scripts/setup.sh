@@ -16,8 +16,9 @@ packages=(
   unicode-data bzip2
   # the loopback HTTPS server of the capture tests and its certificate
   python3 openssl ca-certificates
-  # the tools the capture's "copy as" commands are run with in the tests
-  curl python3-requests
+  # the tools the capture's "copy as" commands are run with in the tests,
+  # and the compiler the spy's generated C# is compiled with
+  curl python3-requests mono-mcs
   # the native fuzz build (scripts/fuzz.sh): clang with libFuzzer, zlib
   clang libclang-rt-14-dev zlib1g-dev
 )

@@ -125,7 +125,7 @@ const ui::ControlDef kSpyControls[] = {
     {Kind::SkinButton, "超级按钮4",          kTree, 108, 200, 48, 20,  "刷新列表"},
     {Kind::TreeView,   "树型框1",            kTree, 164, 9,   452, 252},
     // Code generator: the four radio buttons are one group.
-    {Kind::ComboBox,    "组合框_句柄_生成代码_标识", kCode, 12, 19,  104, 20, "易语言\nvisual basic"},
+    {Kind::ComboBox,    "组合框_句柄_生成代码_标识", kCode, 12, 19,  104, 20, "易语言\nvisual basic\nC++\nC#\nPython"},
     {Kind::Label,       "标签22",                   kCode, 119, 21, 55, 13,  "API 方式"},
     {Kind::Label,       "标签23",                   kCode, 119, 46, 55, 13,  "模块方式"},
     {Kind::RadioButton, "单选框_句柄_生成_普通1",    kCode, 174, 21, 68, 13,  "普通方式", ui::kGroup},

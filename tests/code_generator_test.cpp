@@ -1,11 +1,18 @@
-// The code generator's text, byte for byte, for both languages, both ways
-// of declaring and both ways of finding, and the level chain of real windows.
+// The code generator's text, byte for byte, for every language, both ways
+// of declaring and both ways of finding, and the level chain of real windows;
+// the C++ it writes compiled with the cross compiler and run against live
+// windows, the C# compiled with mono's mcs, the Python with py_compile.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "spy/code_generator.h"
+#include "testsupport/host.h"
+#include "ui/files.h"
 
 namespace {
 
@@ -159,7 +166,7 @@ TEST(CodeGenerator, WritesTheWholeTextForEveryLanguageWayAndChain) {
 }
 
 TEST(CodeGenerator, EveryLineBreakIsCarriageReturnLineFeed) {
-  for (int language : {spy::kEasyLanguage, spy::kVisualBasic}) {
+  for (int language : {spy::kEasyLanguage, spy::kVisualBasic, spy::kCpp, spy::kCSharp, spy::kPython}) {
     for (bool api : {false, true}) {
       for (bool special : {false, true}) {
         const std::string code = spy::GenerateFinderCode(language, kThree, {api, special});
@@ -179,8 +186,105 @@ TEST(CodeGenerator, EveryLineBreakIsCarriageReturnLineFeed) {
 TEST(CodeGenerator, TextsGoInUnescapedAndNoLanguageGivesNothing) {
   const std::vector<spy::CodeLevel> quoted = {{"A\"B", "say \"hi\"", 0}};
   EXPECT_NE(spy::GenerateFinderCode(spy::kVisualBasic, quoted, {}).find("(, , \"A\"B\",\"say \"hi\"\")"), std::string::npos);
-  for (int language : {-1, 2, 7}) EXPECT_EQ(spy::GenerateFinderCode(language, kThree, {true, true}), "") << language;
+  for (int language : {-1, 5, 7}) EXPECT_EQ(spy::GenerateFinderCode(language, kThree, {true, true}), "") << language;
   EXPECT_EQ(spy::GenerateFinderCode(spy::kEasyLanguage, {}, {}), "");
+}
+
+// C++, C# and Python: the dialog is a top-level window, the others children.
+std::vector<spy::CodeLevel> WithPlaces(std::vector<spy::CodeLevel> levels) {
+  levels[0].top_level = true;
+  return levels;
+}
+
+TEST(CodeGenerator, WritesCppCSharpAndPythonForEveryWay) {
+  const std::vector<spy::CodeLevel> three = WithPlaces(kThree), one = WithPlaces(kOne);
+  const struct {
+    int language;
+    bool api_way, special_way;
+    const std::vector<spy::CodeLevel>* levels;
+    const char* code;
+  } cases[] = {
+      {spy::kCpp, true, true, &three,
+       "#include <windows.h>\r\n\r\n"
+       "HWND FindTargetWindow() {\r\n"
+       "  HWND level1 = FindWindowExW(nullptr, nullptr, L\"#32770\", L\"\\u8BBE\\u7F6E\");\r\n"
+       "  if (!level1) return nullptr;\r\n"
+       "  HWND level2 = GetDlgItem(level1, 3);\r\n"
+       "  if (!level2) return nullptr;\r\n"
+       "  HWND level3 = GetDlgItem(level2, 1001);\r\n"
+       "  return level3;\r\n}\r\n"},
+      {spy::kCpp, false, false, &one,
+       "HWND FindTargetWindow() {\r\n"
+       "  HWND level1 = FindWindowExW(nullptr, nullptr, L\"TLoginForm\", L\"\\u767B\\u5F55\");\r\n"
+       "  return level1;\r\n}\r\n"},
+      {spy::kCSharp, false, false, &three,
+       "    public static IntPtr FindTargetWindow()\r\n    {\r\n"
+       "        IntPtr level1 = FindWindowEx(IntPtr.Zero, IntPtr.Zero, \"#32770\", \"\\u8BBE\\u7F6E\");\r\n"
+       "        if (level1 == IntPtr.Zero) return IntPtr.Zero;\r\n"
+       "        IntPtr level2 = FindWindowEx(level1, IntPtr.Zero, \"TPanel\", \"\");\r\n"
+       "        if (level2 == IntPtr.Zero) return IntPtr.Zero;\r\n"
+       "        IntPtr level3 = FindWindowEx(level2, IntPtr.Zero, \"Edit\", \"\\u7528\\u6237\\u540D\");\r\n"
+       "        return level3;\r\n    }\r\n"},
+      {spy::kCSharp, true, false, &one,
+       "using System;\r\nusing System.Runtime.InteropServices;\r\n\r\nstatic class WindowFinder\r\n{\r\n"
+       "    [DllImport(\"user32.dll\", CharSet = CharSet.Unicode)]\r\n"
+       "    static extern IntPtr FindWindowEx(IntPtr parent, IntPtr childAfter, string className, string windowName);\r\n"
+       "\r\n"
+       "    public static IntPtr FindTargetWindow()\r\n    {\r\n"
+       "        IntPtr level1 = FindWindowEx(IntPtr.Zero, IntPtr.Zero, \"TLoginForm\", \"\\u767B\\u5F55\");\r\n"
+       "        return level1;\r\n    }\r\n}\r\n"},
+      {spy::kPython, true, true, &one,
+       "import ctypes\r\nfrom ctypes import wintypes\r\n\r\nuser32 = ctypes.WinDLL(\"user32\")\r\n"
+       "user32.FindWindowExW.restype = wintypes.HWND\r\n"
+       "user32.FindWindowExW.argtypes = (wintypes.HWND, wintypes.HWND, wintypes.LPCWSTR, wintypes.LPCWSTR)\r\n"
+       "user32.GetDlgItem.restype = wintypes.HWND\r\n"
+       "user32.GetDlgItem.argtypes = (wintypes.HWND, ctypes.c_int)\r\n\r\n\r\n"
+       "def find_target_window():\r\n"
+       "    level1 = user32.FindWindowExW(None, None, \"TLoginForm\", \"\\u767B\\u5F55\")\r\n"
+       "    return level1\r\n"},
+      {spy::kPython, false, true, &three,
+       "def find_target_window():\r\n"
+       "    level1 = user32.FindWindowExW(None, None, \"#32770\", \"\\u8BBE\\u7F6E\")\r\n"
+       "    if not level1:\r\n        return None\r\n"
+       "    level2 = user32.GetDlgItem(level1, 3)\r\n"
+       "    if not level2:\r\n        return None\r\n"
+       "    level3 = user32.GetDlgItem(level2, 1001)\r\n"
+       "    return level3\r\n"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(spy::GenerateFinderCode(c.language, *c.levels, {c.api_way, c.special_way}), c.code)
+        << "language " << c.language << " api " << c.api_way << " special " << c.special_way;
+
+  // An owned top-level window on the way is looked up among the desktop's
+  // windows, in either finding way: below its owner it is not.
+  std::vector<spy::CodeLevel> owned = three;
+  owned[1].top_level = true;
+  for (bool special : {false, true})
+    EXPECT_NE(spy::GenerateFinderCode(spy::kCpp, owned, {false, special})
+                  .find("HWND level2 = FindWindowExW(nullptr, nullptr, L\"TPanel\", L\"\");"),
+              std::string::npos);
+}
+
+TEST(CodeGenerator, TitlesAreEscapedForEachLanguage) {
+  spy::CodeLevel level;
+  level.wide = true;
+  level.top_level = true;
+  level.wide_class_name = L"A\"B";
+  // A quote, a backslash, line ends, Chinese, a control character, a
+  // character beyond the BMP and a surrogate without its partner.
+  level.wide_title = std::wstring(L"a\"b\\c\r\n\u4E2D\x01") + L"\xD83D\xDE00" + L"\xD800";
+  const struct {
+    int language;
+    const char* literals;
+  } cases[] = {
+      {spy::kCpp, "L\"A\\\"B\", L\"a\\\"b\\\\c\\r\\n\\u4E2D\\001\\U0001F600\\uFFFD\""},
+      {spy::kCSharp, "\"A\\\"B\", \"a\\\"b\\\\c\\r\\n\\u4E2D\\u0001\\uD83D\\uDE00\\uFFFD\""},
+      {spy::kPython, "\"A\\\"B\", \"a\\\"b\\\\c\\r\\n\\u4E2D\\x01\\U0001F600\\uFFFD\""},
+  };
+  for (const auto& c : cases) {
+    const std::string code = spy::GenerateFinderCode(c.language, {level}, {true, false});
+    EXPECT_NE(code.find(c.literals), std::string::npos) << c.language << "\n" << code;
+  }
 }
 
 // Windows of this process to walk: a dialog-like window with a panel and a
@@ -237,6 +341,96 @@ TEST_F(LevelChainTest, AWindowThatIsGoneIsAloneWithEmptyTexts) {
   ASSERT_EQ(levels.size(), 1u);
   EXPECT_EQ(levels[0].class_name, "");
   EXPECT_EQ(levels[0].title, "");
+}
+
+// The generated code in the languages' own tools: a dialog-like window
+// whose title holds a quote, a backslash and Chinese, a panel in it and an
+// edit in the panel.
+class GeneratedCodeTest : public LevelChainTest {
+ protected:
+  void SetUp() override {
+    dialog_ = Keep(Make(L"Static", L"\u8BBE\u7F6E \"\u5F15\u53F7\" C:\\temp", WS_POPUP, nullptr));
+    HWND panel = Make(L"Static", L"", WS_CHILD, dialog_, 3);
+    edit_ = Make(L"Edit", L"\u7528\u6237\u540D", WS_CHILD, panel, 1001);
+    levels_ = spy::ReadCodeLevels(spy::LevelChain(edit_));
+  }
+  // A file of the host's /tmp, named for this process.
+  static std::string HostFile(const std::string& name) {
+    return "/tmp/korrin-code-" + std::to_string(GetCurrentProcessId()) + "-" + name;
+  }
+  static bool Write(const std::string& host_file, const std::string& text) {
+    return ui::WriteFileBytes(drive::HostPath(host_file), ui::Bytes(text.begin(), text.end()));
+  }
+  HWND dialog_ = nullptr, edit_ = nullptr;
+  std::vector<spy::CodeLevel> levels_;
+};
+
+// Built by the cross compiler of this build's architecture and run as a
+// program of its own, the C++ finds the edit in both finding ways.
+TEST_F(GeneratedCodeTest, CppBuiltAndRunFindsTheWindowAgain) {
+  const char* compiler = sizeof(void*) == 8 ? "x86_64-w64-mingw32-g++-posix" : "i686-w64-mingw32-g++-posix";
+  for (bool special : {false, true}) {
+    const std::string code = spy::GenerateFinderCode(spy::kCpp, levels_, {true, special});
+    const std::string way = special ? "special" : "normal";
+    const std::string source = HostFile(way + ".cpp"), program = HostFile(way + ".exe"), out = HostFile(way + ".txt");
+    ASSERT_TRUE(Write(source, code +
+                                  "\r\n#include <cstdio>\r\n#include <cstdint>\r\n"
+                                  "int main(int, char** argv) {\r\n"
+                                  "  FILE* f = std::fopen(argv[1], \"w\");\r\n"
+                                  "  std::fprintf(f, \"%llu\", (unsigned long long)(uintptr_t)FindTargetWindow());\r\n"
+                                  "  std::fclose(f);\r\n}\r\n"));
+    std::string output;
+    int status = -1;
+    ASSERT_TRUE(drive::RunOnHost(std::string(compiler) + " -static -o " + program + " " + source, &output, &status));
+    ASSERT_EQ(status, 0) << code << output;
+
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi{};
+    std::wstring command = L"finder " + drive::HostPath(out);
+    ASSERT_TRUE(CreateProcessW(drive::HostPath(program).c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               nullptr, &si, &pi));
+    // The windows are this thread's: their messages are served meanwhile.
+    while (MsgWaitForMultipleObjects(1, &pi.hProcess, FALSE, 30000, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
+      MSG msg;
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    }
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    const ui::Bytes printed = ui::ReadFileBytes(drive::HostPath(out));
+    EXPECT_EQ(std::strtoull(std::string(printed.begin(), printed.end()).c_str(), nullptr, 10),
+              static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(edit_)))
+        << way << "\n" << code;
+    for (const std::string& f : {source, program, out}) DeleteFileW(drive::HostPath(f).c_str());
+  }
+}
+
+// The C# (compiled by mono's mcs; the module way inside the declarations
+// it leaves to the user) and the Python (py_compile) in all four ways.
+TEST_F(GeneratedCodeTest, CSharpAndPythonCompileInEveryWay) {
+  const std::string declarations =
+      "using System;\r\nusing System.Runtime.InteropServices;\r\n\r\nstatic class WindowFinder\r\n{\r\n"
+      "    [DllImport(\"user32.dll\", CharSet = CharSet.Unicode)]\r\n"
+      "    static extern IntPtr FindWindowEx(IntPtr parent, IntPtr childAfter, string className, string windowName);\r\n"
+      "    [DllImport(\"user32.dll\")]\r\n    static extern IntPtr GetDlgItem(IntPtr dialog, int id);\r\n";
+  for (bool api : {false, true}) {
+    for (bool special : {false, true}) {
+      const std::string way = std::string(api ? "api-" : "module-") + (special ? "special" : "normal");
+      std::string cs = spy::GenerateFinderCode(spy::kCSharp, levels_, {api, special});
+      if (!api) cs = declarations + cs + "}\r\n";
+      const std::string py = spy::GenerateFinderCode(spy::kPython, levels_, {api, special});
+      const std::string cs_file = HostFile(way + ".cs"), py_file = HostFile(way + ".py");
+      ASSERT_TRUE(Write(cs_file, cs));
+      ASSERT_TRUE(Write(py_file, py));
+      std::string output;
+      int status = -1;
+      ASSERT_TRUE(drive::RunOnHost("mcs -target:library -out:" + HostFile(way + ".dll") + " " + cs_file, &output, &status));
+      EXPECT_EQ(status, 0) << way << "\n" << cs << output;
+      ASSERT_TRUE(drive::RunOnHost("/usr/bin/python3 -m py_compile " + py_file, &output, &status));
+      EXPECT_EQ(status, 0) << way << "\n" << py << output;
+      ASSERT_TRUE(drive::RunOnHost("rm -f " + cs_file + " " + py_file + " " + HostFile(way + ".dll"), &output, &status));
+    }
+  }
 }
 
 }  // namespace

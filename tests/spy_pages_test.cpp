@@ -416,6 +416,9 @@ TEST_F(SpyPagesTest, GeneratedCodeWalksFromTheTopLevelWindowToThePickedControl) 
   HWND languages = Box(L"组合框_句柄_生成代码_标识");
   EXPECT_EQ(drive::ComboItem(languages, 0), L"易语言");
   EXPECT_EQ(drive::ComboItem(languages, 1), L"visual basic");
+  EXPECT_EQ(drive::ComboItem(languages, 2), L"C++");
+  EXPECT_EQ(drive::ComboItem(languages, 3), L"C#");
+  EXPECT_EQ(drive::ComboItem(languages, 4), L"Python");
   EXPECT_EQ(drive::ComboSelection(languages), 0) << "the staged Start.ini names no number";
   EXPECT_EQ(Ask(Box(L"单选框_句柄_生成_普通2"), BM_GETCHECK, 0, 0), BST_CHECKED);
   Press(L"超级按钮_窗口_代码生成", L"生成代码");
@@ -455,6 +458,14 @@ TEST_F(SpyPagesTest, GeneratedCodeWalksFromTheTopLevelWindowToThePickedControl) 
   EXPECT_FALSE(drive::MessageBoxHasIcon(box));
   drive::AnswerMessageBox(box);
   EXPECT_EQ(ui::ClipboardText(), spy::GenerateFinderCode(spy::kVisualBasic, levels, {false, false}));
+
+  // C++, C# and Python, each stored as its item number.
+  for (int language : {spy::kCpp, spy::kCSharp, spy::kPython}) {
+    drive::SelectComboItem(languages, language);
+    EXPECT_EQ(StartIniValue(), std::to_string(language));
+    Press(L"超级按钮_窗口_代码生成", L"生成代码");
+    EXPECT_EQ(drive::Text(code), W(spy::GenerateFinderCode(language, levels, {false, false}))) << language;
+  }
 }
 
 // Start.ini as staged with the language line replaced.
