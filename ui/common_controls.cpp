@@ -212,10 +212,28 @@ void ListView::Select(int row) {
   }
 }
 
+void ListView::SetChecked(int row, bool on) {
+  setting_check_ = true;
+  ListView_SetItemState(hwnd_, row, INDEXTOSTATEIMAGEMASK(on ? 2 : 1), LVIS_STATEIMAGEMASK);
+  setting_check_ = false;
+}
+
+bool ListView::checked(int row) const {
+  return (ListView_GetItemState(hwnd_, row, LVIS_STATEIMAGEMASK) >> 12) == 2;
+}
+
 bool ListView::OnNotify(NMHDR* nm, LRESULT* result) {
   switch (nm->code) {
     case LVN_ITEMCHANGED: {
       auto* change = reinterpret_cast<NMLISTVIEW*>(nm);
+      // A box goes from cleared (1) to ticked (2) or back; a row just added
+      // gets its first, cleared, box from nothing (0).
+      const UINT before = (change->uOldState & LVIS_STATEIMAGEMASK) >> 12;
+      const UINT after = (change->uNewState & LVIS_STATEIMAGEMASK) >> 12;
+      if ((change->uChanged & LVIF_STATE) && before && after && before != after && !setting_check_ && on_check) {
+        auto handler = on_check;  // a copy: the handler may replace itself
+        handler(change->iItem, after == 2);
+      }
       if ((change->uChanged & LVIF_STATE) && (change->uNewState & LVIS_SELECTED) &&
           !(change->uOldState & LVIS_SELECTED))
         Fire(&Events::changed);

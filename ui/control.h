@@ -87,6 +87,7 @@ enum Flag : unsigned {
   kCentered = 1u << 12,   // label, edit: centred text
   kHScroll = 1u << 13,
   kLargeText = 1u << 14,  // label: the 12-point font instead of the 9-point one
+  kCheckBoxes = 1u << 15, // list view: a check box before each row
 };
 
 COLORREF Rgb(int r, int g, int b);

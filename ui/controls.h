@@ -129,10 +129,18 @@ class ListView : public Control {
   int count() const;
   int selection() const;
   void Select(int row);
+  // Rows' check boxes (a list flagged kCheckBoxes). Setting one tells
+  // nobody; a box the user ticks or clears calls on_check.
+  void SetChecked(int row, bool on);
+  bool checked(int row) const;
+  std::function<void(int row, bool on)> on_check;
 
  protected:
   bool OnNotify(NMHDR* nm, LRESULT* result) override;
   Control* CloneObject() const override { return new ListView(*this); }
+
+ private:
+  bool setting_check_ = false;
 };
 
 class TreeView : public Control {

@@ -145,7 +145,8 @@ Control* CreateControl(Kind kind, std::string_view name, HWND parent, int x, int
       break;
     case Kind::ListView: {
       auto* list = static_cast<ListView*>(control);
-      ListView_SetExtendedListViewStyle(hwnd, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+      ListView_SetExtendedListViewStyle(
+          hwnd, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | ((flags & kCheckBoxes) ? LVS_EX_CHECKBOXES : 0));
       for (const auto& column : Split(text, '\n')) {
         size_t colon = column.rfind(':');
         int width = colon == std::string::npos ? 100 : atoi(column.c_str() + colon + 1);
