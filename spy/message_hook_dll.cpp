@@ -646,6 +646,18 @@ DWORD WINAPI Start(void*) {
 
 }  // namespace
 
+// The spy's question about a window of this process (ProcedureQuery): two
+// reads of the system, nothing allocated, nothing that can throw.
+extern "C" __declspec(dllexport) DWORD WINAPI KorrinReadProcedures(void* block) {
+  auto* query = static_cast<spy::ProcedureQuery*>(block);
+  if (!query) return 0;
+  const auto hwnd = reinterpret_cast<HWND>(static_cast<intptr_t>(query->window));
+  if (!IsWindow(hwnd)) return 0;
+  query->window_procedure = static_cast<uint64_t>(static_cast<ULONG_PTR>(GetWindowLongPtrW(hwnd, GWLP_WNDPROC)));
+  query->class_procedure = static_cast<uint64_t>(GetClassLongPtrW(hwnd, GCLP_WNDPROC));
+  return 1;
+}
+
 // Nothing is hooked under the loader lock: a thread of the library does it.
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {

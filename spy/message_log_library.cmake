@@ -11,3 +11,7 @@ add_library(MsgLog SHARED ${KORRIN_SOURCE_DIR}/spy/message_hook_dll.cpp ${KORRIN
 korrin_target(MsgLog)
 set_target_properties(MsgLog PROPERTIES PREFIX "" OUTPUT_NAME MsgLog${KORRIN_ARCH_BITS}
   RUNTIME_OUTPUT_DIRECTORY ${KORRIN_STAGE} LIBRARY_OUTPUT_DIRECTORY ${KORRIN_STAGE})
+# Its exports are found by their plain names, as a 64-bit build has them.
+if(NOT MSVC AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+  target_link_options(MsgLog PRIVATE -Wl,--kill-at)
+endif()

@@ -68,6 +68,18 @@ constexpr wchar_t kLogHelper64[] = L"MsgLogHelper64.exe";
 constexpr const wchar_t* kOwnLogLibrary = sizeof(void*) == 8 ? kLogLibrary64 : kLogLibrary32;
 constexpr const wchar_t* kOtherLogHelper = sizeof(void*) == 8 ? kLogHelper32 : kLogHelper64;
 
+// Read within the window's process by the library's export
+// kReadProceduresExport, for the spy's properties window where the system
+// tells another process neither (Wine): the window's procedure and its
+// class's. The export answers 1 once it has filled them in.
+struct ProcedureQuery {
+  uint64_t window = 0;  // the handle, sign-extended
+  uint64_t window_procedure = 0;
+  uint64_t class_procedure = 0;
+};
+static_assert(sizeof(ProcedureQuery) == 24, "one layout for both architectures");
+constexpr char kReadProceduresExport[] = "KorrinReadProcedures";
+
 // The helper's command line is the target's process id alone, in decimal;
 // its exit code says what came of putting the library into that process.
 enum class HelperExit : uint32_t {
