@@ -5,6 +5,7 @@
 
 #include "spy/message_log_window.h"
 #include "spy/page_boxes.h"
+#include "spy/properties_window.h"
 #include "ui/dialogs.h"
 
 namespace spy {
@@ -51,6 +52,7 @@ DetailsPage::DetailsPage(ui::Form& form, SpyState& state, std::wstring program_d
       enable_window_(form.get<ui::SkinButton>("超级按钮_窗口_按钮解禁")),
       click_window_(form.get<ui::SkinButton>("超级按钮_窗口_点击按钮")),
       message_log_(form.get<ui::SkinButton>("超级按钮_消息记录")),
+      properties_(form.get<ui::SkinButton>("超级按钮_属性")),
       keep_on_top_(form.get<ui::CheckPictureButton>("图形按钮_选择框置顶")),
       hide_window_(form.get<ui::CheckPictureButton>("图形按钮_选择框隐藏")),
       disable_window_(form.get<ui::CheckPictureButton>("图形按钮_选择框禁止")) {
@@ -81,6 +83,7 @@ void DetailsPage::Bind() {
   on(enable_window_, [this] { Request({Kind::kEnable, state_.target}); });
   on(click_window_, [this] { ClickTarget(); });
   on(message_log_, [this] { OpenMessageLog(form_.hwnd(), Handle(handle_), program_directory_); });
+  on(properties_, [this] { OpenWindowProperties(form_.hwnd(), Handle(handle_), program_directory_); });
   on(keep_on_top_, [this] {
     if (keep_on_top_.on()) Request({Kind::kBringToTop, state_.target});
   });
@@ -162,7 +165,7 @@ void DetailsPage::ClickTarget() {
 std::vector<ui::SkinButton*> DetailsPage::SkinnedButtons() {
   return {&mark_handle_,   &mark_parent_, &mark_root_owner_, &pause_thread_,  &end_process_,  &move_window_,
           &resize_window_, &set_title_,   &click_window_,    &enable_window_, &set_content_, &show_file_,
-          &message_log_};
+          &message_log_,   &properties_};
 }
 
 std::vector<ui::CheckPictureButton*> DetailsPage::CheckButtons() { return {&keep_on_top_, &hide_window_, &disable_window_}; }

@@ -1,7 +1,7 @@
 // The spy window's tab "窗口探测": the picked window's details, and the
 // operations on it (mark, end its process, pause its thread, retitle, move,
-// resize, show its program file, enable, click, log its messages, bring to
-// the top, hide, disable). Operations that need the window's own thread go
+// resize, show its program file, enable, click, log its messages, open its
+// properties, bring to the top, hide, disable). Operations that need the window's own thread go
 // to a worker: the page never waits on another program.
 #pragma once
 
@@ -53,7 +53,7 @@ class DetailsPage {
   ui::Edit &client_x_, &client_y_, &screen_x_, &screen_y_, &left_, &top_, &width_, &height_, &path_;
   ui::SkinButton &mark_handle_, &mark_parent_, &mark_root_owner_, &end_process_, &pause_thread_, &set_title_;
   ui::SkinButton &set_content_, &move_window_, &resize_window_, &show_file_, &enable_window_, &click_window_;
-  ui::SkinButton& message_log_;
+  ui::SkinButton &message_log_, &properties_;
   ui::CheckPictureButton &keep_on_top_, &hide_window_, &disable_window_;
   // The mark under way: the box it reads and the toggles left.
   const ui::Control* mark_box_ = nullptr;

@@ -88,6 +88,7 @@ const ui::ControlDef kSpyControls[] = {
     {Kind::SkinButton, "超级按钮_窗口_按钮解禁",  kDetails, 298, 233, 72, 22, "按钮解禁"},
     {Kind::SkinButton, "超级按钮_窗口_点击按钮",  kDetails, 389, 233, 72, 22, "点击按钮"},
     {Kind::SkinButton, "超级按钮_消息记录",       kDetails, 480, 233, 72, 22, "消息记录"},
+    {Kind::SkinButton, "超级按钮_属性",           kDetails, 558, 233, 56, 22, "属性"},
     {Kind::Label,              "标签11", kDetails, 8, 237,   56, 16, "其他操作"},
     {Kind::CheckPictureButton, "图形按钮_选择框置顶", kDetails, 65, 238, 16, 16},
     {Kind::Label,              "标签13", kDetails, 84, 238,  45, 16, "置顶"},

@@ -176,6 +176,20 @@ TEST_F(Tour, KorrinSievoAndTheOverlay) {
                         spy_picking::Centre(drive::Find(main, L"顶部导航2")));
     }
     Shot(stop.window, L"korrin-" + stop.name);
+    if (stop.name == L"spy-details") {
+      // The properties of the window just picked.
+      drive::Click(drive::Find(main, L"超级按钮_属性"));
+      HWND styles = nullptr;
+      ASSERT_TRUE(drive::WaitUntil([&] {
+        styles = korrin->Find(L"超级列表框_窗口样式");
+        return styles && drive::ListCount(styles) > 0;
+      }));
+      HWND window = GetAncestor(styles, GA_ROOT);
+      drive::Settle(window);
+      Shot(window, L"korrin-spy-properties");
+      PostMessageW(window, WM_CLOSE, 0, 0);
+      drive::WaitUntil([&] { return !IsWindow(window); });
+    }
     if (stop.name == L"capture-records") {
       // The record menu, opened on the data box.
       HWND data = drive::Find(main, L"编辑框_抓包数据");

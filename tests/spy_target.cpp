@@ -11,7 +11,8 @@
 // tests of what the spy must never do to a program, further registered
 // messages make it hang, hold its loader in a library's start-up, fill its
 // edit box, flood itself with messages, subclass edit boxes the way some
-// programs do, and say how much memory it uses (below, at each name).
+// programs do, say how much memory it uses, and open a window for the
+// properties window's tests (below, at each name).
 // Plain Win32, independent of our toolkit.
 #include <windows.h>
 #include <psapi.h>
@@ -36,6 +37,12 @@ LRESULT CALLBACK WrapProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 WNDPROC g_edit_old = nullptr;
 LRESULT CALLBACK SharedEditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return CallWindowProcW(g_edit_old, hwnd, msg, wp, lp);
+}
+
+// The read-only edit box of the properties window's tests, subclassed.
+WNDPROC g_properties_edit_old = nullptr;
+LRESULT CALLBACK PropertiesEditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  return CallWindowProcW(g_properties_edit_old, hwnd, msg, wp, lp);
 }
 
 bool g_flooding = false;
@@ -119,6 +126,22 @@ bool OnTestMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
     g_edit_old = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(other, GWLP_WNDPROC, shared));
     g_edit_old = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(GetDlgItem(hwnd, kEdit), GWLP_WNDPROC, shared));
     *result = reinterpret_cast<LRESULT>(other);
+    return true;
+  }
+  // Opens a layered window of its own holding a read-only edit box of
+  // several lines with a vertical scroll bar, subclassed, which carries the
+  // property "KorrinTestProperty" = 0x1234; answers the edit box's handle.
+  if (msg == Registered(L"KorrinSpyTargetPropertiesWindow")) {
+    HWND top = CreateWindowExW(WS_EX_LAYERED, L"KorrinSpyPanel", L"属性目标", WS_POPUP | WS_BORDER | WS_VISIBLE, 470,
+                               10, 240, 120, hwnd, nullptr, GetModuleHandleW(nullptr), nullptr);
+    SetLayeredWindowAttributes(top, 0, 255, LWA_ALPHA);
+    HWND edit = CreateWindowExW(WS_EX_CLIENTEDGE, L"Edit", L"只读的内容",
+                                WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY, 10, 10, 200, 80, top,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
+    g_properties_edit_old = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PropertiesEditProc)));
+    SetPropW(edit, L"KorrinTestProperty", reinterpret_cast<HANDLE>(static_cast<INT_PTR>(0x1234)));
+    *result = reinterpret_cast<LRESULT>(edit);
     return true;
   }
   return false;

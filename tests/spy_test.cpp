@@ -2,6 +2,8 @@
 // mouse onto a target program of our own, and the operations checked on
 // the target's side.
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -62,6 +64,18 @@ class SpyTest : public ::testing::Test {
                                          << place.left << "," << place.top;
   }
   void Press(const wchar_t* button) { drive::Click(Box(button)); }
+  // Makes the target's window thread stop answering for `ms` or until the
+  // event returned is set; a null event when the thread still answers.
+  ui::Handle HangTarget(DWORD ms) {
+    const std::wstring name = L"Local\\KorrinSpyTargetWake." + std::to_wstring(target->pid());
+    ui::Handle wake(CreateEventW(nullptr, TRUE, FALSE, name.c_str()));
+    PostMessageW(target_main, RegisterWindowMessageW(L"KorrinSpyTargetHang"), ms, 0);
+    const bool hung = drive::WaitUntil([&] {
+      DWORD_PTR ignored = 0;
+      return !SendMessageTimeoutW(target_main, WM_NULL, 0, 0, SMTO_NORMAL, 300, &ignored);
+    });
+    return hung ? std::move(wake) : ui::Handle();
+  }
   // The window of Korrin's thread that holds the mouse, if any.
   HWND KorrinCapture() const {
     GUITHREADINFO info{};
@@ -288,13 +302,8 @@ TEST_F(SpyTest, OperationsOnAHungWindowNeverWaitForIt) {
   SetBox(L"编辑框_位置顶边", std::to_wstring(before.top + 6));
   SetBox(L"编辑框_大小宽度", L"90");
   SetBox(L"编辑框_大小高度", L"36");
-  const std::wstring wake_name = L"Local\\KorrinSpyTargetWake." + std::to_wstring(target->pid());
-  ui::Handle wake(CreateEventW(nullptr, TRUE, FALSE, wake_name.c_str()));
-  PostMessageW(target_main, RegisterWindowMessageW(L"KorrinSpyTargetHang"), 120000, 0);
-  ASSERT_TRUE(drive::WaitUntil([&] {
-    DWORD_PTR ignored = 0;
-    return !SendMessageTimeoutW(target_main, WM_NULL, 0, 0, SMTO_NORMAL, 300, &ignored);
-  })) << "the target does not answer now";
+  ui::Handle wake = HangTarget(120000);
+  ASSERT_TRUE(wake) << "the target does not answer now";
   ULONGLONG longest = 0;
   auto korrin_answers = [&] {
     const ULONGLONG start = GetTickCount64();
@@ -654,3 +663,115 @@ TEST_F(MessageLogTest, TheTargetSurvivesKorrinBeingKilled) {
 }
 
 }  // namespace
+
+// The properties window of a window of the target: its styles as ticked
+// boxes that change them, its class, properties and process.
+class PropertiesTest : public SpyTest {
+ protected:
+  // Opens the properties of the window and waits until its styles show.
+  HWND Open(HWND window) {
+    SetBox(L"编辑框_窗口_句柄", W(spy::HandleText(window)));
+    Press(L"超级按钮_属性");
+    HWND list = korrin->WaitControl(L"超级列表框_窗口样式");
+    EXPECT_TRUE(list && drive::WaitUntil([&] { return drive::ListCount(list) > 0; }));
+    return list;
+  }
+  void Close(HWND any) {
+    HWND window = GetAncestor(any, GA_ROOT);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(drive::WaitUntil([&] { return !IsWindow(window); }));
+  }
+  static int RowOf(HWND list, const std::wstring& first_cell) {
+    for (int row = 0; row < drive::ListCount(list); ++row)
+      if (drive::ListViewCell(list, row, 0) == first_cell) return row;
+    return -1;
+  }
+  static std::wstring Value(HWND list, const std::wstring& label) {
+    const int row = RowOf(list, label);
+    return row < 0 ? L"(no row " + label + L")" : drive::ListViewCell(list, row, 1);
+  }
+  static bool Ticked(HWND list, int row) {
+    return (drive::Ask(list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_STATEIMAGEMASK) >> 12) == 2;
+  }
+  static bool Ticked(HWND list, const std::wstring& name) { return Ticked(list, RowOf(list, name)); }
+  // A real click on the row's check box, at the left end of the row.
+  static void ClickBox(HWND list, int row) {
+    drive::Ask(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
+    const RECT r = drive::ListViewRowRect(list, row);
+    drive::ClickAt(list, r.left + 9, (r.top + r.bottom) / 2);
+  }
+  // The page of the properties window's tabs.
+  void ShowPage(int page) {
+    HWND tabs = korrin->Find(L"选择夹_属性");
+    const RECT r = drive::TabRect(tabs, page);
+    drive::ClickAt(tabs, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    drive::Settle(tabs);
+  }
+};
+
+TEST_F(PropertiesTest, StylesShowByNameAndChangeTheWindowAndTheOtherPagesDescribeIt) {
+  const auto edit = reinterpret_cast<HWND>(
+      drive::Ask(target_main, RegisterWindowMessageW(L"KorrinSpyTargetPropertiesWindow"), 0, 0));
+  ASSERT_TRUE(IsWindow(edit));
+  HWND styles = Open(edit);
+  ASSERT_TRUE(styles);
+  for (const wchar_t* name : {L"ES_MULTILINE", L"ES_READONLY", L"WS_VSCROLL", L"WS_CHILD", L"WS_VISIBLE"})
+    EXPECT_TRUE(Ticked(styles, name)) << ui::Gbk(name);
+  for (const wchar_t* name : {L"ES_PASSWORD", L"WS_HSCROLL", L"ES_NUMBER"}) EXPECT_FALSE(Ticked(styles, name)) << ui::Gbk(name);
+  EXPECT_NE(drive::Text(korrin->Find(L"标签_窗口样式值")).find(L"GWL_STYLE = 0x"), std::wstring::npos);
+  drive::Screenshot(GetAncestor(styles, GA_ROOT), drive::ShotPath(L"spy-properties-styles.png"));
+
+  // Read-only cleared by a click: the box shows what the edit box took,
+  // and typing reaches it.
+  ClickBox(styles, RowOf(styles, L"ES_READONLY"));
+  EXPECT_TRUE(drive::WaitUntil([&] { return !(GetWindowLongPtrW(edit, GWL_STYLE) & ES_READONLY); }));
+  EXPECT_TRUE(drive::WaitUntil([&] { return !Ticked(styles, L"ES_READONLY"); }));
+  EXPECT_TRUE(drive::WaitUntil(
+      [&] { return drive::Text(korrin->Find(L"标签_属性状态")) == L"已清除 ES_READONLY"; }));
+  SendMessageW(edit, WM_CHAR, L'字', 0);
+  EXPECT_NE(drive::Text(edit).find(L'字'), std::wstring::npos) << ui::Gbk(drive::Text(edit));
+
+  ShowPage(1);
+  HWND window_class = korrin->Find(L"超级列表框_类");
+  EXPECT_EQ(Value(window_class, L"类名"), L"Edit");
+  EXPECT_EQ(Value(window_class, L"子类化").substr(0, 1), L"是") << ui::Gbk(Value(window_class, L"子类化"));
+  EXPECT_NE(Value(window_class, L"窗口过程"), Value(window_class, L"类过程"));
+  ShowPage(2);
+  HWND properties = korrin->Find(L"超级列表框_属性表");
+  EXPECT_EQ(Value(properties, L"KorrinTestProperty"), sizeof(void*) == 8 ? L"0x0000000000001234" : L"0x00001234");
+  ShowPage(3);
+  HWND process = korrin->Find(L"超级列表框_进程");
+  EXPECT_EQ(Value(process, L"进程 ID").substr(0, std::to_wstring(target->pid()).size() + 1),
+            std::to_wstring(target->pid()) + L" ");
+  EXPECT_NE(Value(process, L"程序路径").find(L"spy_target.exe"), std::wstring::npos);
+  EXPECT_NE(Value(process, L"命令行").find(L"spy_target.exe"), std::wstring::npos);
+  EXPECT_EQ(Value(process, L"位数"), sizeof(void*) == 8 ? L"64 位" : L"32 位");
+  drive::Screenshot(GetAncestor(styles, GA_ROOT), drive::ShotPath(L"spy-properties-process.png"));
+  Close(styles);
+
+  // The layered window holding it.
+  HWND top = GetParent(edit);
+  styles = Open(top);
+  ASSERT_TRUE(styles);
+  HWND extended = korrin->Find(L"超级列表框_扩展样式");
+  EXPECT_TRUE(drive::WaitUntil([&] { return Ticked(extended, L"WS_EX_LAYERED"); }));
+  EXPECT_TRUE(Ticked(styles, L"WS_POPUP"));
+  EXPECT_GE(RowOf(styles, L"WS_MAXIMIZEBOX"), 0) << "a top window's bit is named so";
+  EXPECT_LT(RowOf(styles, L"WS_TABSTOP"), 0);
+
+  // With the target hung, a change waits on a worker: Korrin answers at
+  // once, says after a while that the window does not, and the change is
+  // made when it answers again.
+  ui::Handle wake = HangTarget(60000);
+  ASSERT_TRUE(wake);
+  ClickBox(styles, RowOf(styles, L"WS_THICKFRAME"));
+  const ULONGLONG asked = GetTickCount64();
+  DWORD_PTR answer = 0;
+  EXPECT_TRUE(SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL, 100, &answer)) << "Korrin answers";
+  EXPECT_LT(GetTickCount64() - asked, 100u);
+  EXPECT_TRUE(drive::WaitUntil(
+      [&] { return drive::Text(korrin->Find(L"标签_属性状态")).find(L"没有响应") != std::wstring::npos; }, 10000));
+  SetEvent(wake.get());
+  EXPECT_TRUE(drive::WaitUntil([&] { return (GetWindowLongPtrW(top, GWL_STYLE) & WS_THICKFRAME) != 0; }, 10000));
+  EXPECT_TRUE(drive::WaitUntil([&] { return Ticked(styles, L"WS_THICKFRAME"); }, 10000));
+}
