@@ -78,8 +78,9 @@ class PropertiesPage {
   // Everything read again, on a worker (reading the process may take a
   // moment); the pages are filled when it is back.
   void Refresh() {
-    view_.form.RunInBackground([hwnd = target_, directory = program_directory_] { return ReadWindowFacts(hwnd, directory); },
-                               [this](WindowFacts facts) { Show(facts); });
+    view_.form.RunInBackground(
+        [hwnd = target_, directory = program_directory_] { return ReadWindowFacts(hwnd, directory); },
+        [this](WindowFacts facts) { Show(facts); });
   }
 
   // A box the user ticked or cleared: the change is carried out by a

@@ -16,8 +16,7 @@ namespace spy {
 namespace {
 
 bool SameClass(const std::string& a, const char* b) {
-  return a.size() == std::char_traits<char>::length(b) &&
-         std::equal(a.begin(), a.end(), b, [](char x, char y) {
+  return a.size() == std::char_traits<char>::length(b) && std::equal(a.begin(), a.end(), b, [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
          });
 }
@@ -101,7 +100,8 @@ StyleChange PlanStyleChange(StyleKind kind, const std::string& class_name, const
 
 uint32_t ApplyStyleChange(HWND hwnd, const StyleChange& change, DWORD limit_ms) {
   DWORD_PTR answer = 0;
-  const uint32_t value = WithStyle(change.name, static_cast<uint32_t>(GetWindowLongPtrW(hwnd, change.field)), change.on);
+  const uint32_t value =
+      WithStyle(change.name, static_cast<uint32_t>(GetWindowLongPtrW(hwnd, change.field)), change.on);
   switch (change.way) {
     case StyleChange::Way::kShow:
       if (change.show == -1 || change.show == -2) {
@@ -121,8 +121,7 @@ uint32_t ApplyStyleChange(HWND hwnd, const StyleChange& change, DWORD limit_ms) 
     case StyleChange::Way::kSetLong:
       SetWindowLongPtrW(hwnd, change.field, static_cast<LONG_PTR>(static_cast<LONG>(value)));
       SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
-                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED |
-                       SWP_ASYNCWINDOWPOS);
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED | SWP_ASYNCWINDOWPOS);
       RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
       SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_NORMAL, limit_ms, &answer);
       break;
@@ -133,6 +132,7 @@ uint32_t ApplyStyleChange(HWND hwnd, const StyleChange& change, DWORD limit_ms) 
 // ---- 类
 
 std::string BrushText(uint64_t brush, bool wide_pointers) {
+  // clang-format off
   static const char* const kColours[] = {
       "SCROLLBAR",   "BACKGROUND",      "ACTIVECAPTION",       "INACTIVECAPTION",     "MENU",
       "WINDOW",      "WINDOWFRAME",     "MENUTEXT",            "WINDOWTEXT",          "CAPTIONTEXT",
@@ -141,6 +141,7 @@ std::string BrushText(uint64_t brush, bool wide_pointers) {
       "BTNHIGHLIGHT", "3DDKSHADOW",     "3DLIGHT",             "INFOTEXT",            "INFOBK",
       nullptr,       "HOTLIGHT",        "GRADIENTACTIVECAPTION", "GRADIENTINACTIVECAPTION", "MENUHILIGHT",
       "MENUBAR"};
+  // clang-format on
   if (brush >= 1 && brush <= std::size(kColours) && kColours[brush - 1])
     return std::string("COLOR_") + kColours[brush - 1] + " + 1";
   return HandleOrNone(brush, wide_pointers);
@@ -199,7 +200,7 @@ std::string IntegrityText(uint32_t rid) {
     uint32_t rid;
     const char* name;
   };
-  static const Level kLevels[] = {{0x0000, "不受信任"}, {0x1000, "低"}, {0x2000, "中"}, {0x2100, "中高"},
+  static const Level kLevels[] = {{0x0000, "不受信任"}, {0x1000, "低"},   {0x2000, "中"},        {0x2100, "中高"},
                                   {0x3000, "高"},       {0x4000, "系统"}, {0x5000, "受保护进程"}};
   const char* name = "其他";
   for (const Level& level : kLevels)
@@ -218,14 +219,13 @@ std::vector<InfoLine> ProcessLines(const ProcessFacts& f) {
       {"位数", f.bits ? std::to_string(f.bits) + " 位" : "未知"},
       {"命令行", f.command_line_read ? f.command_line : "无法读取"},
       {"完整性级别", f.integrity_read ? IntegrityText(f.integrity) : "无法读取"},
-      {"DPI 感知", f.awareness >= 0 && f.awareness < static_cast<int>(std::size(kAwareness))
-                       ? kAwareness[f.awareness]
-                       : "系统不提供"},
+      {"DPI 感知", f.awareness >= 0 && f.awareness < static_cast<int>(std::size(kAwareness)) ? kAwareness[f.awareness]
+                                                                                             : "系统不提供"},
       {"窗口 DPI", f.window_dpi ? std::to_string(f.window_dpi) : "系统不提供"},
   };
   for (const ThreadWindow& w : f.thread_windows)
     lines.push_back({"同线程窗口", HandleText(reinterpret_cast<HWND>(static_cast<uintptr_t>(w.handle))) + "  " +
-                                     w.class_name + "  “" + w.title + "”"});
+                                       w.class_name + "  “" + w.title + "”"});
   return lines;
 }
 

@@ -46,7 +46,7 @@ struct StyleChange {
   UINT message = 0;       // kMessage
   WPARAM wparam = 0;
   LPARAM lparam = 0;
-  int show = SW_SHOWNA;   // kShow; -1 and -2 put the window above or among the others
+  int show = SW_SHOWNA;  // kShow; -1 and -2 put the window above or among the others
 };
 StyleChange PlanStyleChange(StyleKind kind, const std::string& class_name, const StyleName& name, uint32_t style,
                             bool on);
@@ -78,7 +78,7 @@ std::string BrushText(uint64_t brush, bool wide_pointers);
 // ---- 属性表
 
 struct WindowProperty {
-  std::string name;   // empty when the property is known by its atom only
+  std::string name;  // empty when the property is known by its atom only
   uint16_t atom = 0;
   uint64_t value = 0;
 };
@@ -93,13 +93,13 @@ struct ThreadWindow {
 struct ProcessFacts {
   uint32_t process_id = 0, thread_id = 0;
   std::string path;
-  int bits = 0;                 // 32 or 64; 0 when unknown
+  int bits = 0;  // 32 or 64; 0 when unknown
   bool command_line_read = false;
   std::string command_line;
-  uint32_t integrity = 0;       // the token's mandatory label RID; 0 when unknown
+  uint32_t integrity = 0;  // the token's mandatory label RID; 0 when unknown
   bool integrity_read = false;
-  int awareness = -1;           // PROCESS_DPI_AWARENESS; -1 when the system would not say
-  uint32_t window_dpi = 0;      // 0 when the system would not say
+  int awareness = -1;       // PROCESS_DPI_AWARENESS; -1 when the system would not say
+  uint32_t window_dpi = 0;  // 0 when the system would not say
   std::vector<ThreadWindow> thread_windows;
 };
 std::vector<InfoLine> ProcessLines(const ProcessFacts& facts);

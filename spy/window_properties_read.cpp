@@ -50,8 +50,8 @@ ClassFacts ReadClass(HWND hwnd, HANDLE process) {
   if (!f.instance) f.instance = Pointer(GetClassLongPtrW(hwnd, GCLP_HMODULE));
   if (process && f.instance) {
     wchar_t path[MAX_PATH] = {};
-    const DWORD n = GetModuleFileNameExW(process, reinterpret_cast<HMODULE>(static_cast<uintptr_t>(f.instance)),
-                                         path, MAX_PATH);
+    const DWORD n =
+        GetModuleFileNameExW(process, reinterpret_cast<HMODULE>(static_cast<uintptr_t>(f.instance)), path, MAX_PATH);
     if (n) f.module = ui::Gbk(std::wstring(path, n));
   }
   return f;
@@ -102,8 +102,8 @@ bool ReadCommandLine(HANDLE process, std::string* out) {
   }
   auto read = [&](uint64_t at, void* to, size_t size) {
     SIZE_T got = 0;
-    return at && ReadProcessMemory(process, reinterpret_cast<const void*>(static_cast<uintptr_t>(at)), to, size,
-                                   &got) &&
+    return at &&
+           ReadProcessMemory(process, reinterpret_cast<const void*>(static_cast<uintptr_t>(at)), to, size, &got) &&
            got == size;
   };
   auto read_pointer = [&](uint64_t at, uint64_t* value) {

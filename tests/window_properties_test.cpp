@@ -65,8 +65,8 @@ TEST(WindowProperties, EachStyleIsChangedTheWayTheWindowTakesIt) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.class_name) + " " + c.name);
-    const StyleChange change = spy::PlanStyleChange(c.kind, c.class_name, Named(c.kind, c.class_name, c.name),
-                                                    c.style, c.on);
+    const StyleChange change =
+        spy::PlanStyleChange(c.kind, c.class_name, Named(c.kind, c.class_name, c.name), c.style, c.on);
     EXPECT_EQ(change.way, c.way);
     EXPECT_EQ(change.field, c.kind == StyleKind::kExtended ? GWL_EXSTYLE : GWL_STYLE);
     EXPECT_EQ(change.value, c.value);
@@ -170,8 +170,8 @@ TEST(WindowProperties, FactsReadOfAWindowAreItsOwn) {
   ASSERT_TRUE(atom);
   HWND top = CreateWindowExW(WS_EX_TOOLWINDOW, L"KorrinPropertiesTest", L"属性", WS_POPUP, 0, 0, 100, 100, nullptr,
                              nullptr, wc.hInstance, nullptr);
-  HWND edit = CreateWindowExW(0, L"Edit", L"", WS_CHILD | ES_READONLY, 0, 0, 50, 20, top, nullptr, wc.hInstance,
-                              nullptr);
+  HWND edit =
+      CreateWindowExW(0, L"Edit", L"", WS_CHILD | ES_READONLY, 0, 0, 50, 20, top, nullptr, wc.hInstance, nullptr);
   SetPropW(top, L"KorrinPropertiesTestValue", reinterpret_cast<HANDLE>(static_cast<INT_PTR>(0x55)));
   spy::WindowFacts facts = spy::ReadWindowFacts(top, L"");
   ASSERT_TRUE(facts.exists);
