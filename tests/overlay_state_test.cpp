@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "tools/overlay_state.h"
 
@@ -546,6 +547,185 @@ TEST(OverlayInput, InvariantsHoldOverARandomWalk) {
       ASSERT_LT(panel.y2, h) << cx << "," << cy;
     }
   }
+}
+
+// Windows of a frozen screen, parents first and the front one first:
+// A holds B (in front) and C, B holds D; E lies behind A.
+const std::vector<tools::OverlayWindow> kWindows = {
+    {{0, 0, 99, 99}, -1},    // 0 A
+    {{10, 10, 49, 49}, 0},   // 1 B
+    {{30, 30, 79, 79}, 0},   // 2 C
+    {{20, 20, 29, 29}, 1},   // 3 D
+    {{50, 50, 149, 149}, -1},  // 4 E
+};
+
+TEST(OverlayWindows, ThePointerIsOverTheDeepestFrontWindowHoldingIt) {
+  const struct {
+    int x, y, window;
+  } cases[] = {{5, 5, 0},   {15, 15, 1},  {22, 22, 3},   {45, 45, 1},   {60, 60, 2},
+               {99, 99, 0}, {100, 100, 4}, {120, 120, 4}, {200, 200, -1}, {-1, 0, -1}};
+  for (const auto& c : cases) EXPECT_EQ(tools::WindowAt(kWindows, c.x, c.y), c.window) << c.x << "," << c.y;
+  EXPECT_EQ(tools::WindowAt({}, 5, 5), -1);
+}
+
+class OutlineTest : public ::testing::Test {
+ protected:
+  void SetUp() override { state.SetWindows(kWindows); }
+  tools::OverlayRect Rect(int window) const { return kWindows[static_cast<size_t>(window)].rect; }
+  tools::OverlayState state{1024, 768};
+};
+
+TEST_F(OutlineTest, TheWindowUnderThePointerIsOutlinedAndCtrlOrTheWheelStepOutAndIn) {
+  EXPECT_FALSE(state.outline()) << "no pointer yet";
+  EXPECT_TRUE(state.MouseMoved(22, 22).repaint);
+  ASSERT_TRUE(state.outline());
+  EXPECT_EQ(*state.outline(), Rect(3));
+  const tools::OverlayState::Modifiers ctrl{false, true, false};
+  const int kControl = 17;
+  EXPECT_TRUE(state.KeyPressed(kControl, ctrl, 22, 22).repaint);
+  EXPECT_EQ(*state.outline(), Rect(1));
+  state.KeyPressed(kControl, ctrl, 22, 22);
+  EXPECT_EQ(*state.outline(), Rect(0));
+  state.KeyPressed(kControl, ctrl, 22, 22);
+  EXPECT_EQ(*state.outline(), Rect(3)) << "from the top-level window back in";
+  EXPECT_TRUE(state.WheelTurned(120).repaint);
+  EXPECT_EQ(*state.outline(), Rect(1));
+  EXPECT_TRUE(state.WheelTurned(-120).repaint);
+  EXPECT_EQ(*state.outline(), Rect(3));
+  EXPECT_FALSE(state.WheelTurned(-120).repaint) << "nothing deeper";
+  state.WheelTurned(120);
+  state.WheelTurned(120);
+  EXPECT_FALSE(state.WheelTurned(120).repaint) << "nothing above a top-level window";
+  EXPECT_EQ(*state.outline(), Rect(0));
+  // Another window under the pointer starts from its own depth again.
+  state.MouseMoved(60, 60);
+  EXPECT_EQ(*state.outline(), Rect(2));
+  state.MouseMoved(300, 300);
+  EXPECT_FALSE(state.outline());
+}
+
+TEST_F(OutlineTest, AClickWithoutAMoveTakesTheOutlinedWindowAndADragStillDrawsByHand) {
+  state.MouseMoved(22, 22);
+  state.KeyPressed(17, tools::OverlayState::Modifiers{false, true, false}, 22, 22);
+  const tools::OverlayRequests press = state.LeftPressed(22, 22);
+  EXPECT_FALSE(state.outline()) << "no outline while the button is down";
+  const tools::OverlayRequests release = state.LeftReleased(22, 22);
+  EXPECT_TRUE(release.redraw);
+  EXPECT_TRUE(state.has_selection());
+  EXPECT_EQ(state.sel_rect(), Rect(1));
+  EXPECT_EQ(release.cursor, tools::OverlayCursor::kSizeAll) << "the pointer is inside it";
+  EXPECT_FALSE(state.outline()) << "a selection is shown instead";
+  // The handles and keys of a selection work on it.
+  state.KeyPressed(39, false, 22, 22);
+  EXPECT_EQ(state.sel_rect(), (tools::OverlayRect{11, 10, 50, 49}));
+  const tools::OverlayRequests copy = state.DoubleClicked(30, 30);
+  ASSERT_TRUE(copy.copy);
+  EXPECT_EQ(*copy.copy, (tools::OverlayRect{11, 10, 50, 49}));
+
+  tools::OverlayState drawn(1024, 768);
+  drawn.SetWindows(kWindows);
+  drawn.MouseMoved(5, 5);
+  drawn.LeftPressed(5, 5);
+  drawn.MouseMoved(40, 40);
+  drawn.LeftReleased(40, 40);
+  EXPECT_EQ(drawn.sel_rect(), (tools::OverlayRect{5, 5, 40, 40}));
+
+  // Over no window a click makes no selection, as without windows.
+  tools::OverlayState bare(1024, 768);
+  bare.SetWindows(kWindows);
+  bare.MouseMoved(500, 500);
+  bare.LeftPressed(500, 500);
+  bare.LeftReleased(500, 500);
+  EXPECT_FALSE(bare.has_selection());
+  // A right click during the press still cancels.
+  state.SetWindows(kWindows);
+  tools::OverlayState cancelled(1024, 768);
+  cancelled.SetWindows(kWindows);
+  cancelled.MouseMoved(22, 22);
+  cancelled.LeftPressed(22, 22);
+  cancelled.RightReleased();
+  cancelled.LeftReleased(22, 22);
+  EXPECT_FALSE(cancelled.has_selection());
+  (void)press;
+}
+
+TEST_F(OutlineTest, TheColourUnderThePointerIsCopiedAndTheArrowsMoveThePointerBeforeASelection) {
+  state.SetPixelReader([](int x, int y) {
+    return tools::OverlayColour{static_cast<uint8_t>(x), static_cast<uint8_t>(y), 7};
+  });
+  state.MouseMoved(12, 34);
+  EXPECT_EQ(state.PointerColour(), (tools::OverlayColour{12, 34, 7}));
+  tools::OverlayRequests r = state.KeyPressed('C', tools::OverlayState::Modifiers{}, 12, 34);
+  ASSERT_TRUE(r.clipboard_text);
+  EXPECT_EQ(*r.clipboard_text, "#0C2207");
+  EXPECT_EQ(state.note(), "已复制 #0C2207");
+  r = state.KeyPressed('C', tools::OverlayState::Modifiers{true, false, false}, 12, 34);
+  EXPECT_EQ(r.clipboard_text.value_or(""), "12,34,7");
+  EXPECT_FALSE(state.KeyPressed('C', tools::OverlayState::Modifiers{false, true, false}, 12, 34).clipboard_text)
+      << "Ctrl+C is not the colour";
+  state.MouseMoved(13, 34);
+  EXPECT_EQ(state.note(), "") << "the note goes with the next move";
+
+  const struct {
+    int key, x, y, to_x, to_y;
+  } arrows[] = {{37, 10, 10, 9, 10}, {38, 10, 10, 10, 9}, {39, 10, 10, 11, 10}, {40, 10, 10, 10, 11},
+                {37, 0, 5, 0, 5},    {40, 3, 767, 3, 767}};
+  for (const auto& a : arrows) {
+    state.MouseMoved(a.x, a.y);
+    r = state.KeyPressed(a.key, false, 500, 500);  // from the last move, not the cursor given
+    ASSERT_TRUE(r.move_pointer) << a.key;
+    EXPECT_EQ(*r.move_pointer, (tools::OverlayPoint{a.to_x, a.to_y})) << a.key << " at " << a.x << "," << a.y;
+  }
+  tools::OverlayState fresh(1024, 768);
+  EXPECT_EQ(fresh.KeyPressed(39, false, 5, 5).move_pointer.value_or(tools::OverlayPoint{}),
+            (tools::OverlayPoint{6, 5}))
+      << "without a move yet, from the cursor";
+  // With a selection they move the selection, not the pointer.
+  state.LeftPressed(10, 10);
+  state.MouseMoved(20, 20);
+  state.LeftReleased(20, 20);
+  r = state.KeyPressed(39, false, 20, 20);
+  EXPECT_FALSE(r.move_pointer);
+  EXPECT_EQ(state.sel_rect(), (tools::OverlayRect{11, 10, 21, 20}));
+}
+
+TEST(Magnifier, ItStaysOnTheScreenBesideThePointerAndClearOfTheInfoPanel) {
+  const int w = tools::kMagnifierWidth, h = tools::kMagnifierHeight;
+  const struct {
+    int cx, cy;
+    int x, y;
+  } cases[] = {
+      {100, 100, 128, 128},                      // below right
+      {1000, 100, 1000 - 28 - w, 128},           // near the right edge: left
+      {100, 700, 128, 700 - 28 - h},             // near the bottom: above
+      {1000, 700, 1000 - 28 - w, 700 - 28 - h},  // both
+  };
+  for (const auto& c : cases) {
+    const tools::OverlayRect r = tools::MagnifierRect(c.cx, c.cy, 1024, 768, std::nullopt);
+    EXPECT_EQ(r, (tools::OverlayRect{c.x, c.y, c.x + w - 1, c.y + h - 1})) << c.cx << "," << c.cy;
+  }
+  // In the top rows the panel is below right of the pointer: the magnifier
+  // goes below left, or beside the panel where that is off the screen.
+  for (const auto& [cx, cy] : {std::pair{500, 40}, std::pair{100, 50}, std::pair{1010, 20}}) {
+    const tools::OverlayRect panel = tools::InfoPanelFrame(tools::InfoPanelPlace(cx, cy, 1024));
+    const tools::OverlayRect r = tools::MagnifierRect(cx, cy, 1024, 768, panel);
+    EXPECT_TRUE(r.x2 < panel.x1 || r.x1 >= panel.x2 || r.y2 < panel.y1 || r.y1 >= panel.y2) << cx << "," << cy;
+    EXPECT_GE(r.x1, 0);
+    EXPECT_LT(r.x2, 1024);
+    EXPECT_GE(r.y1, 0);
+    EXPECT_LT(r.y2, 768);
+  }
+  // A screen smaller than the magnifier: pushed to its corner.
+  EXPECT_EQ(tools::MagnifierRect(5, 5, 50, 50, std::nullopt), (tools::OverlayRect{0, 0, w - 1, h - 1}));
+}
+
+TEST(Magnifier, ItsLinesNameThePointTheColourAndTheSizeWhileDrawing) {
+  const tools::OverlayColour c{255, 0, 16};
+  using Lines = std::array<std::string, tools::kMagnifierLines>;
+  EXPECT_EQ(tools::MagnifierLines(12, 34, std::nullopt, c, ""),
+            (Lines{"(12,34)", "RGB(255,0,16)", "#FF0010", "C、Shift+C 复制颜色"}));
+  EXPECT_EQ(tools::MagnifierLines(12, 34, std::nullopt, c, "已复制 #FF0010")[3], "已复制 #FF0010");
+  EXPECT_EQ(tools::MagnifierLines(19, 14, tools::OverlayRect{19, 14, 10, 10}, c, "")[3], "10 × 5");
 }
 
 }  // namespace

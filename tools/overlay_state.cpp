@@ -1,6 +1,9 @@
 #include "tools/overlay_state.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <utility>
 
 namespace tools {
 
@@ -82,6 +85,8 @@ struct ArrowKey {
 };
 
 const ArrowKey kArrowKeys[] = {{37, -1, 0}, {38, 0, -1}, {39, 1, 0}, {40, 0, 1}};
+constexpr int kControl = 17;
+constexpr int kKeyC = 'C';
 
 // "(a,b)", the ")" left off when cut.
 std::string Pair(long long a, long long b, bool cut) {
@@ -89,6 +94,63 @@ std::string Pair(long long a, long long b, bool cut) {
 }
 
 }  // namespace
+
+int WindowAt(const std::vector<OverlayWindow>& windows, int x, int y) {
+  // Children follow their parent, the front one first: at each depth the
+  // first that holds the point is the one the pointer is over.
+  int found = -1;
+  for (size_t i = 0; i < windows.size(); ++i) {
+    const OverlayRect& r = windows[i].rect;
+    if (windows[i].parent == found && r.x1 <= x && x <= r.x2 && r.y1 <= y && y <= r.y2) found = static_cast<int>(i);
+  }
+  return found;
+}
+
+std::string ColourHex(OverlayColour c) {
+  char text[8];
+  std::snprintf(text, sizeof(text), "#%02X%02X%02X", c.r, c.g, c.b);
+  return text;
+}
+
+std::string ColourTriple(OverlayColour c) {
+  return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
+}
+
+OverlayRect MagnifierRect(int cx, int cy, int screen_width, int screen_height, const std::optional<OverlayRect>& avoid) {
+  // Clear of the pointer's picture too (32 x 32, its hot spot at 9,5).
+  constexpr int kGap = 28;
+  constexpr int w = kMagnifierWidth, h = kMagnifierHeight;
+  cx = Coord(cx);
+  cy = Coord(cy);
+  const OverlayPoint corners[] = {
+      {cx + kGap, cy + kGap}, {cx - kGap - w, cy + kGap}, {cx + kGap, cy - kGap - h}, {cx - kGap - w, cy - kGap - h}};
+  std::vector<OverlayPoint> places(std::begin(corners), std::end(corners));
+  if (avoid) {
+    // Beside the panel, its top edge level with the panel's.
+    const int top = std::clamp(avoid->y1, 0, std::max(0, Coord(screen_height) - h));
+    places.push_back({avoid->x2 + 4, top});
+    places.push_back({avoid->x1 - 4 - w, top});
+  }
+  for (const OverlayPoint& c : places) {
+    const OverlayRect r{c.x, c.y, c.x + w - 1, c.y + h - 1};
+    const bool on_screen = r.x1 >= 0 && r.y1 >= 0 && r.x2 < screen_width && r.y2 < screen_height;
+    const bool clear = !avoid || r.x2 < avoid->x1 || r.x1 >= avoid->x2 || r.y2 < avoid->y1 || r.y1 >= avoid->y2;
+    if (on_screen && clear) return r;
+  }
+  const int x = std::clamp(cx + kGap, 0, std::max(0, Coord(screen_width) - w));
+  const int y = std::clamp(cy + kGap, 0, std::max(0, Coord(screen_height) - h));
+  return {x, y, x + w - 1, y + h - 1};
+}
+
+std::array<std::string, kMagnifierLines> MagnifierLines(int cx, int cy, const std::optional<OverlayRect>& drawn,
+                                                        OverlayColour colour, const std::string& note) {
+  std::string last = note.empty() ? "C、Shift+C 复制颜色" : note;
+  if (drawn) {
+    const OverlayRect r = OrderedRect(*drawn);
+    last = std::to_string(r.Width()) + " × " + std::to_string(r.Height());
+  }
+  return {Pair(cx, cy, false), "RGB(" + ColourTriple(colour) + ")", ColourHex(colour), last};
+}
 
 OverlayRect OrderedRect(const OverlayRect& r) {
   return {std::min(r.x1, r.x2), std::min(r.y1, r.y2), std::max(r.x1, r.x2), std::max(r.y1, r.y2)};
@@ -146,6 +208,54 @@ void OverlayState::Reopen(int screen_width, int screen_height) {
   screen_width_ = std::max(0, Coord(screen_width));
   screen_height_ = std::max(0, Coord(screen_height));
   cursor_ = OverlayCursor::kOverlay;
+  windows_.clear();
+  read_pixel_ = nullptr;
+  pointer_known_ = false;
+  hover_ = -1;
+  steps_out_ = 0;
+  press_outline_.reset();
+  note_.clear();
+}
+
+void OverlayState::SetWindows(std::vector<OverlayWindow> windows) {
+  windows_ = std::move(windows);
+  hover_ = pointer_known_ ? WindowAt(windows_, pointer_.x, pointer_.y) : -1;
+  steps_out_ = 0;
+}
+
+void OverlayState::SetPixelReader(std::function<OverlayColour(int x, int y)> read) { read_pixel_ = std::move(read); }
+
+int OverlayState::Outlined() const {
+  if (!Idle() || hover_ < 0 || hover_ >= static_cast<int>(windows_.size())) return -1;
+  int i = hover_;
+  for (int step = 0; step < steps_out_ && windows_[static_cast<size_t>(i)].parent >= 0; ++step)
+    i = windows_[static_cast<size_t>(i)].parent;
+  return i;
+}
+
+std::optional<OverlayRect> OverlayState::outline() const {
+  const int i = Outlined();
+  if (i < 0) return std::nullopt;
+  return windows_[static_cast<size_t>(i)].rect;
+}
+
+OverlayColour OverlayState::PointerColour() const {
+  return read_pixel_ && pointer_known_ ? read_pixel_(pointer_.x, pointer_.y) : OverlayColour{};
+}
+
+// The pointer is at (x, y) now: the magnifier follows it, and before the
+// first press the outline the window under it.
+void OverlayState::Point(int x, int y, OverlayRequests* out) {
+  const bool moved = !pointer_known_ || pointer_.x != x || pointer_.y != y;
+  pointer_ = {x, y};
+  pointer_known_ = true;
+  if (moved) note_.clear();
+  const int hover = WindowAt(windows_, x, y);
+  if (hover != hover_) {
+    hover_ = hover;
+    steps_out_ = 0;
+  }
+  out->repaint = true;
 }
 
 // The model's half of RedrawOverlay: the handles HitTest uses are those of
@@ -239,6 +349,8 @@ OverlayRequests OverlayState::LeftPressed(int x, int y) {
   x = Coord(x);
   y = Coord(y);
   OverlayRequests out;
+  Point(x, y, &out);
+  press_outline_ = outline();
   if (!has_selection_ && !pressed_) {
     out.capture_mouse = true;
     sel_rect_.x1 = x;
@@ -258,6 +370,7 @@ OverlayRequests OverlayState::LeftPressed(int x, int y) {
 
 OverlayRequests OverlayState::MouseMoved(int x, int y) {
   OverlayRequests out;
+  Point(Coord(x), Coord(y), &out);
   Move(Coord(x), Coord(y), &out);
   return out;
 }
@@ -272,7 +385,13 @@ OverlayRequests OverlayState::LeftReleased(int x, int y) {
   if (x != sel_rect_.x1 || y != sel_rect_.y1) {
     has_selection_ = true;
     Redraw(&out);
+  } else if (press_outline_) {
+    // A click without a move takes the window that was outlined.
+    sel_rect_ = *press_outline_;
+    has_selection_ = true;
+    Redraw(&out);
   }
+  press_outline_.reset();
   if (drag_cancelled_) {
     has_selection_ = false;
     pressed_ = false;
@@ -297,10 +416,45 @@ OverlayRequests OverlayState::DoubleClicked(int x, int y) {
 }
 
 OverlayRequests OverlayState::KeyPressed(int key, bool modifier, int cursor_x, int cursor_y) {
+  return KeyPressed(key, Modifiers{false, modifier, false}, cursor_x, cursor_y);
+}
+
+OverlayRequests OverlayState::KeyPressed(int key, Modifiers modifiers, int cursor_x, int cursor_y) {
   OverlayRequests out;
+  const bool modifier = modifiers.shift || modifiers.ctrl || modifiers.alt;
   if (key == kEsc && !modifier) {
     Cancel(&out);
     return out;
+  }
+  cursor_x = Coord(cursor_x);
+  cursor_y = Coord(cursor_y);
+  // The colour and the pointer's steps start where the magnifier shows the
+  // pointer: the last move the overlay was told of.
+  const OverlayPoint at = pointer_known_ ? pointer_ : OverlayPoint{cursor_x, cursor_y};
+  if (key == kControl) {
+    // Out to the parent, and from the top-level window back in.
+    const int i = Outlined();
+    if (i < 0) return out;
+    steps_out_ = windows_[static_cast<size_t>(i)].parent >= 0 ? steps_out_ + 1 : 0;
+    out.repaint = true;
+    return out;
+  }
+  if (key == kKeyC && !modifiers.ctrl && !modifiers.alt && read_pixel_) {
+    Point(at.x, at.y, &out);
+    const OverlayColour c = read_pixel_(at.x, at.y);
+    out.clipboard_text = modifiers.shift ? ColourTriple(c) : ColourHex(c);
+    note_ = "已复制 " + *out.clipboard_text;
+    return out;
+  }
+  if (Idle()) {
+    // Before a selection the arrows move the pointer a pixel.
+    for (const ArrowKey& arrow : kArrowKeys) {
+      if (arrow.key != key) continue;
+      const OverlayPoint to{std::clamp(at.x + arrow.dx, 0, std::max(0, screen_width_ - 1)),
+                            std::clamp(at.y + arrow.dy, 0, std::max(0, screen_height_ - 1))};
+      out.move_pointer = to;
+      Point(to.x, to.y, &out);
+    }
   }
   if (!has_selection_) return out;
   if (key == kDelete) {
@@ -315,6 +469,20 @@ OverlayRequests OverlayState::KeyPressed(int key, bool modifier, int cursor_x, i
       Redraw(&out);
       HitTest(Coord(cursor_x), Coord(cursor_y), &out);
     }
+  }
+  return out;
+}
+
+OverlayRequests OverlayState::WheelTurned(int delta) {
+  OverlayRequests out;
+  const int i = Outlined();
+  if (i < 0) return out;
+  if (delta > 0 && windows_[static_cast<size_t>(i)].parent >= 0) {
+    ++steps_out_;
+    out.repaint = true;
+  } else if (delta < 0 && steps_out_ > 0) {
+    --steps_out_;
+    out.repaint = true;
   }
   return out;
 }

@@ -3,13 +3,19 @@
 // and what the window must then do (capture the mouse, redraw, change the
 // pointer, copy a rectangle to the clipboard, close). Also the pure rules the
 // window draws with: the ordered selection, its eight grab handles, the zone
-// under the pointer and the info panel. Every point is a screen coordinate
-// (the overlay covers the screen), within the 16-bit range of mouse messages.
+// under the pointer and the info panel. Before the first drag it outlines
+// the window under the pointer (from the windows listed at the freeze) and a
+// click takes it; a magnifier follows the pointer and names its colour.
+// Every point is a screen coordinate (the overlay covers the screen), within
+// the 16-bit range of mouse messages.
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tools {
 
@@ -54,6 +60,49 @@ enum HitZones : int {
 // (cx + 2, cy + 2) around its point.
 using OverlayHandles = std::array<OverlayRect, 8>;
 
+// A window of the screen as it stood at the freeze: its rectangle clipped
+// to the screen and to the client area of every window it lies in, and its
+// parent's index in the list (-1 for a top-level window). Parents come
+// before their children, and of the windows of one parent the front one
+// first.
+struct OverlayWindow {
+  OverlayRect rect;
+  int parent = -1;
+};
+
+// The deepest window whose rectangle holds the point: the front top-level
+// window holding it, then its front child holding it, and so on; -1 when
+// none does.
+int WindowAt(const std::vector<OverlayWindow>& windows, int x, int y);
+
+struct OverlayColour {
+  uint8_t r = 0, g = 0, b = 0;
+  bool operator==(const OverlayColour& o) const { return r == o.r && g == o.g && b == o.b; }
+};
+std::string ColourHex(OverlayColour c);     // "#1A2B3C"
+std::string ColourTriple(OverlayColour c);  // "26,43,60"
+
+// The magnifier: the 15 x 15 pixels around the pointer, 8 times enlarged,
+// the centre one framed, above four lines of text.
+constexpr int kMagnifierCells = 15;
+constexpr int kMagnifierZoom = 8;
+constexpr int kMagnifierLines = 4;
+constexpr int kMagnifierLineHeight = 14;
+constexpr int kMagnifierWidth = kMagnifierCells * kMagnifierZoom + 2;  // a pixel of frame each side
+constexpr int kMagnifierHeight = kMagnifierWidth + kMagnifierLines * kMagnifierLineHeight + 4;
+
+// Where the magnifier lies for the pointer at (cx, cy): beside it, below
+// right first, then below left, above right and above left, then right and
+// left of `avoid` (the info panel while it shows, as FrameRect takes it),
+// the first wholly on the screen and clear of `avoid`; when none is, below
+// right pushed onto the screen.
+OverlayRect MagnifierRect(int cx, int cy, int screen_width, int screen_height, const std::optional<OverlayRect>& avoid);
+// Its lines: the pointer's position, the centre pixel's colour as RGB() and
+// as #RRGGBB, and the selection's size while one is drawn, else the note of
+// the last copy, else how to copy.
+std::array<std::string, kMagnifierLines> MagnifierLines(int cx, int cy, const std::optional<OverlayRect>& drawn,
+                                                        OverlayColour colour, const std::string& note);
+
 // What the window does after an event, in the order of the fields.
 struct OverlayRequests {
   bool release_mouse = false;
@@ -66,6 +115,10 @@ struct OverlayRequests {
   std::optional<OverlayCursor> cursor;  // only when the pointer changes
   bool close = false;
   bool refuse_close = false;  // answer to a close request: keep the overlay
+  // Draw again for the outline and the magnifier, the selection unchanged.
+  bool repaint = false;
+  std::optional<std::string> clipboard_text;  // put this text on the clipboard
+  std::optional<OverlayPoint> move_pointer;   // put the pointer here
 };
 
 // The selection with x1 <= x2 and y1 <= y2.
@@ -100,9 +153,34 @@ class OverlayState {
   OverlayRequests RightReleased();
   OverlayRequests DoubleClicked(int x, int y);
   // A key code with whether Shift, Ctrl or Alt is held; the cursor is where
-  // the pointer is now.
+  // the pointer is now. C copies the colour under the pointer, and the
+  // arrows before a selection move it, from the last place MouseMoved gave
+  // (where the magnifier shows it), the cursor when there was none.
   OverlayRequests KeyPressed(int key, bool modifier, int cursor_x, int cursor_y);
+  struct Modifiers {
+    bool shift = false, ctrl = false, alt = false;
+  };
+  OverlayRequests KeyPressed(int key, Modifiers modifiers, int cursor_x, int cursor_y);
+  // The wheel turned away from the user (positive) or toward.
+  OverlayRequests WheelTurned(int delta);
   OverlayRequests CloseRequested();
+
+  // The windows as they stood at the freeze (see OverlayWindow), and how the
+  // frozen picture's pixels are read; both until the next Reopen.
+  void SetWindows(std::vector<OverlayWindow> windows);
+  void SetPixelReader(std::function<OverlayColour(int x, int y)> read);
+
+  // The window outlined now: before the first press of an overlay without a
+  // selection, the window under the pointer, or the parent the user stepped
+  // out to.
+  std::optional<OverlayRect> outline() const;
+  // The pointer's last known place, whether one is known, its colour, and
+  // the magnifier's note.
+  const OverlayPoint& pointer() const { return pointer_; }
+  bool pointer_known() const { return pointer_known_; }
+  OverlayColour PointerColour() const;
+  const std::string& note() const { return note_; }
+  size_t window_count() const { return windows_.size(); }
 
   const OverlayRect& sel_rect() const { return sel_rect_; }
   bool has_selection() const { return has_selection_; }
@@ -122,6 +200,9 @@ class OverlayState {
   void ClearOrClose(OverlayRequests* out);
   void CopyAndClose(int x, int y, OverlayRequests* out);
   void Cancel(OverlayRequests* out);
+  void Point(int x, int y, OverlayRequests* out);
+  bool Idle() const { return !has_selection_ && !pressed_; }
+  int Outlined() const;
 
   int screen_width_ = 0;
   int screen_height_ = 0;
@@ -135,6 +216,14 @@ class OverlayState {
   OverlayPoint press_point_;
   bool drag_cancelled_ = false;
   OverlayCursor cursor_ = OverlayCursor::kOverlay;  // the pointer shown
+  std::vector<OverlayWindow> windows_;
+  std::function<OverlayColour(int, int)> read_pixel_;
+  OverlayPoint pointer_;
+  bool pointer_known_ = false;
+  int hover_ = -1;     // the deepest window under the pointer
+  int steps_out_ = 0;  // how many parents up from it the outline is
+  std::optional<OverlayRect> press_outline_;  // outlined when the button went down
+  std::string note_;
 };
 
 }  // namespace tools
