@@ -211,8 +211,15 @@ TEST_F(Tour, KorrinSievoAndTheOverlay) {
           [&] { return (overlay = FindWindowW(L"KorrinCaptureOverlay", nullptr)) && IsWindowVisible(overlay); }));
       drive::Settle(overlay);
       RECT r = drive::ScreenRect(main);
+      // Before a press: the control under the pointer outlined, and the
+      // magnifier beside the pointer.
+      const RECT button = drive::ScreenRect(drive::Find(main, L"超级按钮_截图", L"保存图片"));
+      drive::MouseMove({button.left + 20, button.top + 10});
+      drive::Settle(overlay);
+      Sleep(200);
+      ui::SaveScreenRect(RECT{r.left, r.top, r.right + 40, r.bottom}, g_folder + L"\\overlay-hover.png");
       drive::MouseDown({r.left + 140, r.top + 120});
-      for (int i = 1; i <= 6; ++i) drive::MouseMove({r.left + 140 + 50 * i, r.top + 120 + 30 * i});
+      for (int i = 1; i <= 6; ++i) drive::MouseMove({r.left + 140 + 50 * i, r.top + 120 + 16 * i});
       drive::Settle(overlay);
       Sleep(200);
       ui::SaveScreenRect(RECT{r.left, r.top, r.right + 40, r.bottom}, g_folder + L"\\overlay.png");

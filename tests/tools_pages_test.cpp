@@ -15,12 +15,14 @@ using std::min;
 }  // namespace Gdiplus
 #include <gdiplus.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "testsupport/driver.h"
 #include "testsupport/korrin.h"
+#include "ui/clipboard.h"
 #include "ui/image.h"
 #include "ui/files.h"
 #include "ui/text.h"
@@ -97,6 +99,31 @@ Pixels ClipboardPixels() {
     GlobalUnlock(data);
   }
   CloseClipboard();
+  return p;
+}
+
+// What the screen shows in the rectangle, read before an overlay covers it.
+Pixels ScreenPixels(const RECT& r) {
+  Pixels p;
+  p.width = r.right - r.left;
+  p.height = r.bottom - r.top;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), p.width, -p.height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, dib);
+  BitBlt(memory, 0, 0, p.width, p.height, screen, r.left, r.top, SRCCOPY);
+  GdiFlush();
+  for (int i = 0; i < p.width * p.height; ++i) {
+    const uint32_t v = static_cast<const uint32_t*>(bits)[i];
+    p.at.push_back(RGB((v >> 16) & 255, (v >> 8) & 255, v & 255));
+  }
+  SelectObject(memory, old);
+  DeleteObject(dib);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
   return p;
 }
 
@@ -220,6 +247,91 @@ TEST_F(ToolsPagesTest, ADraggedRectangleOfTheScreenGoesToTheClipboardAndTheCanva
       EXPECT_TRUE(saved.at == copied.at) << "the same pixels";
     }
   }
+}
+
+// Before the first press the overlay outlines the window under the
+// pointer: one click takes the pattern's button to the pixel, Ctrl and a
+// click its window; C and Shift+C copy the colour under the pointer.
+TEST_F(ToolsPagesTest, TheWindowUnderThePointerIsTakenWithAClickAndItsColourWithC) {
+  HWND pattern = ShowPattern();
+  HWND button = CreateWindowExW(0, L"Button", L"按钮", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 150, 20, 70, 26, pattern,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
+  // The pointer away from the button, which then shows as it does when
+  // not hovered, and is read so; its thread is this one, which handles no
+  // messages while the overlay is open, so the screen keeps it that way.
+  drive::MouseMove({kPatternX + kPatternW + 40, kPatternY - 40});
+  for (int round = 0; round < 2; ++round) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    RedrawWindow(pattern, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  }
+  const RECT button_rect = drive::ScreenRect(button), pattern_rect = drive::ScreenRect(pattern);
+  const Pixels button_pixels = ScreenPixels(button_rect), pattern_pixels = ScreenPixels(pattern_rect);
+  Page(L"截图");
+  auto open = [&] {
+    drive::Click(Control(L"超级按钮_截图", L"开始截图"));
+    HWND overlay = nullptr;
+    EXPECT_TRUE(drive::WaitUntil(
+        [&] { return (overlay = FindWindowW(L"KorrinCaptureOverlay", nullptr)) && IsWindowVisible(overlay); }));
+    drive::Settle(overlay);
+    return overlay;
+  };
+  const POINT on_button{(button_rect.left + button_rect.right) / 2, (button_rect.top + button_rect.bottom) / 2};
+  for (const bool step_out : {false, true}) {
+    SCOPED_TRACE(step_out ? "Ctrl, then a click" : "a click");
+    HWND overlay = open();
+    ASSERT_TRUE(overlay);
+    drive::MouseMove({on_button.x - 3, on_button.y});
+    drive::MouseMove(on_button);
+    drive::Settle(overlay);
+    if (step_out) drive::PressKey(VK_CONTROL);
+    drive::MouseDown(on_button);
+    drive::MouseUp();
+    drive::Settle(overlay);
+    if (!step_out) drive::Screenshot(overlay, drive::ShotPath(L"capture-overlay-taken.png"));
+    drive::PressKey(VK_RETURN);
+    ASSERT_TRUE(drive::WaitUntil([&] { return !IsWindow(overlay); }));
+    const Pixels copied = ClipboardPixels();
+    const Pixels& expected = step_out ? pattern_pixels : button_pixels;
+    EXPECT_EQ(copied.width, expected.width);
+    EXPECT_EQ(copied.height, expected.height);
+    int wrong = 0, first = -1;
+    for (size_t i = 0; i < std::min(copied.at.size(), expected.at.size()); ++i)
+      if (copied.at[i] != expected.at[i]) {
+        ++wrong;
+        if (first < 0) first = static_cast<int>(i);
+      }
+    const int row = std::max(1, expected.width);
+    EXPECT_EQ(wrong, 0) << "the window's pixels as the screen showed them; the first wrong at " << first % row << ","
+                        << first / row << ": " << std::hex
+                        << (first >= 0 ? copied.at[first] : 0) << " for " << (first >= 0 ? expected.at[first] : 0);
+  }
+
+  HWND overlay = open();
+  ASSERT_TRUE(overlay);
+  const POINT at{kPatternX + 100, kPatternY + 150};
+  drive::MouseMove({at.x + 2, at.y});
+  drive::MouseMove(at);
+  drive::Settle(overlay);
+  drive::Screenshot(overlay, drive::ShotPath(L"capture-overlay-magnifier.png"));
+  const COLORREF c = PatternPixel(100, 150);
+  char hex[8], triple[16];
+  std::snprintf(hex, sizeof(hex), "#%02X%02X%02X", GetRValue(c), GetGValue(c), GetBValue(c));
+  std::snprintf(triple, sizeof(triple), "%d,%d,%d", GetRValue(c), GetGValue(c), GetBValue(c));
+  drive::PressKey('C');
+  EXPECT_TRUE(drive::WaitUntil([&] { return ui::ClipboardText() == hex; })) << ui::ClipboardText();
+  drive::PressKey('C', {VK_SHIFT});
+  EXPECT_TRUE(drive::WaitUntil([&] { return ui::ClipboardText() == triple; })) << ui::ClipboardText();
+  // Before a selection the arrows move the pointer a pixel.
+  drive::PressKey(VK_RIGHT);
+  drive::Settle(overlay);
+  POINT now{};
+  GetCursorPos(&now);
+  EXPECT_EQ(now.x, at.x + 1);
+  EXPECT_EQ(now.y, at.y);
+  drive::PressKey(VK_ESCAPE);
+  EXPECT_TRUE(drive::WaitUntil([&] { return !IsWindow(overlay); }));
+  DestroyWindow(pattern);
 }
 
 TEST_F(ToolsPagesTest, IconsAreExtractedListedAndSaved) {

@@ -4,8 +4,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
+#include <vector>
 
+#include "ui/clipboard.h"
 #include "ui/handle.h"
 #include "ui/text.h"
 
@@ -31,6 +34,52 @@ HCURSOR CursorOf(OverlayCursor c) {
 
 RECT Rect(const OverlayRect& r) { return {r.x1, r.y1, r.x2, r.y2}; }
 
+// Windows that show nothing though visible: those Windows 8 and later keep
+// cloaked (suspended store programs, other desktops' windows). Looked up:
+// Windows 7 has no such attribute.
+bool Cloaked(HWND hwnd) {
+  using Attribute = HRESULT(WINAPI*)(HWND, DWORD, void*, DWORD);
+  static const auto get = [] {
+    HMODULE dwm = LoadLibraryExW(L"dwmapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    return dwm ? reinterpret_cast<Attribute>(reinterpret_cast<void*>(GetProcAddress(dwm, "DwmGetWindowAttribute")))
+               : nullptr;
+  }();
+  DWORD cloaked = 0;
+  return get && SUCCEEDED(get(hwnd, 14 /* DWMWA_CLOAKED */, &cloaked, sizeof(cloaked))) && cloaked;
+}
+
+// The windows on the screen now, as OverlayWindow lists them: visible ones,
+// front to back, each followed by its children, each rectangle cut to the
+// part its parents' client areas and the screen leave of it. No message is
+// sent to any of them. At most a few thousand: a screen holds fewer.
+class ScreenWindows {
+ public:
+  ScreenWindows(int width, int height) : screen_{0, 0, width, height} {}
+  std::vector<OverlayWindow> List() {
+    for (HWND w = GetTopWindow(nullptr); w && windows_.size() < kMost; w = GetWindow(w, GW_HWNDNEXT))
+      if (!IsIconic(w) && !Cloaked(w)) Add(w, -1, screen_);
+    return std::move(windows_);
+  }
+
+ private:
+  static constexpr size_t kMost = 5000;
+  void Add(HWND hwnd, int parent, const RECT& room) {
+    RECT r{}, shown{};
+    if (!IsWindowVisible(hwnd) || !GetWindowRect(hwnd, &r) || !IntersectRect(&shown, &r, &room)) return;
+    const int index = static_cast<int>(windows_.size());
+    windows_.push_back({{shown.left, shown.top, shown.right - 1, shown.bottom - 1}, parent});
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    MapWindowPoints(hwnd, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    RECT inner{};
+    if (!IntersectRect(&inner, &client, &shown)) return;
+    for (HWND c = GetWindow(hwnd, GW_CHILD); c && windows_.size() < kMost; c = GetWindow(c, GW_HWNDNEXT))
+      Add(c, index, inner);
+  }
+  RECT screen_;
+  std::vector<OverlayWindow> windows_;
+};
+
 // The overlay's window and what it draws with.
 class Overlay {
  public:
@@ -48,7 +97,16 @@ class Overlay {
     buffer_dc_.reset(CreateCompatibleDC(screen.get()));
     copy_old_ = SelectObject(copy_dc_.get(), screen_copy_.get());
     buffer_old_ = SelectObject(buffer_dc_.get(), buffer_.get());
-    return BitBlt(copy_dc_.get(), 0, 0, width_, height_, screen.get(), 0, 0, SRCCOPY) != FALSE;
+    if (!BitBlt(copy_dc_.get(), 0, 0, width_, height_, screen.get(), 0, 0, SRCCOPY)) return false;
+    // The windows as they stand now, before the overlay covers them.
+    state_->SetWindows(ScreenWindows(width_, height_).List());
+    state_->SetPixelReader([dc = copy_dc_.get()](int x, int y) {
+      const COLORREF c = GetPixel(dc, x, y);
+      return c == CLR_INVALID ? OverlayColour{} : OverlayColour{GetRValue(c), GetGValue(c), GetBValue(c)};
+    });
+    POINT cursor{};
+    if (GetCursorPos(&cursor)) state_->MouseMoved(cursor.x, cursor.y);
+    return true;
   }
   ~Overlay() {
     if (copy_dc_) SelectObject(copy_dc_.get(), copy_old_);
@@ -66,9 +124,21 @@ class Overlay {
       RECT square{h.x1, h.y1, h.x2 + 1, h.y2 + 1};
       FillRect(dc, &square, frame.get());
     }
+    if (const auto outline = state_->outline()) {
+      // Two pixels wide, inside the window's rectangle.
+      for (int inset = 0; inset < 2; ++inset) {
+        RECT r{outline->x1 + inset, outline->y1 + inset, outline->x2 + 1 - inset, outline->y2 + 1 - inset};
+        FrameRect(dc, &r, frame.get());
+      }
+    }
     POINT cursor{};
     GetCursorPos(&cursor);
-    if (state_->pressed() && WindowFromPoint(cursor) == hwnd_) DrawInfoPanel(dc, sel, cursor);
+    std::optional<OverlayRect> panel;
+    if (state_->pressed() && WindowFromPoint(cursor) == hwnd_) {
+      DrawInfoPanel(dc, sel, cursor);
+      panel = InfoPanelFrame(InfoPanelPlace(cursor.x, cursor.y, width_));
+    }
+    if (state_->pointer_known()) DrawMagnifier(dc, panel);
     BitBlt(target, 0, 0, width_, height_, dc, 0, 0, SRCCOPY);
   }
 
@@ -105,6 +175,12 @@ class Overlay {
       ShowScreenCopy(dc.get());
     }
     if (r.cursor) SetCursor(CursorOf(*r.cursor));
+    if (r.clipboard_text) ui::SetClipboardText(hwnd_, *r.clipboard_text);
+    if (r.move_pointer) SetCursorPos(r.move_pointer->x, r.move_pointer->y);
+    if ((r.repaint || r.clipboard_text) && !r.redraw && !r.show_screen_copy && !r.close) {
+      ui::WindowDC dc(hwnd_);
+      Redraw(dc.get());
+    }
     if (r.close) Close();
   }
 
@@ -144,12 +220,20 @@ class Overlay {
         Carry(state_->DoubleClicked(x, y));
         return 0;
       case WM_KEYDOWN: {
-        const bool modifier = (GetKeyState(VK_SHIFT) | GetKeyState(VK_CONTROL) | GetKeyState(VK_MENU)) & 0x8000;
+        // Ctrl held down steps out once, not at each repeat.
+        if (wp == VK_CONTROL && (lp & (1 << 30))) return 0;
+        OverlayState::Modifiers modifiers;
+        modifiers.shift = GetKeyState(VK_SHIFT) < 0;
+        modifiers.ctrl = GetKeyState(VK_CONTROL) < 0;
+        modifiers.alt = GetKeyState(VK_MENU) < 0;
         POINT cursor{};
         GetCursorPos(&cursor);
-        Carry(state_->KeyPressed(static_cast<int>(wp), modifier, cursor.x, cursor.y));
+        Carry(state_->KeyPressed(static_cast<int>(wp), modifiers, cursor.x, cursor.y));
         return 0;
       }
+      case WM_MOUSEWHEEL:
+        Carry(state_->WheelTurned(GET_WHEEL_DELTA_WPARAM(wp)));
+        return 0;
       case WM_CLOSE: {
         const OverlayRequests r = state_->CloseRequested();
         Carry(r);
@@ -206,6 +290,40 @@ class Overlay {
     const ui::Brush frame(CreateSolidBrush(kPanelFrameColour));
     RECT r = Rect(InfoPanelFrame(at));
     FrameRect(dc, &r, frame.get());
+  }
+
+  // The pixels around the pointer enlarged, the centre one framed, and
+  // below them the point, the colour and the note; clear of the info panel.
+  void DrawMagnifier(HDC dc, const std::optional<OverlayRect>& panel) {
+    const OverlayPoint p = state_->pointer();
+    const OverlayRect box = MagnifierRect(p.x, p.y, width_, height_, panel);
+    RECT whole{box.x1, box.y1, box.x2 + 1, box.y2 + 1};
+    FillRect(dc, &whole, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    constexpr int kSide = kMagnifierCells * kMagnifierZoom, kHalf = kMagnifierCells / 2;
+    SetStretchBltMode(dc, COLORONCOLOR);
+    StretchBlt(dc, box.x1 + 1, box.y1 + 1, kSide, kSide, copy_dc_.get(), p.x - kHalf, p.y - kHalf, kMagnifierCells,
+               kMagnifierCells, SRCCOPY);
+    const int cx = box.x1 + 1 + kHalf * kMagnifierZoom, cy = box.y1 + 1 + kHalf * kMagnifierZoom;
+    RECT outer{cx - 1, cy - 1, cx + kMagnifierZoom + 1, cy + kMagnifierZoom + 1};
+    RECT inner{cx, cy, cx + kMagnifierZoom, cy + kMagnifierZoom};
+    FrameRect(dc, &outer, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    FrameRect(dc, &inner, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    const ui::Brush frame(CreateSolidBrush(kPanelFrameColour));
+    FrameRect(dc, &whole, frame.get());
+
+    std::optional<OverlayRect> drawn;
+    if (state_->pressed()) drawn = state_->sel_rect();
+    const auto lines = MagnifierLines(p.x, p.y, drawn, state_->PointerColour(), state_->note());
+    HGDIOBJ old_font = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    SetTextColor(dc, kInfoTextColour);
+    SetBkMode(dc, TRANSPARENT);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const std::wstring w = ui::Wide(lines[i]);
+      TextOutW(dc, box.x1 + 4, box.y1 + kSide + 4 + static_cast<int>(i) * kMagnifierLineHeight, w.c_str(),
+               static_cast<int>(w.size()));
+    }
+    SetBkMode(dc, OPAQUE);
+    SelectObject(dc, old_font);
   }
 
   OverlayState* state_;
