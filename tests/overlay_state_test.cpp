@@ -649,6 +649,64 @@ TEST_F(OutlineTest, AClickWithoutAMoveTakesTheOutlinedWindowAndADragStillDrawsBy
   (void)press;
 }
 
+TEST_F(OutlineTest, AClickMayWobbleAPixelOrTwoButADragOutAndBackDraws) {
+  const struct {
+    std::vector<std::pair<int, int>> moves;  // after the press at 22,22; the last is the release
+    bool takes_window;
+  } cases[] = {
+      {{{22, 22}}, true},
+      {{{23, 22}, {23, 23}}, true},
+      {{{24, 20}, {24, 20}}, true},
+      {{{25, 22}}, false},                       // three pixels: drawn by hand
+      {{{40, 40}, {22, 22}}, false},             // out and back to the press point
+  };
+  for (const auto& c : cases) {
+    tools::OverlayState s(1024, 768);
+    s.SetWindows(kWindows);
+    s.MouseMoved(22, 22);
+    s.LeftPressed(22, 22);
+    for (size_t i = 0; i + 1 < c.moves.size(); ++i) s.MouseMoved(c.moves[i].first, c.moves[i].second);
+    s.MouseMoved(c.moves.back().first, c.moves.back().second);
+    s.LeftReleased(c.moves.back().first, c.moves.back().second);
+    EXPECT_EQ(s.has_selection() && s.sel_rect() == Rect(3), c.takes_window)
+        << c.moves.size() << " moves to " << c.moves.back().first << "," << c.moves.back().second;
+  }
+}
+
+// A capture closed in the middle of a drag leaves the next one whole: its
+// first click takes the window outlined, its first drag draws.
+TEST_F(OutlineTest, AnOverlayClosedDuringADragLeavesTheNextOneWhole) {
+  // Esc during the drag, then Esc again: closed with the drag cancelled.
+  state.MouseMoved(60, 60);
+  state.LeftPressed(60, 60);
+  state.MouseMoved(70, 70);
+  state.KeyPressed(27, false, 70, 70);
+  ASSERT_TRUE(state.KeyPressed(27, false, 70, 70).close);
+  state.Reopen(1024, 768);
+  state.SetWindows(kWindows);
+  state.MouseMoved(22, 22);
+  ASSERT_TRUE(state.outline());
+  state.LeftPressed(22, 22);
+  state.LeftReleased(22, 22);
+  EXPECT_TRUE(state.has_selection());
+  EXPECT_EQ(state.sel_rect(), Rect(3));
+
+  // Closed by the system during a drag (Alt+F4): the next press starts.
+  tools::OverlayState closed(1024, 768);
+  closed.SetWindows(kWindows);
+  closed.LeftPressed(300, 300);
+  closed.MouseMoved(320, 320);
+  ASSERT_TRUE(closed.CloseRequested().close);
+  closed.Reopen(1024, 768);
+  closed.SetWindows(kWindows);
+  closed.MouseMoved(22, 22);
+  EXPECT_TRUE(closed.outline());
+  EXPECT_TRUE(closed.LeftPressed(400, 400).capture_mouse);
+  closed.MouseMoved(420, 430);
+  closed.LeftReleased(420, 430);
+  EXPECT_EQ(closed.sel_rect(), (tools::OverlayRect{400, 400, 420, 430}));
+}
+
 TEST_F(OutlineTest, TheColourUnderThePointerIsCopiedAndTheArrowsMoveThePointerBeforeASelection) {
   state.SetPixelReader([](int x, int y) {
     return tools::OverlayColour{static_cast<uint8_t>(x), static_cast<uint8_t>(y), 7};
@@ -658,6 +716,7 @@ TEST_F(OutlineTest, TheColourUnderThePointerIsCopiedAndTheArrowsMoveThePointerBe
   tools::OverlayRequests r = state.KeyPressed('C', tools::OverlayState::Modifiers{}, 12, 34);
   ASSERT_TRUE(r.clipboard_text);
   EXPECT_EQ(*r.clipboard_text, "#0C2207");
+  EXPECT_TRUE(state.colour_copied());
   EXPECT_EQ(state.note(), "已复制 #0C2207");
   r = state.KeyPressed('C', tools::OverlayState::Modifiers{true, false, false}, 12, 34);
   EXPECT_EQ(r.clipboard_text.value_or(""), "12,34,7");

@@ -251,22 +251,14 @@ TEST_F(ToolsPagesTest, ADraggedRectangleOfTheScreenGoesToTheClipboardAndTheCanva
 
 // Before the first press the overlay outlines the window under the
 // pointer: one click takes the pattern's button to the pixel, Ctrl and a
-// click its window; C and Shift+C copy the colour under the pointer.
+// click its window (each compared with what the frozen screen shows in its
+// rectangle); C and Shift+C copy the colour under the pointer.
 TEST_F(ToolsPagesTest, TheWindowUnderThePointerIsTakenWithAClickAndItsColourWithC) {
   HWND pattern = ShowPattern();
   HWND button = CreateWindowExW(0, L"Button", L"按钮", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 150, 20, 70, 26, pattern,
                                 nullptr, GetModuleHandleW(nullptr), nullptr);
-  // The pointer away from the button, which then shows as it does when
-  // not hovered, and is read so; its thread is this one, which handles no
-  // messages while the overlay is open, so the screen keeps it that way.
-  drive::MouseMove({kPatternX + kPatternW + 40, kPatternY - 40});
-  for (int round = 0; round < 2; ++round) {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    RedrawWindow(pattern, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  }
+  RedrawWindow(pattern, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   const RECT button_rect = drive::ScreenRect(button), pattern_rect = drive::ScreenRect(pattern);
-  const Pixels button_pixels = ScreenPixels(button_rect), pattern_pixels = ScreenPixels(pattern_rect);
   Page(L"截图");
   auto open = [&] {
     drive::Click(Control(L"超级按钮_截图", L"开始截图"));
@@ -281,6 +273,12 @@ TEST_F(ToolsPagesTest, TheWindowUnderThePointerIsTakenWithAClickAndItsColourWith
     SCOPED_TRACE(step_out ? "Ctrl, then a click" : "a click");
     HWND overlay = open();
     ASSERT_TRUE(overlay);
+    // What the frozen screen shows there (the button's look may change with
+    // the pointer and the active window until the freeze), read off the
+    // overlay while the pointer, its outline and the magnifier are far away.
+    drive::MouseMove({kPatternX + kPatternW + 300, kPatternY - 300});
+    drive::Settle(overlay);
+    const Pixels expected = ScreenPixels(step_out ? pattern_rect : button_rect);
     drive::MouseMove({on_button.x - 3, on_button.y});
     drive::MouseMove(on_button);
     drive::Settle(overlay);
@@ -292,7 +290,6 @@ TEST_F(ToolsPagesTest, TheWindowUnderThePointerIsTakenWithAClickAndItsColourWith
     drive::PressKey(VK_RETURN);
     ASSERT_TRUE(drive::WaitUntil([&] { return !IsWindow(overlay); }));
     const Pixels copied = ClipboardPixels();
-    const Pixels& expected = step_out ? pattern_pixels : button_pixels;
     EXPECT_EQ(copied.width, expected.width);
     EXPECT_EQ(copied.height, expected.height);
     int wrong = 0, first = -1;

@@ -34,18 +34,33 @@ HCURSOR CursorOf(OverlayCursor c) {
 
 RECT Rect(const OverlayRect& r) { return {r.x1, r.y1, r.x2, r.y2}; }
 
-// Windows that show nothing though visible: those Windows 8 and later keep
-// cloaked (suspended store programs, other desktops' windows). Looked up:
-// Windows 7 has no such attribute.
-bool Cloaked(HWND hwnd) {
+// DwmGetWindowAttribute, looked up: Windows 7 without the desktop
+// composition, and Wine, may lack what it is asked.
+bool WindowAttribute(HWND hwnd, DWORD attribute, void* value, DWORD size) {
   using Attribute = HRESULT(WINAPI*)(HWND, DWORD, void*, DWORD);
   static const auto get = [] {
     HMODULE dwm = LoadLibraryExW(L"dwmapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     return dwm ? reinterpret_cast<Attribute>(reinterpret_cast<void*>(GetProcAddress(dwm, "DwmGetWindowAttribute")))
                : nullptr;
   }();
+  return get && SUCCEEDED(get(hwnd, attribute, value, size));
+}
+
+// Windows that show nothing though visible: those Windows 8 and later keep
+// cloaked (suspended store programs, other desktops' windows).
+bool Cloaked(HWND hwnd) {
   DWORD cloaked = 0;
-  return get && SUCCEEDED(get(hwnd, 14 /* DWMWA_CLOAKED */, &cloaked, sizeof(cloaked))) && cloaked;
+  return WindowAttribute(hwnd, 14 /* DWMWA_CLOAKED */, &cloaked, sizeof(cloaked)) && cloaked;
+}
+
+// What shows of a window: for a top-level window on Windows 10 and later
+// its frame without the invisible borders it is resized by, which
+// GetWindowRect counts and which show what lies behind.
+bool ShownRect(HWND hwnd, bool top_level, RECT* r) {
+  if (top_level && WindowAttribute(hwnd, 9 /* DWMWA_EXTENDED_FRAME_BOUNDS */, r, sizeof(*r)) && r->right > r->left &&
+      r->bottom > r->top)
+    return true;
+  return GetWindowRect(hwnd, r) != FALSE;
 }
 
 // The windows on the screen now, as OverlayWindow lists them: visible ones,
@@ -65,7 +80,7 @@ class ScreenWindows {
   static constexpr size_t kMost = 5000;
   void Add(HWND hwnd, int parent, const RECT& room) {
     RECT r{}, shown{};
-    if (!IsWindowVisible(hwnd) || !GetWindowRect(hwnd, &r) || !IntersectRect(&shown, &r, &room)) return;
+    if (!IsWindowVisible(hwnd) || !ShownRect(hwnd, parent < 0, &r) || !IntersectRect(&shown, &r, &room)) return;
     const int index = static_cast<int>(windows_.size());
     windows_.push_back({{shown.left, shown.top, shown.right - 1, shown.bottom - 1}, parent});
     RECT client{};
@@ -109,6 +124,8 @@ class Overlay {
     return true;
   }
   ~Overlay() {
+    // The frozen picture goes with the overlay; the state stays.
+    state_->SetPixelReader(nullptr);
     if (copy_dc_) SelectObject(copy_dc_.get(), copy_old_);
     if (buffer_dc_) SelectObject(buffer_dc_.get(), buffer_old_);
   }

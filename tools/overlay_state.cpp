@@ -208,6 +208,13 @@ void OverlayState::Reopen(int screen_width, int screen_height) {
   screen_width_ = std::max(0, Coord(screen_width));
   screen_height_ = std::max(0, Coord(screen_height));
   cursor_ = OverlayCursor::kOverlay;
+  // A drag the last overlay closed in the middle of ended with its window:
+  // the next one starts with the button up and nothing cancelled.
+  pressed_ = false;
+  adjusting_ = false;
+  hit_zone_ = kZoneNone;
+  drag_cancelled_ = false;
+  colour_copied_ = false;
   windows_.clear();
   read_pixel_ = nullptr;
   pointer_known_ = false;
@@ -351,6 +358,7 @@ OverlayRequests OverlayState::LeftPressed(int x, int y) {
   OverlayRequests out;
   Point(x, y, &out);
   press_outline_ = outline();
+  press_travel_ = 0;
   if (!has_selection_ && !pressed_) {
     out.capture_mouse = true;
     sel_rect_.x1 = x;
@@ -370,6 +378,11 @@ OverlayRequests OverlayState::LeftPressed(int x, int y) {
 
 OverlayRequests OverlayState::MouseMoved(int x, int y) {
   OverlayRequests out;
+  if (pressed_) {
+    const long long dx = static_cast<long long>(Coord(x)) - press_point_.x;
+    const long long dy = static_cast<long long>(Coord(y)) - press_point_.y;
+    press_travel_ = std::max({press_travel_, dx < 0 ? -dx : dx, dy < 0 ? -dy : dy});
+  }
   Point(Coord(x), Coord(y), &out);
   Move(Coord(x), Coord(y), &out);
   return out;
@@ -382,12 +395,14 @@ OverlayRequests OverlayState::LeftReleased(int x, int y) {
   out.release_mouse = true;
   pressed_ = false;
   adjusting_ = false;
-  if (x != sel_rect_.x1 || y != sel_rect_.y1) {
+  const long long dx = static_cast<long long>(x) - press_point_.x, dy = static_cast<long long>(y) - press_point_.y;
+  const long long travel = std::max({press_travel_, dx < 0 ? -dx : dx, dy < 0 ? -dy : dy});
+  if (press_outline_ && !has_selection_ && travel <= kClickTravel) {
+    // A click, the hand's wobble allowed, takes the window outlined.
+    sel_rect_ = *press_outline_;
     has_selection_ = true;
     Redraw(&out);
-  } else if (press_outline_) {
-    // A click without a move takes the window that was outlined.
-    sel_rect_ = *press_outline_;
+  } else if (x != sel_rect_.x1 || y != sel_rect_.y1) {
     has_selection_ = true;
     Redraw(&out);
   }
@@ -443,6 +458,7 @@ OverlayRequests OverlayState::KeyPressed(int key, Modifiers modifiers, int curso
     Point(at.x, at.y, &out);
     const OverlayColour c = read_pixel_(at.x, at.y);
     out.clipboard_text = modifiers.shift ? ColourTriple(c) : ColourHex(c);
+    colour_copied_ = true;
     note_ = "已复制 " + *out.clipboard_text;
     return out;
   }

@@ -138,13 +138,18 @@ OverlayPoint InfoPanelPlace(int cx, int cy, int screen_width);
 std::array<std::string, 6> InfoPanelLines(const OverlayRect& ordered, int cx, int cy);
 OverlayRect InfoPanelFrame(const OverlayPoint& place);
 
+// How far the pointer may go from a press, either way, for the release to
+// be a click that takes the outlined window rather than a drawn rectangle.
+constexpr int kClickTravel = 2;
+
 class OverlayState {
  public:
   OverlayState(int screen_width, int screen_height);
 
   // The record outlives its overlay: a later overlay of the same run starts
   // from what the last one left (its rectangle is drawn until the first
-  // press) with the screen size of its own time and the overlay's pointer.
+  // press) with the screen size of its own time and the overlay's pointer,
+  // the button up, and no windows or pixels until they are given.
   void Reopen(int screen_width, int screen_height);
 
   OverlayRequests LeftPressed(int x, int y);
@@ -181,6 +186,8 @@ class OverlayState {
   OverlayColour PointerColour() const;
   const std::string& note() const { return note_; }
   size_t window_count() const { return windows_.size(); }
+  // Whether C put a colour on the clipboard in this overlay.
+  bool colour_copied() const { return colour_copied_; }
 
   const OverlayRect& sel_rect() const { return sel_rect_; }
   bool has_selection() const { return has_selection_; }
@@ -223,6 +230,8 @@ class OverlayState {
   int hover_ = -1;     // the deepest window under the pointer
   int steps_out_ = 0;  // how many parents up from it the outline is
   std::optional<OverlayRect> press_outline_;  // outlined when the button went down
+  long long press_travel_ = 0;                // how far the pointer went from the press
+  bool colour_copied_ = false;
   std::string note_;
 };
 

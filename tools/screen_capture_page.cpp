@@ -47,10 +47,14 @@ void ScreenCapturePage::StartCapture() {
   OpenCaptureOverlay(GetAncestor(form_.hwnd(), GA_ROOT), &state_, [this] { ShowCapturedPicture(); });
 }
 
-// Whatever bitmap the clipboard holds once the overlay closed, also after a cancel.
+// Whatever bitmap the clipboard holds once the overlay closed, also after a
+// cancel. A colour copied in the overlay took the bitmap's place there: the
+// picture shown then stays, not lost for a line of text.
 void ScreenCapturePage::ShowCapturedPicture() {
+  const ui::Bytes dib = ui::ClipboardDib(form_.hwnd());
+  if (dib.empty() && state_.colour_copied()) return;
   canvas_.SetPicture({});
-  canvas_.SetPicture(ui::Picture(BmpFileFromDib(ui::ClipboardDib(form_.hwnd()))));
+  canvas_.SetPicture(ui::Picture(BmpFileFromDib(dib)));
   canvas_.Move(4, 10, canvas_.picture.width(), canvas_.picture.height());
   // The frame fills the page below the bar, with the margins of its left
   // edge; measured from the bar's bottom instead, it would end 6 pixels
