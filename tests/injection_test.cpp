@@ -46,6 +46,24 @@ TEST(Injection, TheMachineComesFromThePeHeader) {
   EXPECT_EQ(core::PeMachine(ui::ReadFileBytes(OwnLibrary())), core::OwnMachine());
 }
 
+// The offset of an export, read from the file, is where the loader puts it;
+// names that are not exported, and files that are no library, give 0.
+TEST(Injection, AnExportIsFoundInTheLibraryFile) {
+  const ui::Bytes file = ui::ReadFileBytes(OwnLibrary());
+  const uint32_t offset = core::ExportOffset(file, spy::kReadProceduresExport);
+  ASSERT_NE(offset, 0u);
+  HMODULE image = LoadLibraryExW(OwnLibrary().c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(image) + offset,
+            reinterpret_cast<uintptr_t>(reinterpret_cast<void*>(GetProcAddress(image, spy::kReadProceduresExport))));
+  FreeLibrary(image);
+  for (const char* absent : {"KorrinReadProcedure", "KorrinReadProceduresX", "", "DllMain"})
+    EXPECT_EQ(core::ExportOffset(file, absent), 0u) << absent;
+  const ui::Bytes head(file.begin(), file.begin() + 1024);
+  for (const ui::Bytes& bad : {ui::Bytes{}, Pe(core::OwnMachine()), head})
+    EXPECT_EQ(core::ExportOffset(bad, spy::kReadProceduresExport), 0u);
+}
+
 // A process that may not be opened to load a library (as one of a program
 // run as administrator) is told as such.
 TEST(Injection, AProcessThatMayNotBeOpenedIsToldAsSuch) {
