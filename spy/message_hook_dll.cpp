@@ -653,8 +653,13 @@ extern "C" __declspec(dllexport) DWORD WINAPI KorrinReadProcedures(void* block) 
   if (!query) return 0;
   const auto hwnd = reinterpret_cast<HWND>(static_cast<intptr_t>(query->window));
   if (!IsWindow(hwnd)) return 0;
-  query->window_procedure = static_cast<uint64_t>(static_cast<ULONG_PTR>(GetWindowLongPtrW(hwnd, GWLP_WNDPROC)));
-  query->class_procedure = static_cast<uint64_t>(GetClassLongPtrW(hwnd, GCLP_WNDPROC));
+  // Asked in the window's own character set: asked in the other, the
+  // system answers with a handle that converts, not the procedure.
+  const bool unicode = IsWindowUnicode(hwnd) != FALSE;
+  query->window_procedure = static_cast<uint64_t>(static_cast<ULONG_PTR>(
+      unicode ? GetWindowLongPtrW(hwnd, GWLP_WNDPROC) : GetWindowLongPtrA(hwnd, GWLP_WNDPROC)));
+  query->class_procedure = static_cast<uint64_t>(unicode ? GetClassLongPtrW(hwnd, GCLP_WNDPROC)
+                                                         : GetClassLongPtrA(hwnd, GCLP_WNDPROC));
   return 1;
 }
 

@@ -78,9 +78,12 @@ class PropertiesPage {
   // Everything read again, on a worker (reading the process may take a
   // moment); the pages are filled when it is back.
   void Refresh() {
+    const unsigned reading = ++readings_;
     view_.form.RunInBackground(
         [hwnd = target_, directory = program_directory_] { return ReadWindowFacts(hwnd, directory); },
-        [this](WindowFacts facts) { Show(facts); });
+        [this, reading](WindowFacts facts) {
+          if (reading == readings_) Show(facts);  // a later reading is under way
+        });
   }
 
   // A box the user ticked or cleared: the change is carried out by a
@@ -96,7 +99,7 @@ class PropertiesPage {
     SetTimer(view_.form.hwnd(), kNoAnswerTimer, kNoAnswerNoticeMs, nullptr);
     view_.status.set_text("");
     view_.form.RunInBackground([hwnd = target_, change] { return ApplyStyleChange(hwnd, change, kRequestLimitMs); },
-                               [this, list, name, on](uint32_t now) { Changed(list, name, on, now); });
+                               [this, list, name, on](uint32_t) { Changed(list, name, on); });
   }
 
   void OnTimer(UINT_PTR id) {
@@ -108,12 +111,15 @@ class PropertiesPage {
  private:
   static StyleKind KindOf(int list) { return list == 0 ? StyleKind::kWindow : StyleKind::kExtended; }
 
-  void Changed(int list, const StyleName& name, bool on, uint32_t now) {
+  void Changed(int list, const StyleName& name, bool on) {
     if (--pending_ == 0) KillTimer(view_.form.hwnd(), kNoAnswerTimer);
     if (!IsWindow(target_)) {
       view_.status.set_text("窗口已不存在");
       return;
     }
+    // Read here, not taken from the worker: changes may end in another
+    // order than they began.
+    const auto now = static_cast<uint32_t>(GetWindowLongPtrW(target_, list == 0 ? GWL_STYLE : GWL_EXSTYLE));
     (list == 0 ? facts_.style : facts_.ex_style) = now;
     ShowStyles(list);
     if (StyleHolds(name, now) != on)
@@ -124,10 +130,15 @@ class PropertiesPage {
 
   void Show(const WindowFacts& facts) {
     facts_ = facts;
-    if (!facts.exists) {
+    if (!facts.exists || !IsWindow(target_)) {
+      facts_.exists = false;
       view_.status.set_text("窗口已不存在");
       return;
     }
+    // The styles as they are now: a change may have landed while the rest
+    // was read (reading them sends the window nothing).
+    facts_.style = static_cast<uint32_t>(GetWindowLongPtrW(target_, GWL_STYLE));
+    facts_.ex_style = static_cast<uint32_t>(GetWindowLongPtrW(target_, GWL_EXSTYLE));
     char hex[24];
     std::snprintf(hex, sizeof(hex), "0x%llX", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(target_)));
     const std::string title = WindowTitle(target_);
@@ -169,7 +180,8 @@ class PropertiesPage {
   std::wstring program_directory_;
   WindowFacts facts_;
   std::vector<StyleBox> boxes_[2];
-  int pending_ = 0;  // style changes not yet answered
+  int pending_ = 0;        // style changes not yet answered
+  unsigned readings_ = 0;  // the number of the last reading asked for
 };
 
 }  // namespace

@@ -3,7 +3,7 @@
 // message, so a hung window is read as quickly as any other.
 #include "spy/window_properties.h"
 
-#include <psapi.h>
+#include <tlhelp32.h>
 #include <winternl.h>
 
 #include "core/injection.h"
@@ -33,13 +33,30 @@ bool Is64BitProcess(HANDLE process) {
   return IsWow64Process(process, &theirs) && !theirs;
 }
 
-ClassFacts ReadClass(HWND hwnd, HANDLE process) {
+// The file of the module loaded at `base` in the process: 32-bit modules
+// too, for a 64-bit Korrin looking at a 32-bit program.
+std::string ModuleAt(DWORD process_id, uint64_t base) {
+  if (!base) return {};
+  ui::FileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE | TH32CS_SNAPMODULE32, process_id));
+  if (!snapshot) return {};
+  MODULEENTRY32W entry{};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = Module32FirstW(snapshot.get(), &entry); more; more = Module32NextW(snapshot.get(), &entry))
+    if (Pointer(reinterpret_cast<ULONG_PTR>(entry.modBaseAddr)) == base) return ui::Gbk(entry.szExePath);
+  return {};
+}
+
+ClassFacts ReadClass(HWND hwnd) {
   ClassFacts f;
   f.name = WindowClass(hwnd);
   f.atom = static_cast<uint16_t>(GetClassWord(hwnd, GCW_ATOM));
   f.styles = static_cast<uint32_t>(GetClassLongW(hwnd, GCL_STYLE));
-  f.window_procedure = Pointer(static_cast<ULONG_PTR>(GetWindowLongPtrW(hwnd, GWLP_WNDPROC)));
-  f.class_procedure = Pointer(GetClassLongPtrW(hwnd, GCLP_WNDPROC));
+  // In the window's own character set: in the other the system gives a
+  // handle that converts, not the procedure.
+  const bool unicode = IsWindowUnicode(hwnd) != FALSE;
+  f.window_procedure = Pointer(static_cast<ULONG_PTR>(unicode ? GetWindowLongPtrW(hwnd, GWLP_WNDPROC)
+                                                              : GetWindowLongPtrA(hwnd, GWLP_WNDPROC)));
+  f.class_procedure = Pointer(unicode ? GetClassLongPtrW(hwnd, GCLP_WNDPROC) : GetClassLongPtrA(hwnd, GCLP_WNDPROC));
   f.class_extra = static_cast<int>(GetClassLongW(hwnd, GCL_CBCLSEXTRA));
   f.window_extra = static_cast<int>(GetClassLongW(hwnd, GCL_CBWNDEXTRA));
   f.icon = Pointer(GetClassLongPtrW(hwnd, GCLP_HICON));
@@ -48,12 +65,9 @@ ClassFacts ReadClass(HWND hwnd, HANDLE process) {
   f.brush = Pointer(GetClassLongPtrW(hwnd, GCLP_HBRBACKGROUND));
   f.instance = Pointer(static_cast<ULONG_PTR>(GetWindowLongPtrW(hwnd, GWLP_HINSTANCE)));
   if (!f.instance) f.instance = Pointer(GetClassLongPtrW(hwnd, GCLP_HMODULE));
-  if (process && f.instance) {
-    wchar_t path[MAX_PATH] = {};
-    const DWORD n =
-        GetModuleFileNameExW(process, reinterpret_cast<HMODULE>(static_cast<uintptr_t>(f.instance)), path, MAX_PATH);
-    if (n) f.module = ui::Gbk(std::wstring(path, n));
-  }
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  f.module = ModuleAt(pid, f.instance);
   return f;
 }
 
@@ -200,7 +214,7 @@ WindowFacts ReadWindowFacts(HWND hwnd, const std::wstring& program_directory) {
   ThreadWindows windows{&p.thread_windows};
   EnumThreadWindows(p.thread_id, OnThreadWindow, reinterpret_cast<LPARAM>(&windows));
 
-  facts.window_class = ReadClass(hwnd, process.get());
+  facts.window_class = ReadClass(hwnd);
   ClassFacts& c = facts.window_class;
   if (!c.window_procedure && !program_directory.empty() && !core::OtherArchitecture(pid)) {
     ProcedureQuery query;
