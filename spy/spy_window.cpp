@@ -228,6 +228,7 @@ class SpyWindow {
  private:
   void OnPickerPressed() {
     state_.detecting = true;
+    state_.content_count.silent_thread = 0;  // asked again in a new pick
     picker_.cursor = PickerCursor();
     SetCursor(PickerCursor());
     picker_.icon = nullptr;

@@ -102,6 +102,12 @@ TEST(Content, AHungWindowGivesAnEmptyTextQuickly) {
   const ULONGLONG start = GetTickCount64();
   EXPECT_EQ(spy::ReadControlContent(other.hwnd(), &count, 300), "");
   EXPECT_LT(GetTickCount64() - start, 1500u) << "the read gave up instead of waiting for the thread";
+  // Not asked again: a picker dragged over its windows would otherwise wait
+  // that long at every move.
+  EXPECT_EQ(count.silent_thread, GetWindowThreadProcessId(other.hwnd(), nullptr));
+  count.silent_thread = 0;
+  EXPECT_EQ(spy::ReadControlContent(nullptr, &count), "");
+  EXPECT_EQ(count.silent_thread, 0u) << "no window is no silent thread";
 }
 
 TEST(MessageSender, SendingToAHungWindowGivesUpAndTheTextArrivesWhenItAnswers) {
