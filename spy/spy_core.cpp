@@ -59,25 +59,25 @@ bool AskText(HWND hwnd, size_t room, std::wstring* out, unsigned timeout_ms) {
 std::string ReadControlContent(HWND hwnd, TextCount* count, unsigned timeout_ms) {
   const DWORD thread = GetWindowThreadProcessId(hwnd, nullptr);
   if (!thread || thread == count->silent_thread) return {};
-  auto silent = [&] {
-    if (IsWindow(hwnd)) count->silent_thread = thread;
-    return std::string();
-  };
   DWORD_PTR length = 0;
-  if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, timeout_ms, &length))
-    return silent();
+  if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, timeout_ms, &length)) {
+    if (IsWindow(hwnd)) count->silent_thread = thread;
+    return {};
+  }
   const auto characters = static_cast<size_t>(length);
   // A character takes one or two GBK bytes: the first kContentCap + 1
   // characters hold everything the cap keeps.
   const size_t shown = std::min<size_t>(characters, kContentCap + 1);
+  // A long text may take longer than the wait on a slow machine: only a
+  // thread that does not even say a text's length counts as silent.
   std::wstring wide;
-  if (!AskText(hwnd, shown + 1, &wide, timeout_ms)) return silent();
+  if (!AskText(hwnd, shown + 1, &wide, timeout_ms)) return {};
   std::string text = ui::Gbk(wide);
   if (wide.size() >= characters) return CapControlText(text, static_cast<long>(text.size()));
   // Longer than that: the note counts the bytes of the whole text.
   if (count->hwnd != hwnd || count->characters != characters) {
     std::wstring whole;
-    if (!AskText(hwnd, characters + 1, &whole, timeout_ms)) return silent();
+    if (!AskText(hwnd, characters + 1, &whole, timeout_ms)) return {};
     *count = {hwnd, characters, ui::Gbk(whole).size()};
   }
   return CapControlText(text, static_cast<long>(count->bytes));

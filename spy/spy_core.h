@@ -15,9 +15,9 @@ struct TextCount {
   HWND hwnd = nullptr;
   size_t characters = 0;
   size_t bytes = 0;
-  // A thread that did not answer in time: its windows are not asked again
-  // (each question would hold the asker as long once more). The picker
-  // forgets it when a new pick starts.
+  // A thread that did not say a text's length in time: its windows are not
+  // asked again (each question would hold the asker as long once more).
+  // The picker forgets it when a new pick starts.
   DWORD silent_thread = 0;
 };
 
@@ -53,8 +53,8 @@ constexpr long kContentCap = 50000;
 // at most timeout_ms for each answer: a hung window gives an empty text.
 // Only what the cap keeps is read on every call; a longer text is read
 // whole once per window and length (`count` remembers it), to count its
-// bytes for the note. A window of a thread that once did not answer gives
-// an empty text at once (`count` remembers that too).
+// bytes for the note. A window of a thread that once did not say a text's
+// length in time gives an empty text at once (`count` remembers that too).
 std::string ReadControlContent(HWND hwnd, TextCount* count, unsigned timeout_ms = 1000);
 
 // The cursor position relative to the window's client-area origin.
