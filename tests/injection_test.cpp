@@ -64,6 +64,34 @@ TEST(Injection, AnExportIsFoundInTheLibraryFile) {
     EXPECT_EQ(core::ExportOffset(bad, spy::kReadProceduresExport), 0u);
 }
 
+// The export that runs inside other programs: a null block, a window that
+// is gone and a handle that never was give 0 and leave the block alone;
+// a live window's procedures are read.
+TEST(Injection, TheProcedureReaderTakesBadQuestionsQuietly) {
+  HMODULE library = LoadLibraryW(OwnLibrary().c_str());
+  ASSERT_TRUE(library);
+  using Reader = DWORD(WINAPI*)(void*);
+  auto read = reinterpret_cast<Reader>(reinterpret_cast<void*>(GetProcAddress(library, spy::kReadProceduresExport)));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read(nullptr), 0u);
+  HWND gone = CreateWindowExW(0, L"Static", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  DestroyWindow(gone);
+  for (const uint64_t window : {static_cast<uint64_t>(reinterpret_cast<uintptr_t>(gone)), uint64_t{0x7FFF1234}}) {
+    spy::ProcedureQuery query;
+    query.window = window;
+    EXPECT_EQ(read(&query), 0u);
+    EXPECT_EQ(query.window_procedure, 0u);
+    EXPECT_EQ(query.class_procedure, 0u);
+  }
+  HWND live = CreateWindowExW(0, L"Static", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  spy::ProcedureQuery query;
+  query.window = static_cast<uint64_t>(reinterpret_cast<intptr_t>(live));
+  EXPECT_EQ(read(&query), 1u);
+  EXPECT_EQ(query.window_procedure, static_cast<uint64_t>(GetWindowLongPtrW(live, GWLP_WNDPROC)));
+  EXPECT_NE(query.class_procedure, 0u);
+  DestroyWindow(live);
+}
+
 // A process that may not be opened to load a library (as one of a program
 // run as administrator) is told as such.
 TEST(Injection, AProcessThatMayNotBeOpenedIsToldAsSuch) {
