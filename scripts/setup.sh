@@ -21,6 +21,8 @@ packages=(
   curl python3-requests mono-mcs
   # the native fuzz build (scripts/fuzz.sh): clang with libFuzzer, zlib
   clang libclang-rt-14-dev zlib1g-dev
+  # Authenticode signatures of the release's programs (scripts/sign-release.sh)
+  osslsigncode
 )
 
 installed() {
