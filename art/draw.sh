@@ -108,4 +108,6 @@ bar_button capture/page_normal.gif '#f7fbff' '#cfe2f6' '#6f9fd0'
 bar_button capture/page_hot.gif '#fffaf0' '#ffd98a' '#e0a030'
 
 python3 make_cursor.py
+# ---- The programs' icons (Korrin, sievo, update), each at five sizes.
+bash draw_icons.sh
 echo drawn
