@@ -10,10 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "core/version.h"
+
 namespace core {
 
-// This program's version, compared as text with the feed's.
-constexpr char kOwnVersion[] = "1.08";
+// This program's version, compared as text with the feed's; the version
+// resources carry the same (core/version.h).
+constexpr char kOwnVersion[] = KORRIN_VERSION_TEXT;
 
 // The article: the text between the first "文章开始" and the next "文章结束".
 std::string FeedArticle(const std::string& page);

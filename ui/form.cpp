@@ -36,7 +36,13 @@ void RegisterClass(const wchar_t* name, UINT style) {
   wc.lpfnWndProc = DefWindowProcW;
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  // The program's icon (group 1): the large one for Alt+Tab, and the 16-pixel
+  // picture of the same group for the caption and the taskbar, rather than
+  // the large one squeezed.
   wc.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
+  wc.hIconSm = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                             GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
+                                             LR_DEFAULTCOLOR | LR_SHARED));
   wc.lpszClassName = name;
   RegisterClassExW(&wc);
 }
