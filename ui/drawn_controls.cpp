@@ -84,10 +84,11 @@ bool Label::OnMessage(UINT msg, WPARAM wp, LPARAM, LRESULT* result) {
           DrawLines(dc, w, r, format);
           return;
         }
-        // One line is centred vertically; longer texts wrap from the top.
+        // One line is centred vertically; a text wider than the label wraps
+        // from the top.
         RECT measure = r;
-        DrawTextW(dc, w.c_str(), static_cast<int>(w.size()), &measure, format | DT_WORDBREAK | DT_CALCRECT);
-        if (measure.bottom - measure.top <= r.bottom && measure.right - measure.left <= r.right)
+        DrawTextW(dc, w.c_str(), static_cast<int>(w.size()), &measure, format | DT_SINGLELINE | DT_CALCRECT);
+        if (measure.right - measure.left <= r.right)
           format |= DT_SINGLELINE | DT_VCENTER;
         else
           format |= DT_WORDBREAK;
