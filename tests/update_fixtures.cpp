@@ -139,6 +139,13 @@ std::string SignWithTestKey(const std::string& data) {
   return std::string{0x30, static_cast<char>(body.size())} + body;
 }
 
+std::wstring UnwritableFolder() {
+  const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+  const DWORD sys = GetFileAttributesW(L"Z:\\sys");
+  if (wine && sys != INVALID_FILE_ATTRIBUTES && (sys & FILE_ATTRIBUTE_DIRECTORY)) return L"Z:\\sys";
+  return {};
+}
+
 std::string ReadAll(const std::wstring& path) {
   HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, 0, nullptr);

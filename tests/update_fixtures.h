@@ -22,6 +22,15 @@ std::string MakeZip(const std::vector<ZipItem>& items);
 // A DER ECDSA P-256 SHA-256 signature of data with the test-only key.
 std::string SignWithTestKey(const std::string& data);
 
+// A folder in which this process may not make files, empty where none is
+// known. Under Wine, run as root as CI runs it, no folder of our own can be
+// made to refuse: the read-only attribute never stopped new files in a
+// folder (on Windows neither), and root passes a `chmod 555` on the host
+// folder. The root of sysfs, Z:\sys, refuses everyone, root included
+// (EACCES, which Wine reports as access denied), as a folder under Program
+// Files refuses a user without administrator rights on Windows.
+std::wstring UnwritableFolder();
+
 // Whole-file helpers with wide paths.
 std::string ReadAll(const std::wstring& path);
 bool WriteAll(const std::wstring& path, const std::string& bytes);

@@ -176,6 +176,22 @@ TEST(UpdateCommandLine, PathParts) {
   // "乗" is 81 5C in GBK; as UTF-16 it is one character, not a separator.
   EXPECT_EQ(updater::FileNamePart(L"C:\\J\u00f6rg\\K乗.exe"), L"K乗.exe");
   EXPECT_EQ(updater::DirectoryPart(L"C:\\J\u00f6rg\\K乗.exe"), L"C:\\J\u00f6rg\\");
+  struct Folder {
+    const wchar_t* program;
+    const wchar_t* folder;
+  } folders[] = {
+      {L"C:\\Program Files\\Korrin\\Korrin.exe", L"C:\\Program Files\\Korrin"},
+      {L"D:\\Korrin.exe", L"D:\\"},
+      {L"\\\\server\\share\\Korrin.exe", L"\\\\server\\share"},
+      {L"C:\\J\u00f6rg\\K乗.exe", L"C:\\J\u00f6rg"},
+  };
+  for (const auto& f : folders) {
+    updater::UpdateJob job;
+    job.program_path = f.program;
+    EXPECT_EQ(updater::ProgramFolder(job), f.folder) << ui::Utf8(f.program);
+  }
+  EXPECT_EQ(updater::CannotWriteFolderText(L"C:\\Program Files\\Korrin"),
+            L"无法写入程序目录：C:\\Program Files\\Korrin，请以管理员身份运行或把程序放在可写的目录");
   std::wstring root = updater::TempFolderRoot();
   ASSERT_FALSE(root.empty());
   EXPECT_EQ(root.back(), L'\\');
@@ -461,6 +477,58 @@ TEST(InstallFolders, UsableCreateAndDelete) {
   updater::CleanTemp(temp);
   EXPECT_FALSE(Exists(temp.package()));
   EXPECT_FALSE(Exists(temp.folder()));
+}
+
+// The names in a folder, its subfolders' included.
+std::vector<std::wstring> NamesIn(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (wcscmp(data.cFileName, L".") != 0 && wcscmp(data.cFileName, L"..") != 0) names.push_back(data.cFileName);
+  } while (FindNextFileW(find, &data));
+  FindClose(find);
+  return names;
+}
+
+TEST(InstallFolders, AFolderIsWritableWhenAFileCanBeMadeAndRemovedInIt) {
+  TempDir dir;  // a name GBK cannot write
+  Put(dir / "kept.txt", "kept");
+  DWORD error = ERROR_GEN_FAILURE;
+  EXPECT_TRUE(updater::CanWriteFolder(dir.path(), &error));
+  EXPECT_EQ(error, static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_TRUE(updater::CanWriteFolder(dir.path() + L"\\")) << "with its closing backslash";
+  EXPECT_EQ(NamesIn(dir.path()), std::vector<std::wstring>{L"kept.txt"}) << "the test file is gone";
+  EXPECT_EQ(Get(dir / "kept.txt"), "kept");
+}
+
+TEST(InstallFolders, AFolderThatRefusesNewFilesIsNotWritable) {
+  TempDir dir;
+  Put(dir / "a.txt", "a");
+  struct Case {
+    const char* what;
+    std::wstring folder;
+    DWORD error;  // 0: any error
+  } cases[] = {
+      {"missing, in a writable folder", dir / "missing", 0},
+      {"a file, not a folder", dir / "a.txt", 0},
+      {"refusing new files", fixture::UnwritableFolder(), ERROR_ACCESS_DENIED},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.folder.empty()) {
+      ADD_FAILURE() << "no folder that refuses writes is known here";
+      continue;
+    }
+    DWORD error = ERROR_SUCCESS;
+    EXPECT_FALSE(updater::CanWriteFolder(c.folder, &error)) << ui::Utf8(c.folder);
+    if (c.error)
+      EXPECT_EQ(error, c.error);
+    else
+      EXPECT_NE(error, static_cast<DWORD>(ERROR_SUCCESS));
+  }
+  EXPECT_EQ(NamesIn(dir.path()), std::vector<std::wstring>{L"a.txt"});
 }
 
 TEST(InstallProcesses, TerminateProcessByNameEndsTheFirstOfExactlyThatName) {

@@ -501,6 +501,53 @@ TEST_F(UpdaterRun, AServerErrorIsAskedAgainAfterAPauseAndTheUpdateCompletes) {
   ExpectTempClean();
 }
 
+// A program folder the updater may not change (under Program Files, for a
+// user without administrator rights) is told in the status line before
+// anything begins: the program goes on running, nothing is asked of the
+// server and nothing changes.
+TEST_F(UpdaterRun, AProgramFolderItCannotWriteIsToldAndNothingBegins) {
+  const std::wstring folder = fixture::UnwritableFolder();
+  ASSERT_FALSE(folder.empty()) << "no folder that refuses writes is known here";
+  dir_->WriteFile(L"a.txt", "old a");
+  Publish("/new.zip", fixture::MakeZip({{"a.txt", "new a"}}));
+  StartStandin();
+  auto fields = Fields("/new.zip");
+  fields[3] = folder + L"\\standin.exe";  // the running stand-in's name, in that folder
+  StartUpdate(fields);
+  HWND window = update_->WaitWindow();
+  ASSERT_TRUE(window);
+  HWND status = update_->Find(L"标签_状态");
+  const std::wstring told = L"无法写入程序目录：" + folder + L"，请以管理员身份运行或把程序放在可写的目录";
+  EXPECT_TRUE(drive::WaitUntil([&] { return drive::Text(status) == told; }, 10000)) << ui::Utf8(drive::Text(status));
+  EXPECT_TRUE(IsWindowVisible(status));
+  // Wrapped at its width in the programs' font (SimSun, 12 pixels), the
+  // text fits the status line whole.
+  RECT client{}, wrapped{};
+  GetClientRect(status, &client);
+  wrapped.right = client.right;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HFONT font = CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
+                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"宋体");
+  SelectObject(dc, font);
+  DrawTextW(dc, told.c_str(), static_cast<int>(told.size()), &wrapped, DT_NOPREFIX | DT_WORDBREAK | DT_CALCRECT);
+  DeleteDC(dc);
+  DeleteObject(font);
+  EXPECT_LE(wrapped.bottom, client.bottom) << "the text needs " << wrapped.bottom << " pixels";
+  EXPECT_LE(wrapped.right, client.right);
+  EXPECT_FALSE(IsWindowVisible(update_->Find(L"进度条_下载进度"))) << "no bar for a download that does not come";
+  EXPECT_EQ(drive::Text(update_->Find(L"超级链接")), L"如果更新不了,请直接到官方下载,点击进入");
+  drive::Screenshot(window, drive::ShotPath(L"update-cannot-write.png"));
+  EXPECT_TRUE(standin_->Running()) << "the program is not ended";
+  EXPECT_TRUE(server_.Requests().empty()) << "nothing is downloaded";
+  EXPECT_FALSE(Notice());
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(update_->WaitExit(10000));
+  EXPECT_EQ(File(L"a.txt"), "old a");
+  EXPECT_TRUE(standin_->Running());
+  EXPECT_EQ(StandinStarts(), 1) << "nor started again";
+  EXPECT_NE(fixture::ReadAll(temp_ + L"\\update.log").find(ui::Utf8(told)), std::string::npos) << "the log says it too";
+}
+
 TEST_F(UpdaterRun, CommandLinesItDoesNotTakeEndItSilently) {
   auto base = Fields("/new.zip");
   auto six = base;

@@ -3,6 +3,7 @@
 #include <shellapi.h>
 #include <tlhelp32.h>
 
+#include <atomic>
 #include <vector>
 
 #include "core/folders.h"
@@ -210,6 +211,29 @@ bool FolderIsUsable(const std::wstring& path) {
   const bool exists = GetFileAttributesW(probe.c_str()) != INVALID_FILE_ATTRIBUTES;
   DeleteFileW(probe.c_str());
   return exists;
+}
+
+bool CanWriteFolder(const std::wstring& folder, DWORD* error) {
+  static std::atomic<unsigned> checks{0};
+  const std::wstring base = WithBackslash(folder) + L".korrin-write-check-" + std::to_wstring(GetCurrentProcessId()) + L"-";
+  DWORD failed = ERROR_FILE_EXISTS;
+  // A name that is taken (a check of another run left it) is passed by.
+  for (int attempt = 0; attempt < 8 && failed == ERROR_FILE_EXISTS; ++attempt) {
+    const std::wstring probe = base + std::to_wstring(GetTickCount64()) + L"-" + std::to_wstring(++checks) + L".tmp";
+    {
+      ui::FileHandle file(CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, nullptr));
+      if (!file) {
+        failed = GetLastError();
+        continue;
+      }
+      const unsigned char byte = 0;
+      DWORD written = 0;
+      failed = WriteFile(file.get(), &byte, 1, &written, nullptr) && written == 1 ? ERROR_SUCCESS : GetLastError();
+    }
+    if (!DeleteFileW(probe.c_str()) && failed == ERROR_SUCCESS) failed = GetLastError();
+  }
+  if (error) *error = failed;
+  return failed == ERROR_SUCCESS;
 }
 
 void DeleteFolder(const std::wstring& path) {

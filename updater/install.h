@@ -20,6 +20,11 @@ DWORD ProcessIdByName(const std::wstring& name);
 
 // Whether a file can be created in the folder (a test file is written and removed).
 bool FolderIsUsable(const std::wstring& path);
+// Whether the updater may change the folder: a file of a name no other check
+// uses is created in it and deleted again. Under Program Files a user
+// without administrator rights is refused (access denied). On false, *error
+// holds the system's error code of the step that failed.
+bool CanWriteFolder(const std::wstring& folder, DWORD* error = nullptr);
 // Removes the folder with its contents through "scripting.FileSystemObject".
 void DeleteFolder(const std::wstring& path);
 

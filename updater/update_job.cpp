@@ -56,6 +56,16 @@ std::wstring DirectoryPart(std::wstring_view path) {
   return slash == std::wstring_view::npos ? std::wstring() : std::wstring(path.substr(0, slash + 1));
 }
 
+std::wstring ProgramFolder(const UpdateJob& job) {
+  std::wstring folder = DirectoryPart(job.program_path);
+  if (folder.size() > 1 && folder.back() == L'\\' && folder[folder.size() - 2] != L':') folder.pop_back();
+  return folder;
+}
+
+std::wstring CannotWriteFolderText(const std::wstring& folder) {
+  return L"无法写入程序目录：" + folder + L"，请以管理员身份运行或把程序放在可写的目录";
+}
+
 std::wstring TempPackagePath(const std::wstring& temp_root, const std::wstring& kind) {
   return temp_root + L"Temp" + kind;
 }

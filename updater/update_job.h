@@ -55,6 +55,14 @@ std::wstring PackageKind(std::wstring_view address);
 std::wstring FileNamePart(std::wstring_view path);
 std::wstring DirectoryPart(std::wstring_view path);
 
+// The folder of the job's program, where the package goes: as a path, without
+// the closing backslash a drive's root keeps ("C:\Program Files\Korrin",
+// "D:\").
+std::wstring ProgramFolder(const UpdateJob& job);
+// What the updater says when it may not change that folder:
+// "无法写入程序目录：<folder>，请以管理员身份运行或把程序放在可写的目录".
+std::wstring CannotWriteFolderText(const std::wstring& folder);
+
 // Where the package goes: TEMP + "Temp" + kind, and the folder a .zip is
 // unpacked into, TEMP + "Temp". TEMP ends with a backslash. TempFolderRoot
 // alone asks the system (temp_paths.cpp); the rest is plain text work.

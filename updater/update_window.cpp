@@ -98,10 +98,35 @@ int Updater::Run() {
     if (id == kMonitorTimer) RefreshStatistics();
   };
 
+  // A package that could not be put in place is not fetched: the program's
+  // folder is tried first. One the user may not change (under Program Files
+  // without administrator rights) is said in the status line, and the
+  // program goes on running.
+  const std::wstring program_folder = ProgramFolder(job_);
+  DWORD error = ERROR_SUCCESS;
+  if (!CanWriteFolder(program_folder, &error)) {
+    ShowCannotWriteFolder(program_folder, error);
+    window_->ShowCentred();
+    return ui::RunMessageLoop();
+  }
   window_->ShowCentred();
   TerminateProcessByName(FileNamePart(job_.program_path));
   StartDownload(job_.download_address);
   return ui::RunMessageLoop();
+}
+
+void Updater::ShowCannotWriteFolder(const std::wstring& folder, DWORD error) {
+  const std::wstring text = CannotWriteFolderText(folder);
+  log_.Write(text + L"（错误 " + std::to_wstring(error) + L"）");
+  // Nothing will be downloaded: the status line takes the bar's place as
+  // well, room for the text and a long path on a few lines.
+  auto& status = view_->status;
+  const int top = view_->progress.top();
+  view_->progress.Show(false);
+  view_->percent.Show(false);
+  status.Move(status.left(), top, status.width(), status.top() + status.height() - top);
+  // Set wide, so the path keeps characters GBK has not.
+  SetWindowTextW(status.hwnd(), text.c_str());
 }
 
 bool Updater::ParseUpdateCommandLine() {
@@ -118,6 +143,7 @@ bool Updater::ParseUpdateCommandLine() {
 }
 
 void Updater::StartDownload(const std::wstring& address) {
+  download_begun_ = true;
   CleanTemp(temp_);
   SetTimer(window_->hwnd(), kDisplayTimer, kTimerPeriodMs, nullptr);
   view_->progress.SetBarColour(kBarColour);
@@ -242,11 +268,12 @@ std::wstring Updater::LogPlace() const { return L"\r\n详细记录在 " + log_.p
 void Updater::CleanUp() {
   // The engine lets go of the package before it is deleted.
   engine_.Release();
-  CleanTemp(temp_);
+  if (download_begun_) CleanTemp(temp_);
 }
 
 void Updater::PaintBarBehindPercent(HDC dc) {
   HWND bar = view_->progress.hwnd();
+  if (!IsWindowVisible(bar)) return;
   RECT r;
   GetWindowRect(bar, &r);
   MapWindowPoints(HWND_DESKTOP, window_->hwnd(), reinterpret_cast<POINT*>(&r), 2);

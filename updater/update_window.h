@@ -1,7 +1,9 @@
-// The updater's window and the job it runs: reads the command line, stops
-// the main program, downloads the package with progress shown every second,
-// verifies and installs it, and starts the program again. A download that
-// ends short is told in the status line, and the program started again.
+// The updater's window and the job it runs: reads the command line, checks
+// that the program's folder can be written (and says so when not, beginning
+// nothing), stops the main program, downloads the package with progress
+// shown every second, verifies and installs it, and starts the program
+// again. A download that ends short is told in the status line, and the
+// program started again.
 #pragma once
 
 #include <windows.h>
@@ -66,6 +68,9 @@ class Updater {
 
  private:
   bool ParseUpdateCommandLine();
+  // The status line says the program's folder cannot be written; nothing is
+  // begun.
+  void ShowCannotWriteFolder(const std::wstring& folder, DWORD error);
   void StartDownload(const std::wstring& address);
   void RefreshStatistics();
   void ShowProgress();
@@ -88,6 +93,7 @@ class Updater {
   DownloadTask task_;
   DownloadStatistics stats_;
   bool installing_ = false;
+  bool download_begun_ = false;  // until then, closing leaves the temporary folder alone
   // The package is being verified or installed on a worker
   // (ui::Form::RunInBackground): the window stays until it is done, since
   // an install cut short would leave half a program behind.
