@@ -6,6 +6,8 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <set>
+
 #include "core/update_command.h"
 #include "testsupport/driver.h"
 #include "testsupport/http_server.h"
@@ -15,6 +17,7 @@
 #include "updater/install.h"
 #include "updater/update_job.h"
 #include "updater/update_window.h"
+#include "updater/zip_archive.h"
 
 namespace {
 
@@ -546,6 +549,51 @@ TEST_F(UpdaterRun, AProgramFolderItCannotWriteIsToldAndNothingBegins) {
   EXPECT_TRUE(standin_->Running());
   EXPECT_EQ(StandinStarts(), 1) << "nor started again";
   EXPECT_NE(fixture::ReadAll(temp_ + L"\\update.log").find(ui::Utf8(told)), std::string::npos) << "the log says it too";
+}
+
+// The package scripts/release.sh made, with its .sig beside it, installed
+// as a user's update installs it: tests/release_test.sh names it in
+// KORRIN_RELEASE_PACKAGE (signed with the test-only key); without that the
+// test has nothing to install and is skipped.
+TEST_F(UpdaterRun, AReleasePackageInstallsOverTheProgramFolder) {
+  wchar_t named[MAX_PATH] = {};
+  if (!GetEnvironmentVariableW(L"KORRIN_RELEASE_PACKAGE", named, MAX_PATH))
+    GTEST_SKIP() << "no release package named (tests/release_test.sh names one in KORRIN_RELEASE_PACKAGE)";
+  const std::string package = fixture::ReadAll(named);
+  const std::string signature = fixture::ReadAll(std::wstring(named) + L".sig");
+  ASSERT_FALSE(package.empty()) << ui::Utf8(named);
+  ASSERT_FALSE(signature.empty()) << "the package's .sig";
+  std::vector<updater::ZipEntry> entries;
+  const ui::Bytes archive(package.begin(), package.end());
+  ASSERT_TRUE(updater::ReadZipDirectory(archive, &entries));
+  drive::Resource r, sig;
+  r.body = package;
+  sig.body = signature;
+  server_.Serve("/Korrin.zip", r);
+  server_.Serve("/Korrin.zip.sig", sig);
+  const std::string unsigned_program = File(L"Korrin.exe");
+  StartUpdate(Fields("/Korrin.zip", L"不提示", L"假"));
+  EXPECT_TRUE(EndsWithoutNotice(60000));
+
+  std::set<std::string> top;
+  for (const auto& entry : entries) {
+    if (entry.is_folder()) continue;
+    SCOPED_TRACE(entry.name);
+    ui::Bytes content;
+    ASSERT_EQ(updater::ExtractZipEntry(archive, entry, &content), updater::kZipDone);
+    const std::wstring name = ui::Wide(entry.name);
+    if (name.find(L'\\') == std::wstring::npos) {
+      top.insert(entry.name);
+      EXPECT_EQ(File(name), std::string(content.begin(), content.end())) << "a file of the top folder is replaced";
+    } else {
+      // A file in a subfolder is added where none is, never replaced.
+      EXPECT_TRUE(fixture::Exists(Dir() + L"\\" + name));
+    }
+  }
+  for (const char* program : {"Korrin.exe", "update.exe", "update.pub", "Start.ini"})
+    EXPECT_EQ(top.count(program), 1u) << program << " is in the package";
+  EXPECT_NE(File(L"Korrin.exe"), unsigned_program) << "the release's signed program replaced the staged one";
+  ExpectTempClean();
 }
 
 TEST_F(UpdaterRun, CommandLinesItDoesNotTakeEndItSilently) {

@@ -1,0 +1,221 @@
+#!/usr/bin/env bash
+# Makes a release in one command: builds the 32-bit (i686) programs, copies
+# the program folder a user gets (the built programs and libraries of the
+# staged folder and the files of dist/), signs every .exe and .dll with
+# Authenticode, packs the folder into the update package the updater
+# installs (a zip of the folder's contents, deflated), signs the package for
+# the updater and prints what to publish.
+#
+#   scripts/release.sh --cert CERT.pem --key KEY.pem --update-key UPDATE.pem
+#                      [--address http://HOST/PATH/Korrin-VERSION.zip] [--official URL]
+#                      [--notice TEXT] [--timestamp URL] [--url URL]
+#                      [--out FOLDER] [--build-dir FOLDER] [--no-build]
+#
+#   --cert, --key     the code-signing certificate and its private key
+#                     ($KORRIN_CODESIGN_CERT, $KORRIN_CODESIGN_KEY)
+#   --update-key      the update key of `sign-release.sh keygen` ($KORRIN_RELEASE_KEY)
+#   --address         where the package will be downloaded from: the updater
+#                     takes only http:// addresses that name a .zip
+#   --official        the official site the updater's hyperlink opens
+#   --notice          the feed's 公告
+#   --timestamp       an RFC 3161 timestamp server for the Authenticode
+#                     signatures; none is asked without it
+#   --url             the address the Authenticode signatures name
+#   --out             where the release goes (default build/release)
+#   --build-dir       the i686 build to make and take the programs from
+#                     (default build/i686, or $KORRIN_RELEASE_BUILD)
+#   --no-build        take the build's staged folder as it is
+#
+# Writes into the output folder Korrin-VERSION/ (the signed program folder),
+# Korrin-VERSION.zip with its .sig, and Korrin-VERSION.feed.txt, the feed
+# article in GBK. Private keys stay outside the repository. Any missing
+# piece stops the run with a line saying what.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+die() { echo "release: $*" >&2; exit 1; }
+usage() { sed -n '2,/^set -euo/p' "$0" | sed -n 's/^# \{0,1\}//p'; exit 2; }
+
+cert=${KORRIN_CODESIGN_CERT:-} code_key=${KORRIN_CODESIGN_KEY:-} update_key=${KORRIN_RELEASE_KEY:-}
+address='' official='' notice='' timestamp='' info_url=''
+out="$root/build/release" build=${KORRIN_RELEASE_BUILD:-$root/build/i686} make_build=1
+while [ $# -gt 0 ]; do
+  case $1 in
+    --cert|--key|--update-key|--address|--official|--notice|--timestamp|--url|--out|--build-dir)
+      [ $# -ge 2 ] || die "$1 needs a value"
+      case $1 in
+        --cert) cert=$2;; --key) code_key=$2;; --update-key) update_key=$2;;
+        --address) address=$2;; --official) official=$2;; --notice) notice=$2;;
+        --timestamp) timestamp=$2;; --url) info_url=$2;; --out) out=$2;; --build-dir) build=$2;;
+      esac
+      shift 2;;
+    --no-build) make_build=0; shift;;
+    -h|--help) usage;;
+    *) die "unknown argument $1 (--help lists them)";;
+  esac
+done
+
+# ---- Everything there before anything is made
+for tool in openssl osslsigncode python3 sha256sum; do
+  command -v "$tool" >/dev/null || die "$tool is needed (scripts/setup.sh installs it)"
+done
+[ -f "$cert" ] || die "no code-signing certificate: pass --cert CERT.pem or set KORRIN_CODESIGN_CERT"
+[ -f "$code_key" ] || die "no code-signing key: pass --key KEY.pem or set KORRIN_CODESIGN_KEY"
+[ -f "$update_key" ] || die "no update key: pass --update-key KEY.pem or set KORRIN_RELEASE_KEY"
+case "$(realpath -m "$code_key")/" in "$(realpath "$root")"/*) die "keep the code-signing key outside the repository ($code_key)";; esac
+if [ -n "$address" ]; then
+  # As the updater reads its address (updater/update_job.cpp): http:// only,
+  # and the package kind from the name.
+  case $address in http://?*) ;; *) die "--address must begin with http:// (the updater takes no other): $address";; esac
+  lower=${address,,}
+  case $lower in
+    *.zip) ;;
+    *.exe) die "--address names an .exe; the updater would take the package for a program: $address";;
+    *.zip*) ;;
+    *) die "--address must name a .zip, or the updater refuses it: $address";;
+  esac
+fi
+if [ -n "$official" ]; then
+  case ${official,,} in http://?*|https://?*) ;; *) die "--official must be an http:// or https:// address: $official";; esac
+fi
+
+version=$(sed -n 's/^#define KORRIN_VERSION_TEXT "\(.*\)"$/\1/p' "$root/core/version.h" 2>/dev/null || true)
+[ -n "$version" ] || version=$(sed -n 's/.*kOwnVersion\[\] = "\(.*\)";$/\1/p' "$root/core/feed.h")
+[ -n "$version" ] || die "no version found in core/version.h or core/feed.h"
+name="Korrin-$version"
+
+# ---- The 32-bit build
+build=$(realpath -m "$build")
+if ((make_build)); then
+  command -v cmake >/dev/null && command -v ninja >/dev/null || die "cmake and ninja are needed (scripts/setup.sh)"
+  echo "== build i686 in $build"
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$build"
+fi
+stage="$build/stage"
+[ -d "$stage" ] || die "no staged program folder at $stage (build first, or leave out --no-build)"
+for f in Korrin.exe update.exe tool/sievo.exe; do
+  [ -f "$stage/$f" ] || die "the build lacks $f ($stage)"
+done
+# The release is the 32-bit build: the machine field of each program's PE header.
+for f in Korrin.exe update.exe tool/sievo.exe; do
+  machine=$(python3 - "$stage/$f" <<'PY'
+import struct, sys
+data = open(sys.argv[1], 'rb').read(4096)
+at = struct.unpack_from('<I', data, 0x3C)[0]
+print('%04x' % struct.unpack_from('<H', data, at + 4)[0] if data[at:at + 4] == b'PE\0\0' else 'none')
+PY
+)
+  [ "$machine" = 014c ] || die "$stage/$f is not a 32-bit x86 program (machine $machine): the release is the i686 build"
+done
+
+# ---- The program folder: the built programs and libraries, and dist/
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+folder="$out/$name"
+rm -rf "$folder" "$out/$name.zip" "$out/$name.zip.sig" "$out/$name.feed.txt"
+mkdir -p "$folder"
+cp -R "$root/dist/." "$folder/"
+programs=0
+while IFS= read -r -d '' f; do
+  relative=${f#"$stage/"}
+  base=$(basename "$relative")
+  # The tests' programs stay out of a user's folder, should one be staged.
+  if [ -e "$build/tests/$base" ]; then
+    echo "left out, a program of the tests: $relative"
+    continue
+  fi
+  mkdir -p "$folder/$(dirname "$relative")"
+  cp "$f" "$folder/$relative"
+  programs=$((programs + 1))
+done < <(find "$stage" -type f \( -iname '*.exe' -o -iname '*.dll' \) -print0 | LC_ALL=C sort -z)
+# Anything else the stage holds is neither built nor shipped from dist/: a
+# file a run of the programs left there (a changed Start.ini, a logo cache)
+# must not reach users.
+strays=()
+while IFS= read -r -d '' f; do
+  relative=${f#"$stage/"}
+  case ${relative,,} in *.exe|*.dll) continue;; esac
+  if [ ! -f "$root/dist/$relative" ]; then
+    strays+=("$relative")
+  elif ! cmp -s "$f" "$root/dist/$relative"; then
+    strays+=("$relative (differs from dist/$relative)")
+  fi
+done < <(find "$stage" -type f -print0 | LC_ALL=C sort -z)
+if [ ${#strays[@]} -gt 0 ]; then
+  printf 'release: the stage holds files that are neither built nor in dist/:\n' >&2
+  printf '  %s\n' "${strays[@]}" >&2
+  die "remove them (or the whole stage, then build again) so they do not reach users"
+fi
+
+# ---- Authenticode
+sign_args=(--cert "$cert" --key "$code_key")
+[ -n "$timestamp" ] && sign_args+=(--timestamp "$timestamp")
+[ -n "$info_url" ] && sign_args+=(--url "$info_url")
+echo "== Authenticode"
+bash "$root/scripts/sign-release.sh" authenticode "$folder" "${sign_args[@]}"
+bash "$root/scripts/sign-release.sh" authenticode-verify "$folder" --cert "$cert" >/dev/null ||
+  die "the signed folder does not verify"
+
+# ---- The update package: the folder's contents at the top of the archive,
+# deflated, no zip64 (what updater/zip_archive.h reads)
+package="$out/$name.zip"
+echo "== package"
+python3 - "$folder" "$package" <<'PY'
+import os, sys, zipfile
+folder, package = sys.argv[1], sys.argv[2]
+names = []
+for top, dirs, files in os.walk(folder):
+    dirs.sort()
+    for f in sorted(files):
+        path = os.path.join(top, f)
+        names.append((os.path.relpath(path, folder).replace(os.sep, '/'), path))
+if len(names) >= 0xFFFF:
+    sys.exit('release: too many files for a zip without zip64')
+with zipfile.ZipFile(package, 'w', zipfile.ZIP_DEFLATED, allowZip64=False, compresslevel=9) as z:
+    for name, path in names:
+        z.write(path, name)
+with zipfile.ZipFile(package) as z:
+    bad = z.testzip()
+    if bad or len(z.infolist()) != len(names):
+        sys.exit('release: the package does not read back whole (%s)' % bad)
+PY
+bash "$root/scripts/sign-release.sh" sign "$package" "$update_key" >/dev/null
+public=$(mktemp)
+trap 'rm -f "$public"' EXIT
+openssl pkey -in "$update_key" -pubout -out "$public"
+bash "$root/scripts/sign-release.sh" verify "$package" "$public" >/dev/null || die "the package's signature does not verify"
+
+# ---- What to publish
+size=$(stat -c %s "$package")
+sha256=$(sha256sum "$package" | cut -d' ' -f1)
+shown_address=${address:-http://HOST/PATH/$name.zip}
+feed="$out/$name.feed.txt"
+article() {
+  printf '文章开始\r\n最新版本[%s]最新版本\r\n公告[%s]公告\r\n官方[%s]官方\r\n下载地址[%s]下载地址\r\n文章结束\r\n' \
+    "$version" "$notice" "$official" "$shown_address"
+}
+# The feed page is read as GBK (core/feed.h).
+article | python3 -c 'import sys; sys.stdout.buffer.write(sys.stdin.buffer.read().decode("utf-8").encode("gbk"))' > "$feed" ||
+  die "the feed's texts have characters GBK has not"
+signer=$(openssl x509 -in "$cert" -noout -subject | sed 's/^subject= *//')
+fields="Korrin自动更新程序<#>如果更新不了,请直接到官方下载,点击进入<#>${official}<#>C:\\Korrin\\Korrin.exe<#>${shown_address}<#>更新完成<#>真"
+
+echo "== release $version (i686)"
+echo "program folder: $folder ($programs programs and libraries signed by $signer)"
+echo "package:        $package"
+echo "signature:      $package.sig"
+echo "size:           $size bytes"
+echo "SHA-256:        $sha256"
+echo
+echo "Publish the package at $shown_address"
+echo "and its signature at   $shown_address.sig"
+[ -n "$address" ] || echo "(--address gives the real address; the updater takes only http:// addresses that name a .zip)"
+echo
+echo "The feed page, the address Start.ini's [更新] 地址 names, carries this article"
+echo "(in GBK, as written to $feed):"
+article | sed 's/\r$//; s/^/  /'
+echo
+echo "Korrin then starts the updater so (fields joined with <#>, spaces written <?>):"
+echo "  update.exe ${fields// /<?>}"
+echo "Files in the package's subfolders (tool\\sievo.exe) are only added where missing; the top folder's replace the user's."
