@@ -134,9 +134,11 @@ class BrowserWindow : public browser::BrowserWindowHost {
   void Layout() {
     RECT client{};
     GetClientRect(form_->hwnd(), &client);
-    const int status_top = client.bottom - kStatusHeight;
-    const browser::WindowLayout layout = model_.OnResized(client.right, tabs_.top(), tabs_.height(), status_top);
-    status_.Move(0, status_top, layout.status_width, kStatusHeight);
+    const int status_height = form_->Scale(kStatusHeight);
+    const int status_top = client.bottom - status_height;
+    const browser::WindowLayout layout =
+        model_.OnResized(client.right, tabs_.top(), tabs_.height(), status_top, form_->dpi());
+    status_.Move(0, status_top, layout.status_width, status_height);
     address_.Move(address_.left(), address_.top(), layout.address_width, address_.height());
     tabs_.Move(tabs_.left(), tabs_.top(), layout.tab_width, tabs_.height());
     (*form_)[kPattern].Move(layout.page.left, layout.page.top, layout.page.width, layout.page.height);
@@ -230,7 +232,15 @@ ui::Form* LoadBrowserWindow() {
   for (size_t i = 0; i < toolbar.size(); ++i)
     toolbar[i]->events.clicked = [window, i](ui::Control&) { window->model().OnToolbarButton(static_cast<int>(i) + 1); };
 
-  SetWindowPos(form->hwnd(), nullptr, 50, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // 50 pixels in from the work area's corner, or less where the window
+  // would run past its other edge.
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  GetMonitorInfoW(MonitorFromWindow(form->hwnd(), MONITOR_DEFAULTTOPRIMARY), &monitor);
+  const RECT work = monitor.rcWork;
+  const int x = std::max<int>(work.left, std::min<int>(work.left + form->Scale(50), work.right - form->width()));
+  const int y = std::max<int>(work.top, std::min<int>(work.top + form->Scale(50), work.bottom - form->height()));
+  SetWindowPos(form->hwnd(), nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   form->on_resized = [window] { window->Layout(); };
   window->Layout();
   window->model().Start();

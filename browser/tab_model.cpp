@@ -40,11 +40,11 @@ int ClampedSize(int64_t size) { return ToInt(size < 0 ? 0 : size); }
 
 }  // namespace
 
-WindowLayout LayoutForClientWidth(int client_width, int tab_top, int tab_height, int status_top) {
+WindowLayout LayoutForClientWidth(int client_width, int tab_top, int tab_height, int status_top, int dpi) {
   const int64_t page_top = int64_t{tab_top} + tab_height;
   WindowLayout layout;
   layout.status_width = ClampedSize(client_width);
-  layout.address_width = ClampedSize(int64_t{client_width} - 40);
+  layout.address_width = ClampedSize(int64_t{client_width} - int64_t{40} * dpi / 96);
   layout.tab_width = ClampedSize(client_width);
   layout.page.left = 0;
   layout.page.top = ToInt(page_top);
@@ -187,8 +187,8 @@ void TabModel::OnToolbarButton(int tag) {
   kToolbar[tag - 1].act(*current_, start_address_);
 }
 
-WindowLayout TabModel::OnResized(int client_width, int tab_top, int tab_height, int status_top) {
-  const WindowLayout layout = LayoutForClientWidth(client_width, tab_top, tab_height, status_top);
+WindowLayout TabModel::OnResized(int client_width, int tab_top, int tab_height, int status_top, int dpi) {
+  const WindowLayout layout = LayoutForClientWidth(client_width, tab_top, tab_height, status_top, dpi);
   page_area_ = layout.page;
   for (TabBrowser* browser : browsers_) browser->Place(page_area_);
   return layout;

@@ -87,7 +87,9 @@ struct WindowLayout {
 // The resize rule: status bar and tab strip as wide as the client area, the
 // address box 40 pixels short of it, the pages filling the band between the
 // tab strip and the status bar. Sizes that would be negative are 0.
-WindowLayout LayoutForClientWidth(int client_width, int tab_top, int tab_height, int status_top);
+// `dpi` scales the designed margins (the address box ends 40 designed pixels
+// before the right edge).
+WindowLayout LayoutForClientWidth(int client_width, int tab_top, int tab_height, int status_top, int dpi = 96);
 
 // The first kTabTitleBytes bytes of a title, cut as bytes: a double-byte
 // character at the cut loses its second byte.
@@ -143,7 +145,7 @@ class TabModel {
   void OnToolbarButton(int n);
   // The window's client area changed: every browser moves to the new page
   // area. Returns the sizes for the window's own controls.
-  WindowLayout OnResized(int client_width, int tab_top, int tab_height, int status_top);
+  WindowLayout OnResized(int client_width, int tab_top, int tab_height, int status_top, int dpi = 96);
 
   // One browser per tab, in tab order, once a page has been opened.
   const std::vector<TabBrowser*>& BrowserList() const { return browsers_; }

@@ -6,6 +6,7 @@
 #include "core/feed.h"
 #include "core/page_fetcher.h"
 #include "core/settings.h"
+#include "ui/dpi.h"
 #include "ui/files.h"
 #include "ui/text.h"
 
@@ -72,11 +73,14 @@ void BuildLogoWall(const ui::PictureBox& cell_template, const std::wstring& fold
                    const std::vector<std::string>& cell_files, const std::vector<std::string>& ad_addresses,
                    const ui::Bytes& placeholder_image, const std::string& placeholder_address) {
   const ui::Picture placeholder(placeholder_image);
-  for (const core::LogoCell& cell : core::LayOutLogoWall(cell_template.left(), cell_template.top(), cell_files.size(),
-                                             ad_addresses, placeholder_address)) {
+  // The wall is laid out in designed pixels and shown at the window's DPI.
+  const int dpi = cell_template.dpi();
+  for (const core::LogoCell& cell :
+       core::LayOutLogoWall(ui::Unscale(cell_template.left(), dpi), ui::Unscale(cell_template.top(), dpi),
+                            cell_files.size(), ad_addresses, placeholder_address)) {
     auto* copy = static_cast<ui::PictureBox*>(cell_template.Copy());
     if (!copy) continue;
-    copy->Move(cell.left, cell.top, cell_template.width(), cell_template.height());
+    copy->Move(ui::Scale(cell.left, dpi), ui::Scale(cell.top, dpi), cell_template.width(), cell_template.height());
     copy->tag = cell.address;
     const std::wstring file = cell.picture >= 0 ? CacheFile(folder, cell_files[static_cast<size_t>(cell.picture)]) : L"";
     copy->SetPicture(CellPicture(file, placeholder));

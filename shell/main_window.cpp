@@ -191,20 +191,21 @@ class MainPage {
   void ApplyLayout() {
     ui::Form& main = view_.form;
     const int w = main.width();
+    auto s = [&main](int designed) { return main.Scale(designed); };
     ui::Control& bar = view_.nav_bar;
-    bar.Move(4, 24, w - 8, bar.height());
+    bar.Move(s(4), s(24), w - s(8), bar.height());
     // The group is as high as its tallest button (17), so none is cut off.
     ui::Control& group = view_.title_buttons;
-    group.Move(w - group.width() - 3, 2, 95, 17);
+    group.Move(w - group.width() - s(3), s(2), s(95), s(17));
     ui::Control& settings = view_.settings;
-    settings.Move(w - group.width() - settings.width() - 3, 2, 16, 16);
+    settings.Move(w - group.width() - settings.width() - s(3), s(2), s(16), s(16));
     ui::Control& status = view_.status_line;
     const ui::Control& home = view_.home_page;
-    const int new_width = home.left() + home.width() + 4;
+    const int new_width = home.left() + home.width() + s(4);
     // The status line spans the window with the same margin on both sides;
     // at its designed 677 pixels it would run 32 pixels past the right edge.
-    status.Move(status.left(), home.top() + home.height() + 1, new_width - 2 * status.left(), status.height());
-    const int new_height = status.top() + status.height() + 2;
+    status.Move(status.left(), home.top() + home.height() + s(1), new_width - 2 * status.left(), status.height());
+    const int new_height = status.top() + status.height() + s(2);
     if (new_width != main.width() || new_height != main.height())
       SetWindowPos(main.hwnd(), nullptr, 0, 0, new_width, new_height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
@@ -235,7 +236,7 @@ class MainPage {
     view_.form.RunInSlices([this] {
       if (view_.form.Add(kHomeBrowser)) {
         view_.browser = &view_.form.get<ui::WebBrowser>(kHomeBrowser.name);
-        view_.browser->Move(0, 0, 640, 340);
+        view_.browser->Move(0, 0, view_.form.Scale(640), view_.form.Scale(340));
         view_.browser->Show(true);
         view_.browser->Navigate(std::wstring_view(HomePageAddress(core::ProgramDirectory())));
       }
@@ -330,7 +331,8 @@ class MainPage {
     for (size_t n = 1; n < view_.nav_buttons.size(); ++n) view_.nav_buttons[n]->RedirectTo(view_.nav_buttons[0]);
     for (ui::PictureButton* button : view_.nav_buttons) button->hot_picture = button->disabled_picture;
     for (ui::Control* box : view_.page_boxes)
-      box->Move(4, view_.nav_bar.top() + view_.nav_bar.height() + 2, 640, 340);
+      box->Move(view_.form.Scale(4), view_.nav_bar.top() + view_.nav_bar.height() + view_.form.Scale(2),
+                view_.form.Scale(640), view_.form.Scale(340));
     // At the start every page box shows; the home page's lies on top.
     SelectNavButton(0);
 

@@ -346,6 +346,31 @@ TEST_F(ToolkitTest, ListsTakeTheirItemsAndColumnsFromTheTable) {
   EXPECT_EQ(selected, 1);
 }
 
+TEST_F(ToolkitTest, AMoveToAMonitorOfAnotherDpiScalesEveryControlAndTakesTheSuggestedPlace) {
+  // As the system tells a window dragged from a 100% monitor onto a 150% one.
+  std::vector<RECT> before;
+  for (const auto& def : kControls) before.push_back(drive::RectInParent(Hwnd(def.name)));
+  auto& list = form->get<ui::ListView>("超级列表框_记录");
+  const int column = ListView_GetColumnWidth(list.hwnd(), 0);
+  const RECT suggested{100, 80, 100 + form->width() * 3 / 2, 80 + form->height() * 3 / 2};
+  SendMessageW(form->hwnd(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+  for (size_t i = 0; i < std::size(kControls); ++i) {
+    SCOPED_TRACE(kControls[i].name);
+    const RECT after = drive::RectInParent(Hwnd(kControls[i].name));
+    EXPECT_NEAR(after.left, before[i].left * 3 / 2, 1);
+    EXPECT_NEAR(after.top, before[i].top * 3 / 2, 1);
+    EXPECT_NEAR(after.right - after.left, (before[i].right - before[i].left) * 3 / 2, 1);
+    // A combo box is as high as its font makes its selection field.
+    if (kControls[i].kind != ui::Kind::ComboBox) {
+      EXPECT_NEAR(after.bottom - after.top, (before[i].bottom - before[i].top) * 3 / 2, 1);
+    }
+  }
+  EXPECT_EQ(drive::Ask(Hwnd("编辑框_窗口_句柄"), WM_GETFONT, 0, 0), reinterpret_cast<LRESULT>(ui::DefaultFont(144)));
+  EXPECT_NEAR(ListView_GetColumnWidth(list.hwnd(), 0), column * 3 / 2, 1);
+  const RECT now = drive::ScreenRect(form->hwnd());
+  EXPECT_TRUE(EqualRect(&now, &suggested)) << now.left << "," << now.top << " " << now.right << "," << now.bottom;
+}
+
 TEST(Menus, AreRealWin32MenusWithTheirTexts) {
   std::vector<ui::MenuItem> items = {{"Url加密", 1, {}}, {"", 0, {}}, {"繁体", 0, {{"简→繁", 2, {}}, {"繁→简", 3, {}}}}};
   HMENU menu = ui::BuildMenu(items, true);

@@ -40,6 +40,7 @@ ScreenCapturePage::ScreenCapturePage(ui::Form& form)
 void ScreenCapturePage::Bind(const std::vector<ui::SkinButton*>& bar) {
   bar[0]->events.clicked = [this](ui::Control&) { StartCapture(); };
   bar[1]->events.clicked = [this](ui::Control&) { SavePicture(); };
+  canvas_.actual_pixels = true;
   canvas_.events.mouse_down = [this](ui::Control&, const ui::MouseEvent& e) { OnCanvasPressed(e); };
 }
 
@@ -55,11 +56,13 @@ void ScreenCapturePage::ShowCapturedPicture() {
   if (dib.empty() && state_.colour_copied()) return;
   canvas_.SetPicture({});
   canvas_.SetPicture(ui::Picture(BmpFileFromDib(dib)));
-  canvas_.Move(4, 10, canvas_.picture.width(), canvas_.picture.height());
+  // The screen's pixels, one for one at any DPI.
+  canvas_.Move(form_.Scale(4), form_.Scale(10), canvas_.picture.width(), canvas_.picture.height());
   // The frame fills the page below the bar, with the margins of its left
   // edge; measured from the bar's bottom instead, it would end 6 pixels
   // below the page.
-  canvas_frame_.Move(4, 38, page_.width() - 10, page_.height() - 38 - 4);
+  canvas_frame_.Move(form_.Scale(4), form_.Scale(38), page_.width() - form_.Scale(10),
+                     page_.height() - form_.Scale(38 + 4));
 }
 
 void ScreenCapturePage::SavePicture() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "ui/dpi.h"
 #include "ui/controls.h"
 #include "ui/form.h"
 
@@ -151,7 +152,7 @@ void Control::Attach(HWND hwnd, std::string_view name) {
     g_controls[hwnd] = this;
   }
   previous_proc_ = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ControlProc)));
-  SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(DefaultFont()), FALSE);
+  SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(DefaultFont(WindowDpi(hwnd))), FALSE);
 }
 
 std::string Control::text() const {
@@ -188,6 +189,9 @@ int Control::height() const {
 }
 
 void Control::Move(int x, int y, int w, int h) { MoveWindow(hwnd_, x, y, w, h, TRUE); }
+
+int Control::dpi() const { return WindowDpi(hwnd_); }
+int Control::Scale(int designed) const { return ui::Scale(designed, dpi()); }
 
 bool Control::visible() const { return IsWindowVisible(hwnd_) != FALSE; }
 

@@ -131,6 +131,9 @@ class Control {
   int width() const;
   int height() const;
   void Move(int x, int y, int w, int h);
+  // The DPI the control is shown in, and a designed (96-DPI) length at it.
+  int dpi() const;
+  int Scale(int designed) const;
   void set_left(int x) { Move(x, top(), width(), height()); }
   void set_top(int y) { Move(left(), y, width(), height()); }
 

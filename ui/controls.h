@@ -220,6 +220,9 @@ class PictureBox : public Control {
   Picture picture;
   HICON icon = nullptr;  // drawn over the picture at the top-left corner; not owned
   bool stretch = false;
+  // A picture of the screen: drawn pixel for pixel at any DPI, where the
+  // program's own pictures are drawn at the window's scale.
+  bool actual_pixels = false;
   COLORREF back_colour = CLR_INVALID;  // CLR_INVALID: the parent's background
   void SetPicture(Picture p) {
     picture = std::move(p);

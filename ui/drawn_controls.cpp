@@ -26,15 +26,14 @@ bool Inside(HWND hwnd, LPARAM lp) {
 
 namespace {
 
-// Text with line breaks, one line every em of the font: forms place the
-// controls beside such a label at the line pitch of the design font, and a
-// fallback font with a taller line would drift away from them line by line.
-void DrawLines(HDC dc, const std::wstring& text, RECT r, UINT format) {
-  LOGFONTW font{};
-  GetObjectW(GetCurrentObject(dc, OBJ_FONT), sizeof(font), &font);
+// Text with line breaks, one line every `pitch` pixels (the design font's em
+// at the window's DPI): forms place the controls beside such a label at the
+// line pitch of the design font, and a fallback font with a taller line, or
+// a font a pixel smaller than the scale, would drift away from them line by
+// line.
+void DrawLines(HDC dc, const std::wstring& text, RECT r, UINT format, int pitch) {
   TEXTMETRICW metrics{};
   GetTextMetricsW(dc, &metrics);
-  const int pitch = font.lfHeight < 0 ? -font.lfHeight : metrics.tmHeight - metrics.tmInternalLeading;
   int top = r.top;
   for (size_t start = 0; start <= text.size();) {
     size_t end = text.find(L'\n', start);
@@ -69,7 +68,7 @@ bool Label::OnMessage(UINT msg, WPARAM wp, LPARAM, LRESULT* result) {
       InvalidateRect(hwnd_, nullptr, FALSE);
       return false;
     case WM_GETFONT:  // the font it draws with, as standard controls answer
-      *result = reinterpret_cast<LRESULT>(large ? LargeFont() : DefaultFont());
+      *result = reinterpret_cast<LRESULT>(large ? LargeFont(dpi()) : DefaultFont(dpi()));
       return true;
     case WM_PAINT:
       BufferedPaint(hwnd_, [this](HDC dc, RECT r) {
@@ -77,11 +76,11 @@ bool Label::OnMessage(UINT msg, WPARAM wp, LPARAM, LRESULT* result) {
         if (!background_picture.empty()) background_picture.Draw(dc, 0, 0, r.right, r.bottom);
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, enabled() ? text_colour : GetSysColor(COLOR_GRAYTEXT));
-        if (large) SelectObject(dc, LargeFont());
+        if (large) SelectObject(dc, LargeFont(dpi()));
         std::wstring w = Wide(text());
         UINT format = DT_NOPREFIX | (centred ? DT_CENTER : DT_LEFT);
         if (w.find(L'\n') != std::wstring::npos) {
-          DrawLines(dc, w, r, format);
+          DrawLines(dc, w, r, format, Scale(large ? 16 : 12));
           return;
         }
         // One line is centred vertically; a text wider than the label wraps
@@ -113,8 +112,10 @@ void PictureBox::PaintBackground(HDC dc) const {
   PaintBehind(*this, back_colour, dc, r);
   if (stretch)
     picture.Draw(dc, 0, 0, r.right, r.bottom);
-  else
+  else if (actual_pixels)
     picture.Draw(dc, 0, 0);
+  else if (!picture.empty())
+    picture.Draw(dc, 0, 0, Scale(picture.width()), Scale(picture.height()));
   if (icon) DrawIconEx(dc, 0, 0, icon, 0, 0, 0, nullptr, DI_NORMAL);
 }
 
@@ -156,7 +157,7 @@ bool GroupBox::OnMessage(UINT msg, WPARAM wp, LPARAM, LRESULT* result) {
       InvalidateRect(hwnd_, nullptr, FALSE);
       return false;
     case WM_GETFONT:
-      *result = reinterpret_cast<LRESULT>(DefaultFont());
+      *result = reinterpret_cast<LRESULT>(DefaultFont(dpi()));
       return true;
     case WM_PAINT:
       BufferedPaint(hwnd_, [this](HDC dc, RECT r) {
@@ -168,11 +169,11 @@ bool GroupBox::OnMessage(UINT msg, WPARAM wp, LPARAM, LRESULT* result) {
         RECT frame = r;
         frame.top = size.cy / 2;
         DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
-        RECT caption{8, 0, 8 + size.cx + 4, size.cy};
+        RECT caption{Scale(8), 0, Scale(8) + size.cx + Scale(4), size.cy};
         Fill(dc, caption, background());
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, text_colour);
-        TextOutW(dc, 10, 0, w.c_str(), static_cast<int>(w.size()));
+        TextOutW(dc, Scale(10), 0, w.c_str(), static_cast<int>(w.size()));
       });
       *result = 0;
       return true;
@@ -241,7 +242,7 @@ bool SkinButton::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
       InvalidateRect(hwnd_, nullptr, FALSE);
       return false;
     case WM_GETFONT:
-      *result = reinterpret_cast<LRESULT>(DefaultFont());
+      *result = reinterpret_cast<LRESULT>(DefaultFont(dpi()));
       return true;
     case WM_GETDLGCODE: {
       auto* m = reinterpret_cast<MSG*>(lp);
@@ -317,7 +318,7 @@ bool PictureButton::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
         } else if ((hot_ || pressed_) && !hot_picture.empty()) {
           p = &hot_picture;
         }
-        p->Draw(dc, 0, 0);
+        if (!p->empty()) p->Draw(dc, 0, 0, Scale(p->width()), Scale(p->height()));
       });
       *result = 0;
       return true;

@@ -4,10 +4,13 @@
 #include <commdlg.h>
 #include <windowsx.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
+#include "ui/dpi.h"
 #include "ui/paint.h"
 #include "ui/web_browser.h"
 
@@ -134,7 +137,8 @@ Control* CreateControl(Kind kind, std::string_view name, HWND parent, int x, int
                 ((flags & kDisabled) ? WS_DISABLED : 0) | ((flags & kGroup) ? WS_GROUP : 0);
   bool is_list = kind == Kind::ComboBox || kind == Kind::ListBox || kind == Kind::ListView || kind == Kind::TabControl;
   std::wstring caption = is_list ? std::wstring() : Wide(text);
-  int create_h = kind == Kind::ComboBox ? h + 200 : h;  // room for the drop-down list
+  const int dpi = WindowDpi(parent);
+  int create_h = kind == Kind::ComboBox ? h + Scale(200, dpi) : h;  // room for the drop-down list
   HWND hwnd = CreateWindowExW(shape.ex_style, shape.window_class, caption.c_str(), style, x, y, w, create_h, parent,
                               nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!hwnd) return nullptr;
@@ -155,7 +159,7 @@ Control* CreateControl(Kind kind, std::string_view name, HWND parent, int x, int
           hwnd, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | ((flags & kCheckBoxes) ? LVS_EX_CHECKBOXES : 0));
       for (const auto& column : Split(text, '\n')) {
         size_t colon = column.rfind(':');
-        int width = colon == std::string::npos ? 100 : atoi(column.c_str() + colon + 1);
+        int width = Scale(colon == std::string::npos ? 100 : atoi(column.c_str() + colon + 1), dpi);
         list->AddColumn(column.substr(0, colon), width);
       }
       break;
@@ -211,8 +215,12 @@ Form::Form(const FormDef& def, const ControlDef* controls, size_t count, HWND pa
     RegisterClass(def.window_class, CS_DBLCLKS);
     window_class = def.window_class;
   }
+  // Made at the size for the DPI it will most likely show in, then sized
+  // again for the monitor it came up on.
+  const int expected_dpi = parent ? WindowDpi(parent) : SystemDpi();
   HWND hwnd = CreateWindowExW(ex_style, window_class, Wide(def.caption ? def.caption : "").c_str(), style, CW_USEDEFAULT,
-                              CW_USEDEFAULT, def.width, def.height, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+                              CW_USEDEFAULT, ui::Scale(def.width, expected_dpi), ui::Scale(def.height, expected_dpi),
+                              parent, nullptr, GetModuleHandleW(nullptr), nullptr);
   // Without its window the form has nothing to put its controls on; the
   // first control asked for would report a missing name and hide the cause.
   if (!hwnd) {
@@ -220,13 +228,31 @@ Form::Form(const FormDef& def, const ControlDef* controls, size_t count, HWND pa
                  std::to_string(GetLastError()) + ")");
   }
   Attach(hwnd, def.name ? def.name : "");
+  dpi_ = WindowDpi(hwnd);
+  int width = ui::Scale(def.width, dpi_), height = ui::Scale(def.height, dpi_);
+  if (!parent && def.resizable) {
+    // A window the user can size again starts no larger than its monitor's
+    // work area (a small screen at a large scale).
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    if (GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTOPRIMARY), &monitor)) {
+      width = std::min<int>(width, monitor.rcWork.right - monitor.rcWork.left);
+      height = std::min<int>(height, monitor.rcWork.bottom - monitor.rcWork.top);
+    }
+  }
+  if (dpi_ != expected_dpi || width != ui::Scale(def.width, expected_dpi) || height != ui::Scale(def.height, expected_dpi))
+    SetWindowPos(hwnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   background_ = std::make_unique<Background>(hwnd);
   for (size_t i = 0; i < count; ++i) Add(controls[i]);
 }
 
 Control* Form::Add(const ControlDef& def) {
   HWND parent = hwnd_;
-  int x = def.x, y = def.y;
+  const int dpi = WindowDpi(hwnd_);
+  // Edges are scaled, not sizes: controls that meet or end with their
+  // parent's edge at 96 DPI still do at any other.
+  int x = ui::Scale(def.x, dpi), y = ui::Scale(def.y, dpi);
+  const int w = ui::Scale(def.x + def.w, dpi) - x, h = ui::Scale(def.y + def.h, dpi) - y;
   TabControl* tab = nullptr;
   if (def.parent && *def.parent) {
     // A parent is declared before its children; a missing one is a fault
@@ -240,7 +266,7 @@ Control* Form::Add(const ControlDef& def) {
       y += origin.y;
     }
   }
-  Control* control = CreateControl(def.kind, def.name, parent, x, y, def.w, def.h, def.text ? def.text : "", def.flags);
+  Control* control = CreateControl(def.kind, def.name, parent, x, y, w, h, def.text ? def.text : "", def.flags);
   if (!control) return nullptr;
   if (tab) tab->AddToPage(def.page, control);
   // Stacking: the other controls above every label of their parent, in the
@@ -292,6 +318,52 @@ void Form::EmbedIn(HWND parent) {
 
 void Form::Close() { PostMessageW(hwnd_, WM_CLOSE, 0, 0); }
 
+namespace {
+
+struct Descendants {
+  std::vector<HWND> all;
+};
+
+BOOL CALLBACK CollectDescendant(HWND hwnd, LPARAM lp) {
+  reinterpret_cast<Descendants*>(lp)->all.push_back(hwnd);
+  return TRUE;
+}
+
+}  // namespace
+
+void Form::ChangeDpi(int dpi, const RECT& suggested) {
+  const int from = dpi_;
+  dpi_ = dpi;
+  if (dpi != from) {
+    // Every control of the program's own, at its place and size in the
+    // new DPI, in the new DPI's font; the parts of common controls (a
+    // combo box's edit, a list view's header) follow their control.
+    Descendants children;
+    EnumChildWindows(hwnd_, CollectDescendant, reinterpret_cast<LPARAM>(&children));
+    const auto old_font = reinterpret_cast<LRESULT>(DefaultFont(from));
+    for (HWND child : children.all) {
+      Control* control = FromHandle(child);
+      if (!control) continue;
+      RECT r{};
+      GetWindowRect(child, &r);
+      MapWindowPoints(HWND_DESKTOP, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+      const int x = Rescale(r.left, from, dpi), y = Rescale(r.top, from, dpi);
+      const int w = Rescale(r.right, from, dpi) - x, h = Rescale(r.bottom, from, dpi) - y;
+      SetWindowPos(child, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+      if (SendMessageW(child, WM_GETFONT, 0, 0) == old_font)
+        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(DefaultFont(dpi)), TRUE);
+      if (control->kind() == Kind::ListView) {
+        HWND header = ListView_GetHeader(child);
+        for (int i = 0, n = header ? Header_GetItemCount(header) : 0; i < n; ++i)
+          ListView_SetColumnWidth(child, i, Rescale(ListView_GetColumnWidth(child, i), from, dpi));
+      }
+    }
+  }
+  SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
 void Form::RunInSlices(std::function<bool()> step) {
   slices_.push_back(std::move(step));
   ScheduleSlice();
@@ -329,7 +401,8 @@ bool Form::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
       RECT r;
       GetClientRect(hwnd_, &r);
       FillRect(dc, &r, SolidBrush(back_colour));
-      background_picture.Draw(dc, 0, 0);
+      if (!background_picture.empty())
+        background_picture.Draw(dc, 0, 0, Scale(background_picture.width()), Scale(background_picture.height()));
       if (on_background_painted) on_background_painted(dc);
       *result = 1;
       return true;
@@ -377,6 +450,10 @@ bool Form::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
     case WM_SIZE:
       if (on_resized && wp != SIZE_MINIMIZED) on_resized();
       return false;
+    case WM_DPICHANGED:
+      ChangeDpi(HIWORD(wp), *reinterpret_cast<const RECT*>(lp));
+      *result = 0;
+      return true;
     case WM_COMMAND:
       // Menu items come with no control and a zero notification code.
       if (lp == 0 && HIWORD(wp) == 0 && on_menu) {
@@ -456,14 +533,24 @@ HFONT SongFont(int pixels) {
 
 }  // namespace
 
-HFONT DefaultFont() {
-  static HFONT font = SongFont(12);
+namespace {
+
+// The fonts of each DPI a window has been shown in, kept for the run.
+HFONT FontAt(int pixels, int dpi) {
+  static std::mutex mutex;
+  static std::map<std::pair<int, int>, HFONT> fonts;
+  std::lock_guard<std::mutex> lock(mutex);
+  HFONT& font = fonts[{pixels, dpi}];
+  if (!font) font = SongFont(FontPixels(pixels, dpi));
   return font;
 }
 
-HFONT LargeFont() {
-  static HFONT font = SongFont(16);
-  return font;
-}
+}  // namespace
+
+int FontPixels(int designed, int dpi) { return std::max(2, Scale(designed, dpi) / 2 * 2); }
+
+HFONT DefaultFont(int dpi) { return FontAt(12, dpi); }
+
+HFONT LargeFont(int dpi) { return FontAt(16, dpi); }
 
 }  // namespace ui

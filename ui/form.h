@@ -121,14 +121,26 @@ class Form : public Control {
   std::unique_ptr<Background> background_;
   void ScheduleSlice();
   void RunSlice();
+  // A top-level window moved to a monitor of another DPI: its controls
+  // are placed and sized again at the new DPI, and it takes the place and
+  // size the system suggests.
+  void ChangeDpi(int dpi, const RECT& suggested);
+  int dpi_ = 96;
   std::deque<std::function<bool()>> slices_;
   bool slice_scheduled_ = false;
 };
 
 // Starts common controls and GDI+ and registers the window classes.
 void Init();
-// The font of every control: SimSun 9 point in the GB2312 character set.
-HFONT DefaultFont();
+// The height in pixels of a font designed at `designed` pixels, at that
+// DPI: the scaled height rounded down to an even number. SimSun's Latin
+// letters are half as wide as its Chinese characters, so at an even height
+// every text is at most as wide as its designed width scaled: at 15 pixels
+// a Latin letter would take 8 and run past its scaled box.
+int FontPixels(int designed, int dpi);
+// The font of every control: SimSun 9 point in the GB2312 character set
+// (12 pixels at 96 DPI), at a window's DPI.
+HFONT DefaultFont(int dpi);
 // SimSun 12 pt, for labels flagged kLargeText.
-HFONT LargeFont();
+HFONT LargeFont(int dpi);
 }  // namespace ui

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "ui/control.h"
+#include "ui/dpi.h"
 #include "ui/form.h"
 #include "ui/handle.h"
 
@@ -27,7 +28,7 @@ void BufferedPaint(HWND hwnd, PaintFn paint) {
     Bitmap buffer(CreateCompatibleBitmap(dc, client.right, client.bottom));
     MemoryDC memory(dc);
     memory.Select(buffer.get());
-    SelectObject(memory.get(), DefaultFont());
+    SelectObject(memory.get(), DefaultFont(WindowDpi(hwnd)));
     paint(memory.get(), client);
     BitBlt(dc, 0, 0, client.right, client.bottom, memory.get(), 0, 0, SRCCOPY);
   }
