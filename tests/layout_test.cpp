@@ -2,7 +2,9 @@
 // control lies wholly inside its window and inside the client area of every
 // window it lies in, and every caption fits its control in the font the
 // control draws with. Korrin is walked with real clicks (so a page a user
-// cannot reach fails too), then sievo's window and the updater's.
+// cannot reach fails too), then sievo's window and the updater's; each at
+// 96, 120 and 144 DPI (100%, 125% and 150%: the prefix's LogPixels, which
+// Wine reads when a program starts).
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -16,6 +18,7 @@
 #include "testsupport/korrin.h"
 #include "testsupport/http_server.h"
 #include "testsupport/tour.h"
+#include "ui/form.h"
 #include "ui/text.h"
 
 namespace {
@@ -28,9 +31,15 @@ HFONT SongFont(int pixels) {
                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"宋体");
 }
 
+// A designed (96-DPI) length at that DPI, as the programs scale it.
+int Scaled(int designed, int dpi) { return MulDiv(designed, dpi, 96); }
+
 class Measure {
  public:
-  Measure() : dc_(CreateCompatibleDC(nullptr)), normal_(SongFont(12)), large_(SongFont(16)) {}
+  explicit Measure(int dpi = 96)
+      : dc_(CreateCompatibleDC(nullptr)),
+        normal_(SongFont(ui::FontPixels(12, dpi))),
+        large_(SongFont(ui::FontPixels(16, dpi))) {}
   ~Measure() {
     DeleteDC(dc_);
     DeleteObject(normal_);
@@ -84,7 +93,7 @@ BOOL CALLBACK CollectNamed(HWND hwnd, LPARAM lp) {
 }
 
 // The caption of a control that draws one, when it does not fit; empty when it does.
-std::string CaptionFault(HWND hwnd, Measure& measure, LRESULT default_font) {
+std::string CaptionFault(HWND hwnd, Measure& measure, LRESULT default_font, int dpi) {
   const std::wstring cls = drive::ClassOf(hwnd);
   const std::wstring text = drive::Text(hwnd);
   RECT client{};
@@ -105,18 +114,19 @@ std::string CaptionFault(HWND hwnd, Measure& measure, LRESULT default_font) {
   if (cls == L"KorrinSkinButton") {
     if (size.cx > w || size.cy > h) fault << "caption " << size.cx << "x" << size.cy << " px";
   } else if (cls == L"KorrinGroupBox") {
-    if (10 + size.cx + 4 > w) fault << "caption " << size.cx << " px";
+    if (Scaled(10, dpi) + size.cx + Scaled(4, dpi) > w) fault << "caption " << size.cx << " px";
   } else if (cls == WC_BUTTONW) {
     const LONG type = GetWindowLongW(hwnd, GWL_STYLE) & BS_TYPEMASK;
     const bool box = type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_RADIOBUTTON ||
                      type == BS_AUTORADIOBUTTON || type == BS_3STATE || type == BS_AUTO3STATE;
     // The box or circle and the gap after it come before the caption.
-    const int before = box ? GetSystemMetrics(SM_CXMENUCHECK) + 4 : 8;
+    // (This process started at 96 DPI: its check box is the designed one.)
+    const int before = Scaled(box ? GetSystemMetrics(SM_CXMENUCHECK) + 4 : 8, dpi);
     if (type != BS_GROUPBOX && (before + size.cx > w || size.cy > h))
       fault << "caption " << size.cx << "x" << size.cy << " px after " << before << " px";
   } else if (cls == L"KorrinLabel") {
     // Lines of their own are drawn an em apart; one line wraps at the width.
-    const int pitch = large ? 16 : 12;
+    const int pitch = Scaled(large ? 16 : 12, dpi);
     if (text.find(L'\n') != std::wstring::npos) {
       int line = 0, last = 0, widest = 0;
       std::wistringstream lines(text);
@@ -137,14 +147,14 @@ std::string CaptionFault(HWND hwnd, Measure& measure, LRESULT default_font) {
 }
 
 // Every fault of the controls that show in the window now, one line each.
-std::set<std::string> LayoutFaults(HWND top) {
+std::set<std::string> LayoutFaults(HWND top, int dpi) {
   std::set<std::string> faults;
   Collect all;
   EnumChildWindows(top, CollectNamed, reinterpret_cast<LPARAM>(&all));
   LRESULT default_font = 0;
   for (HWND c : all.controls)
     if (drive::ClassOf(c) == WC_EDITW && (default_font = drive::Ask(c, WM_GETFONT, 0, 0)) != 0) break;
-  Measure measure;
+  Measure measure(dpi);
   for (HWND c : all.controls) {
     const std::string name = ui::Gbk(Describe(c));
     const RECT whole = drive::ScreenRect(c);
@@ -154,7 +164,7 @@ std::set<std::string> LayoutFaults(HWND top) {
       faults.insert(name + ": at " + Rect(in_parent) + ", only " + Rect(shown) + " of " + Rect(whole) +
                     " (screen) shows");
     }
-    std::string caption = CaptionFault(c, measure, default_font);
+    std::string caption = CaptionFault(c, measure, default_font, dpi);
     if (!caption.empty()) faults.insert(name + ": " + caption);
   }
   return faults;
@@ -184,12 +194,21 @@ TEST(LayoutFonts, SimSunsStandInHasItsWidths) {
   }
 }
 
-class LayoutTest : public ::testing::Test {
+class LayoutTest : public ::testing::TestWithParam<int> {
  protected:
+  int dpi() const { return GetParam(); }
+  // Screenshots of 96 DPI keep their names; the others say their DPI.
+  std::wstring Shot(const std::wstring& name) const {
+    return drive::ShotPath(L"layout-" + name + (dpi() == 96 ? L"" : L"-" + std::to_wstring(dpi())) + L".png");
+  }
+  drive::ScreenDpi screen_dpi_{GetParam()};
   drive::LoopbackServer server_;
 };
 
-TEST_F(LayoutTest, EveryPageOfKorrinShowsWhole) {
+INSTANTIATE_TEST_SUITE_P(Dpi, LayoutTest, ::testing::Values(96, 120, 144),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
+
+TEST_P(LayoutTest, EveryPageOfKorrinShowsWhole) {
   // A feed with a logo wall, so the about page shows its cells.
   drive::Resource logo;
   logo.body = std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;", 35);
@@ -205,13 +224,21 @@ TEST_F(LayoutTest, EveryPageOfKorrinShowsWhole) {
   HWND main = session.main();
   ASSERT_TRUE(drive::WaitUntil([&] { return drive::FindAll(main, L"图片框_logo1").size() == 13; }, 30000));
 
+  // The forms are laid out at the window's DPI: a navigation button
+  // designed at 67,0 and 64 x 64 in its bar.
+  const RECT nav = drive::RectInParent(drive::Find(main, L"顶部导航2"));
+  EXPECT_NEAR(nav.left, Scaled(67, dpi()), 1);
+  EXPECT_NEAR(nav.top, 0, 1);
+  EXPECT_NEAR(nav.right - nav.left, Scaled(64, dpi()), 1);
+  EXPECT_NEAR(nav.bottom - nav.top, Scaled(64, dpi()), 1);
+
   // Each fault once, with the first stop that showed it.
   std::set<std::string> seen, faults;
   int stops = 0;
   drive::WalkKorrin(main, [&](const drive::TourStop& stop) {
     ++stops;
-    drive::Screenshot(stop.window, drive::ShotPath(L"layout-korrin-" + stop.name + L".png"));
-    for (const auto& f : LayoutFaults(stop.window))
+    drive::Screenshot(stop.window, Shot(L"korrin-" + stop.name));
+    for (const auto& f : LayoutFaults(stop.window, dpi()))
       if (seen.insert(f).second) faults.insert(ui::Gbk(stop.name) + ": " + f);
   });
   EXPECT_EQ(stops, 12);
@@ -229,23 +256,43 @@ TEST_F(LayoutTest, EveryPageOfKorrinShowsWhole) {
   drive::PressKey(VK_ESCAPE);
   ASSERT_TRUE(drive::WaitUntil([&] { return !IsWindow(overlay); }));
   drive::Settle(main);
-  for (const auto& f : LayoutFaults(main)) faults.insert("tools-screen after a capture: " + f);
+  for (const auto& f : LayoutFaults(main, dpi())) faults.insert("tools-screen after a capture: " + f);
+
+  // The spy's properties window, of the main window, page by page.
+  drive::Click(drive::Find(main, L"顶部导航4"));
+  drive::Click(drive::Find(main, L"超级按钮2", L"窗口探测"));
+  drive::SetText(session.Find(L"编辑框_窗口_句柄"),
+                 std::to_wstring(static_cast<int32_t>(reinterpret_cast<intptr_t>(main))));
+  drive::Click(session.Find(L"超级按钮_属性"));
+  HWND styles = session.program().WaitControl(L"超级列表框_窗口样式");
+  ASSERT_TRUE(styles);
+  HWND properties = GetAncestor(styles, GA_ROOT);
+  HWND tabs = drive::Find(properties, L"选择夹_属性");
+  ASSERT_TRUE(drive::WaitUntil([&] { return drive::ListCount(styles) > 0; }));
+  for (int i = 0, n = drive::TabCount(tabs); i < n; ++i) {
+    drive::SelectTab(tabs, i);
+    drive::Settle(properties);
+    const std::wstring name = L"properties-" + std::to_wstring(i + 1);
+    drive::Screenshot(properties, Shot(L"korrin-" + name));
+    for (const auto& f : LayoutFaults(properties, dpi())) faults.insert(ui::Gbk(name) + ": " + f);
+  }
+  PostMessageW(properties, WM_CLOSE, 0, 0);
   EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << Lines(faults);
 }
 
-TEST_F(LayoutTest, SievoShowsWhole) {
+TEST_P(LayoutTest, SievoShowsWhole) {
   drive::ProgramDir dir;
   auto sievo = drive::Program::Start(dir.path() + L"\\tool", L"sievo.exe");
   ASSERT_TRUE(sievo);
   HWND window = sievo->WaitWindow(L"mzqrsievo");
   ASSERT_TRUE(window);
   drive::Settle(window);
-  drive::Screenshot(window, drive::ShotPath(L"layout-sievo.png"));
-  auto faults = LayoutFaults(window);
+  drive::Screenshot(window, Shot(L"sievo"));
+  auto faults = LayoutFaults(window, dpi());
   EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << Lines(faults);
 }
 
-TEST_F(LayoutTest, TheUpdaterShowsWhole) {
+TEST_P(LayoutTest, TheUpdaterShowsWhole) {
   // A package server that never answers keeps the window at its download.
   server_.SetSilent(true);
   drive::ProgramDir dir;
@@ -257,8 +304,8 @@ TEST_F(LayoutTest, TheUpdaterShowsWhole) {
   HWND window = update->WaitWindow();
   ASSERT_TRUE(window);
   drive::Settle(window);
-  drive::Screenshot(window, drive::ShotPath(L"layout-update.png"));
-  auto faults = LayoutFaults(window);
+  drive::Screenshot(window, Shot(L"update"));
+  auto faults = LayoutFaults(window, dpi());
   EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << Lines(faults);
 }
 

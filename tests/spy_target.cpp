@@ -65,6 +65,15 @@ UINT Registered(const wchar_t* name) { return RegisterWindowMessageW(name); }
 
 // The registered messages of the tests; false when the message is none.
 bool OnTestMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
+  // A window's rectangle as this program sees it: wParam the window, lParam
+  // 0 to 3 for its left, top, right and bottom edge.
+  if (msg == Registered(L"KorrinSpyTargetRect")) {
+    RECT r{};
+    GetWindowRect(reinterpret_cast<HWND>(wp), &r);
+    const LONG edges[] = {r.left, r.top, r.right, r.bottom};
+    *result = lp >= 0 && lp < 4 ? edges[lp] : 0;
+    return true;
+  }
   // Stops answering for wParam milliseconds, or until the event
   // "Local\KorrinSpyTargetWake.<process id>" is set, when a test made one.
   if (msg == Registered(L"KorrinSpyTargetHang")) {

@@ -151,6 +151,30 @@ TEST_F(SpyTest, DraggingThePickerOntoAChildFillsEveryBoxAndBlinksTheFrame) {
   EXPECT_TRUE(drive::Screenshot(main, drive::ShotPath(L"spy-details.png")));
 }
 
+// At 150% scaling (144 DPI) Korrin lays its forms out larger and still
+// reports a window where the window's own program sees it, in the screen's
+// pixels.
+class SpyAt144Test : public SpyTest {
+ protected:
+  drive::ScreenDpi screen_dpi_{144};
+};
+
+TEST_F(SpyAt144Test, TheReportedRectangleIsTheWindowsOwn) {
+  // The picker, designed 32 pixels square, is 48 at this scale.
+  EXPECT_EQ(drive::ScreenRect(picker).right - drive::ScreenRect(picker).left, 48);
+  HWND button = TargetChild(kCountButton);
+  const RECT r = drive::ScreenRect(button);
+  Pick({r.left + 10, r.top + 8});
+  const UINT ask = RegisterWindowMessageW(L"KorrinSpyTargetRect");
+  LONG own[4] = {};
+  for (int i = 0; i < 4; ++i) own[i] = static_cast<LONG>(SendMessageW(target_main, ask, reinterpret_cast<WPARAM>(button), i));
+  EXPECT_EQ(BoxText(L"编辑框_位置左边"), std::to_wstring(own[0]));
+  EXPECT_EQ(BoxText(L"编辑框_位置顶边"), std::to_wstring(own[1]));
+  EXPECT_EQ(BoxText(L"编辑框_大小宽度"), std::to_wstring(own[2] - own[0]));
+  EXPECT_EQ(BoxText(L"编辑框_大小高度"), std::to_wstring(own[3] - own[1]));
+  EXPECT_TRUE(drive::Screenshot(main, drive::ShotPath(L"spy-details-144.png")));
+}
+
 TEST_F(SpyTest, PressAndReleaseWithoutAMoveFillsNothing) {
   POINT at = Centre(picker);
   drive::MouseDown(at);

@@ -160,6 +160,19 @@ class ToolsPagesTest : public ::testing::Test {
   }
   HWND Control(const wchar_t* name, const wchar_t* caption = L"") const { return drive::Find(tools, name, caption); }
   void Page(const wchar_t* caption) { drive::Click(Control(L"超级按钮_常用工具", caption)); }
+  // Starts a capture from the screen-capture page; its overlay once it shows.
+  HWND OpenOverlay() {
+    drive::Click(Control(L"超级按钮_截图", L"开始截图"));
+    HWND overlay = nullptr;
+    EXPECT_TRUE(drive::WaitUntil(
+        [&] { return (overlay = FindWindowW(L"KorrinCaptureOverlay", nullptr)) && IsWindowVisible(overlay); }));
+    drive::Settle(overlay);
+    return overlay;
+  }
+  // Opens a capture, clicks at `on` (after Ctrl when `step_out`), takes the
+  // outlined window with Enter and expects the clipboard to hold exactly
+  // the pixels the frozen screen showed in `rect`.
+  void TakeWithAClick(POINT on, const RECT& rect, bool step_out, const wchar_t* shot = nullptr);
   // Clicks a bar button by message: the handler's dialog may come up
   // before the click returns.
   void Press(const wchar_t* name, const wchar_t* caption) { PostMessageW(Control(name, caption), BM_CLICK, 0, 0); }
@@ -187,10 +200,69 @@ class ToolsPagesTest : public ::testing::Test {
   // A program folder whose name GBK cannot write: the icons and pictures
   // are saved there as anywhere.
   drive::KorrinSession session{nullptr, drive::kNameGbkHasNot};
+
   const drive::ProgramDir& dir = session.dir();
   drive::Program* korrin = nullptr;
   HWND main = nullptr, tools = nullptr;
 };
+
+// A push button on the pattern window, drawn, for the overlay to take.
+HWND PatternButton(HWND pattern) {
+  HWND button = CreateWindowExW(0, L"Button", L"按钮", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 150, 20, 70, 26, pattern,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
+  RedrawWindow(pattern, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  return button;
+}
+
+void ToolsPagesTest::TakeWithAClick(POINT on, const RECT& rect, bool step_out, const wchar_t* shot) {
+  HWND overlay = OpenOverlay();
+  ASSERT_TRUE(overlay);
+  // What the frozen screen shows there (the window's look may change with
+  // the pointer and the active window until the freeze), read off the
+  // overlay while the pointer, its outline and the magnifier are far away.
+  drive::MouseMove({kPatternX + kPatternW + 300, kPatternY - 300});
+  drive::Settle(overlay);
+  const Pixels expected = ScreenPixels(rect);
+  drive::MouseMove({on.x - 3, on.y});
+  drive::MouseMove(on);
+  drive::Settle(overlay);
+  if (step_out) drive::PressKey(VK_CONTROL);
+  drive::MouseDown(on);
+  drive::MouseUp();
+  drive::Settle(overlay);
+  if (shot) drive::Screenshot(overlay, drive::ShotPath(shot));
+  drive::PressKey(VK_RETURN);
+  ASSERT_TRUE(drive::WaitUntil([&] { return !IsWindow(overlay); }));
+  const Pixels copied = ClipboardPixels();
+  EXPECT_EQ(copied.width, expected.width);
+  EXPECT_EQ(copied.height, expected.height);
+  int wrong = 0, first = -1;
+  for (size_t i = 0; i < std::min(copied.at.size(), expected.at.size()); ++i)
+    if (copied.at[i] != expected.at[i]) {
+      ++wrong;
+      if (first < 0) first = static_cast<int>(i);
+    }
+  const int row = std::max(1, expected.width);
+  EXPECT_EQ(wrong, 0) << "the window's pixels as the screen showed them; the first wrong at " << first % row << ","
+                      << first / row << ": " << std::hex << (first >= 0 ? copied.at[first] : 0) << " for "
+                      << (first >= 0 ? expected.at[first] : 0);
+}
+
+// At 150% scaling (144 DPI) the capture still reads the screen pixel for
+// pixel: a window taken with a click is its rectangle of the screen exactly.
+class ToolsPagesAt144Test : public ToolsPagesTest {
+ protected:
+  drive::ScreenDpi screen_dpi_{144};
+};
+
+TEST_F(ToolsPagesAt144Test, AWindowTakenWithAClickIsItsPixelsExactly) {
+  HWND pattern = ShowPattern();
+  HWND button = PatternButton(pattern);
+  const RECT button_rect = drive::ScreenRect(button);
+  Page(L"截图");
+  TakeWithAClick({(button_rect.left + button_rect.right) / 2, (button_rect.top + button_rect.bottom) / 2}, button_rect,
+                 false, L"capture-overlay-taken-144.png");
+}
 
 TEST_F(ToolsPagesTest, ADraggedRectangleOfTheScreenGoesToTheClipboardAndTheCanvasAndIsSavedInEachFormat) {
   HWND pattern = ShowPattern();
@@ -255,54 +327,19 @@ TEST_F(ToolsPagesTest, ADraggedRectangleOfTheScreenGoesToTheClipboardAndTheCanva
 // rectangle); C and Shift+C copy the colour under the pointer.
 TEST_F(ToolsPagesTest, TheWindowUnderThePointerIsTakenWithAClickAndItsColourWithC) {
   HWND pattern = ShowPattern();
-  HWND button = CreateWindowExW(0, L"Button", L"按钮", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 150, 20, 70, 26, pattern,
-                                nullptr, GetModuleHandleW(nullptr), nullptr);
-  RedrawWindow(pattern, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  HWND button = PatternButton(pattern);
   const RECT button_rect = drive::ScreenRect(button), pattern_rect = drive::ScreenRect(pattern);
   Page(L"截图");
-  auto open = [&] {
-    drive::Click(Control(L"超级按钮_截图", L"开始截图"));
-    HWND overlay = nullptr;
-    EXPECT_TRUE(drive::WaitUntil(
-        [&] { return (overlay = FindWindowW(L"KorrinCaptureOverlay", nullptr)) && IsWindowVisible(overlay); }));
-    drive::Settle(overlay);
-    return overlay;
-  };
   const POINT on_button{(button_rect.left + button_rect.right) / 2, (button_rect.top + button_rect.bottom) / 2};
-  for (const bool step_out : {false, true}) {
-    SCOPED_TRACE(step_out ? "Ctrl, then a click" : "a click");
-    HWND overlay = open();
-    ASSERT_TRUE(overlay);
-    // What the frozen screen shows there (the button's look may change with
-    // the pointer and the active window until the freeze), read off the
-    // overlay while the pointer, its outline and the magnifier are far away.
-    drive::MouseMove({kPatternX + kPatternW + 300, kPatternY - 300});
-    drive::Settle(overlay);
-    const Pixels expected = ScreenPixels(step_out ? pattern_rect : button_rect);
-    drive::MouseMove({on_button.x - 3, on_button.y});
-    drive::MouseMove(on_button);
-    drive::Settle(overlay);
-    if (step_out) drive::PressKey(VK_CONTROL);
-    drive::MouseDown(on_button);
-    drive::MouseUp();
-    drive::Settle(overlay);
-    if (!step_out) drive::Screenshot(overlay, drive::ShotPath(L"capture-overlay-taken.png"));
-    drive::PressKey(VK_RETURN);
-    ASSERT_TRUE(drive::WaitUntil([&] { return !IsWindow(overlay); }));
-    const Pixels copied = ClipboardPixels();
-    EXPECT_EQ(copied.width, expected.width);
-    EXPECT_EQ(copied.height, expected.height);
-    int wrong = 0, first = -1;
-    for (size_t i = 0; i < std::min(copied.at.size(), expected.at.size()); ++i)
-      if (copied.at[i] != expected.at[i]) {
-        ++wrong;
-        if (first < 0) first = static_cast<int>(i);
-      }
-    const int row = std::max(1, expected.width);
-    EXPECT_EQ(wrong, 0) << "the window's pixels as the screen showed them; the first wrong at " << first % row << ","
-                        << first / row << ": " << std::hex
-                        << (first >= 0 ? copied.at[first] : 0) << " for " << (first >= 0 ? expected.at[first] : 0);
+  {
+    SCOPED_TRACE("a click");
+    TakeWithAClick(on_button, button_rect, false, L"capture-overlay-taken.png");
   }
+  {
+    SCOPED_TRACE("Ctrl, then a click");
+    TakeWithAClick(on_button, pattern_rect, true);
+  }
+  auto open = [&] { return OpenOverlay(); };
 
   HWND overlay = open();
   ASSERT_TRUE(overlay);

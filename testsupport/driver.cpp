@@ -807,4 +807,23 @@ void Settle(HWND hwnd) {
   }
 }
 
+ScreenDpi::ScreenDpi(int dpi) {
+  RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr,
+                  &key_, nullptr);
+  if (!key_) return;
+  DWORD size = sizeof(old_);
+  had_ = RegQueryValueExW(key_, L"LogPixels", nullptr, nullptr, reinterpret_cast<BYTE*>(&old_), &size) == ERROR_SUCCESS;
+  const DWORD value = static_cast<DWORD>(dpi);
+  RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+}
+
+ScreenDpi::~ScreenDpi() {
+  if (!key_) return;
+  if (had_)
+    RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&old_), sizeof(old_));
+  else
+    RegDeleteValueW(key_, L"LogPixels");
+  RegCloseKey(key_);
+}
+
 }  // namespace drive

@@ -176,6 +176,23 @@ COLORREF ScreenPixel(HWND hwnd, int x, int y);
 // Where tests put their screenshots (environment KORRIN_SHOTS, else the test folder).
 std::wstring ShotPath(const std::wstring& file_name);
 
+// The screen's DPI for the programs started while it lives (the prefix's
+// HKCU\Control Panel\Desktop LogPixels, which Wine reads when a program
+// starts); the earlier setting comes back after. This process keeps the
+// DPI it started with.
+class ScreenDpi {
+ public:
+  explicit ScreenDpi(int dpi);
+  ~ScreenDpi();
+  ScreenDpi(const ScreenDpi&) = delete;
+  ScreenDpi& operator=(const ScreenDpi&) = delete;
+
+ private:
+  HKEY key_ = nullptr;
+  DWORD old_ = 0;
+  bool had_ = false;
+};
+
 // Message boxes of a program: the first visible one (null after the
 // time-out), its text, whether it shows an icon, and an answer to it (the
 // id of a button, IDOK, IDYES, IDNO...).
