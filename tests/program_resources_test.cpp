@@ -92,8 +92,27 @@ TEST_P(ProgramResources, TheManifestRunsTheProgramAsTheOneWhoStartsIt) {
   EXPECT_NE(manifest.find("<trustInfo xmlns=\"urn:schemas-microsoft-com:asm.v3\">"), std::string::npos);
 }
 
-// The manifest's DPI awareness (dpiAware, dpiAwareness) is checked here, on
-// ManifestText as above.
+TEST_P(ProgramResources, TheManifestDeclaresPerMonitorDpiAwareness) {
+  // Windows 10 1607 and later read dpiAwareness (per monitor, version 2 where
+  // the system has it); Windows 8.1 and earlier read dpiAware.
+  const std::string manifest = ManifestText(module.get());
+  const struct {
+    const char* element;
+    const char* value;
+  } entries[] = {
+      {"<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">", "true/pm"},
+      {"<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">", "PerMonitorV2, PerMonitor"},
+  };
+  for (const auto& e : entries) {
+    const size_t at = manifest.find(e.element);
+    ASSERT_NE(at, std::string::npos) << e.element << " in\n" << manifest;
+    const size_t start = at + std::string(e.element).size();
+    EXPECT_EQ(manifest.substr(start, manifest.find('<', start) - start), e.value);
+  }
+  const size_t settings = manifest.find("<windowsSettings>");
+  ASSERT_NE(settings, std::string::npos);
+  EXPECT_NE(manifest.rfind("<application xmlns=\"urn:schemas-microsoft-com:asm.v3\">", settings), std::string::npos);
+}
 
 TEST_P(ProgramResources, TheVersionResourceCarriesTheVersionTheProgramCompares) {
   DWORD ignored = 0;
