@@ -39,6 +39,8 @@ const ui::ControlDef kControls[] = {
     {ui::Kind::ListView, "超级列表框_记录", "", 140, 214, 200, 60, "序号:40\n数据:120"},
     {ui::Kind::Label, "标签_三行", "", 350, 8, 60, 80, "中\r\n\r\n中"},
     {ui::Kind::Label, "标签_大字", "", 350, 100, 60, 120, "中\r\n\r\n中", ui::kLargeText},
+    {ui::Kind::PictureBox, "图片框_屏幕", "", 350, 230, 40, 30},
+    {ui::Kind::StatusBar, "状态条_测试", "", 8, 280, 300, 20},
 };
 
 class ToolkitTest : public ::testing::Test {
@@ -352,6 +354,10 @@ TEST_F(ToolkitTest, AMoveToAMonitorOfAnotherDpiScalesEveryControlAndTakesTheSugg
   for (const auto& def : kControls) before.push_back(drive::RectInParent(Hwnd(def.name)));
   auto& list = form->get<ui::ListView>("超级列表框_记录");
   const int column = ListView_GetColumnWidth(list.hwnd(), 0);
+  auto& status = form->get<ui::StatusBar>("状态条_测试");
+  status.SetParts({60, 120, -1});
+  // A picture of the screen keeps its pixels: it moves, but keeps its size.
+  form->get<ui::PictureBox>("图片框_屏幕").actual_pixels = true;
   const RECT suggested{100, 80, 100 + form->width() * 3 / 2, 80 + form->height() * 3 / 2};
   SendMessageW(form->hwnd(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
   for (size_t i = 0; i < std::size(kControls); ++i) {
@@ -359,6 +365,11 @@ TEST_F(ToolkitTest, AMoveToAMonitorOfAnotherDpiScalesEveryControlAndTakesTheSugg
     const RECT after = drive::RectInParent(Hwnd(kControls[i].name));
     EXPECT_NEAR(after.left, before[i].left * 3 / 2, 1);
     EXPECT_NEAR(after.top, before[i].top * 3 / 2, 1);
+    if (kControls[i].kind == ui::Kind::PictureBox) {
+      EXPECT_EQ(after.right - after.left, before[i].right - before[i].left);
+      EXPECT_EQ(after.bottom - after.top, before[i].bottom - before[i].top);
+      continue;
+    }
     EXPECT_NEAR(after.right - after.left, (before[i].right - before[i].left) * 3 / 2, 1);
     // A combo box is as high as its font makes its selection field.
     if (kControls[i].kind != ui::Kind::ComboBox) {
@@ -367,6 +378,11 @@ TEST_F(ToolkitTest, AMoveToAMonitorOfAnotherDpiScalesEveryControlAndTakesTheSugg
   }
   EXPECT_EQ(drive::Ask(Hwnd("编辑框_窗口_句柄"), WM_GETFONT, 0, 0), reinterpret_cast<LRESULT>(ui::DefaultFont(144)));
   EXPECT_NEAR(ListView_GetColumnWidth(list.hwnd(), 0), column * 3 / 2, 1);
+  int edges[3] = {};
+  ASSERT_EQ(SendMessageW(status.hwnd(), SB_GETPARTS, 3, reinterpret_cast<LPARAM>(edges)), 3);
+  EXPECT_EQ(edges[0], 90);
+  EXPECT_EQ(edges[1], 270);
+  EXPECT_EQ(edges[2], -1);
   const RECT now = drive::ScreenRect(form->hwnd());
   EXPECT_TRUE(EqualRect(&now, &suggested)) << now.left << "," << now.top << " " << now.right << "," << now.bottom;
 }

@@ -79,7 +79,7 @@ void ScreenCapturePage::OnCanvasPressed(const ui::MouseEvent& e) {
   ReleaseCapture();
   POINT cursor{};
   GetCursorPos(&cursor);
-  if (e.x > canvas_.width() - 5)
+  if (e.x > canvas_.width() - form_.Scale(5))
     SendMessageW(canvas_.hwnd(), WM_SYSCOMMAND, SC_SIZE | WMSZ_RIGHT, MAKELPARAM(cursor.x, cursor.y));
   else
     SendMessageW(canvas_.hwnd(), WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(cursor.x, cursor.y));

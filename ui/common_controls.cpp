@@ -399,7 +399,7 @@ void StatusBar::SetParts(const std::vector<int>& widths) {
   std::vector<int> edges;
   int right = 0;
   for (int w : widths) {
-    right = w < 0 ? -1 : right + w;
+    right = w < 0 ? -1 : right + Scale(w);
     edges.push_back(right);
   }
   SendMessageW(hwnd_, SB_SETPARTS, edges.size(), reinterpret_cast<LPARAM>(edges.data()));

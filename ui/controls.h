@@ -192,6 +192,7 @@ class StatusBar : public Control {
   StatusBar() : Control(Kind::StatusBar) {}
   // Parts of the given widths, left to right; the last one of width -1
   // reaches the right edge.
+  // The parts' widths in designed (96-DPI) pixels; -1: to the right edge.
   void SetParts(const std::vector<int>& widths);
   void SetPartText(int part, std::string_view gbk);
   std::string part_text(int part) const;

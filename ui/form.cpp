@@ -314,6 +314,12 @@ void Form::EmbedIn(HWND parent) {
   SetWindowLongPtrW(hwnd_, GWL_EXSTYLE, static_cast<LONG_PTR>(ex_style & ~static_cast<DWORD>(WS_EX_APPWINDOW)));
   SetParent(hwnd_, parent);
   SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+  // Built on one monitor, shown in a window on another of another scale.
+  const int dpi = WindowDpi(parent);
+  if (dpi != dpi_) {
+    RescaleControls(dpi_, dpi);
+    dpi_ = dpi;
+  }
 }
 
 void Form::Close() { PostMessageW(hwnd_, WM_CLOSE, 0, 0); }
@@ -332,36 +338,49 @@ BOOL CALLBACK CollectDescendant(HWND hwnd, LPARAM lp) {
 }  // namespace
 
 void Form::ChangeDpi(int dpi, const RECT& suggested) {
-  const int from = dpi_;
+  if (dpi != dpi_) RescaleControls(dpi_, dpi);
   dpi_ = dpi;
-  if (dpi != from) {
-    // Every control of the program's own, at its place and size in the
-    // new DPI, in the new DPI's font; the parts of common controls (a
-    // combo box's edit, a list view's header) follow their control.
-    Descendants children;
-    EnumChildWindows(hwnd_, CollectDescendant, reinterpret_cast<LPARAM>(&children));
-    const auto old_font = reinterpret_cast<LRESULT>(DefaultFont(from));
-    for (HWND child : children.all) {
-      Control* control = FromHandle(child);
-      if (!control) continue;
-      RECT r{};
-      GetWindowRect(child, &r);
-      MapWindowPoints(HWND_DESKTOP, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
-      const int x = Rescale(r.left, from, dpi), y = Rescale(r.top, from, dpi);
-      const int w = Rescale(r.right, from, dpi) - x, h = Rescale(r.bottom, from, dpi) - y;
-      SetWindowPos(child, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
-      if (SendMessageW(child, WM_GETFONT, 0, 0) == old_font)
-        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(DefaultFont(dpi)), TRUE);
-      if (control->kind() == Kind::ListView) {
-        HWND header = ListView_GetHeader(child);
-        for (int i = 0, n = header ? Header_GetItemCount(header) : 0; i < n; ++i)
-          ListView_SetColumnWidth(child, i, Rescale(ListView_GetColumnWidth(child, i), from, dpi));
-      }
-    }
-  }
   SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
   InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void Form::RescaleControls(int from, int to) {
+  // Every control of the program's own, at its place and size in the new
+  // DPI, in the new DPI's font; the parts of common controls (a combo
+  // box's edit, a list view's header) follow their control.
+  Descendants children;
+  EnumChildWindows(hwnd_, CollectDescendant, reinterpret_cast<LPARAM>(&children));
+  const auto old_font = reinterpret_cast<LRESULT>(DefaultFont(from));
+  for (HWND child : children.all) {
+    Control* control = FromHandle(child);
+    if (!control) continue;
+    RECT r{};
+    GetWindowRect(child, &r);
+    MapWindowPoints(HWND_DESKTOP, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+    const int x = Rescale(r.left, from, to), y = Rescale(r.top, from, to);
+    int w = Rescale(r.right, from, to) - x, h = Rescale(r.bottom, from, to) - y;
+    // A picture of the screen keeps its pixels, and its size with them.
+    if (auto* box = dynamic_cast<PictureBox*>(control); box && box->actual_pixels) {
+      w = r.right - r.left;
+      h = r.bottom - r.top;
+    }
+    SetWindowPos(child, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (SendMessageW(child, WM_GETFONT, 0, 0) == old_font)
+      SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(DefaultFont(to)), TRUE);
+    if (control->kind() == Kind::ListView) {
+      HWND header = ListView_GetHeader(child);
+      for (int i = 0, n = header ? Header_GetItemCount(header) : 0; i < n; ++i)
+        ListView_SetColumnWidth(child, i, Rescale(ListView_GetColumnWidth(child, i), from, to));
+    }
+    if (control->kind() == Kind::StatusBar) {
+      int edges[64];
+      const int n = static_cast<int>(SendMessageW(child, SB_GETPARTS, 64, reinterpret_cast<LPARAM>(edges)));
+      for (int i = 0; i < n; ++i)
+        if (edges[i] >= 0) edges[i] = Rescale(edges[i], from, to);
+      if (n > 0) SendMessageW(child, SB_SETPARTS, static_cast<WPARAM>(n), reinterpret_cast<LPARAM>(edges));
+    }
+  }
 }
 
 void Form::RunInSlices(std::function<bool()> step) {

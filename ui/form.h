@@ -125,7 +125,9 @@ class Form : public Control {
   // are placed and sized again at the new DPI, and it takes the place and
   // size the system suggests.
   void ChangeDpi(int dpi, const RECT& suggested);
-  int dpi_ = 96;
+  // Places, sizes and fonts every control of the form again for another DPI.
+  void RescaleControls(int from, int to);
+  int dpi_ = 96;  // the DPI the controls are laid out in
   std::deque<std::function<bool()>> slices_;
   bool slice_scheduled_ = false;
 };
