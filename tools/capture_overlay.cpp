@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ui/clipboard.h"
+#include "ui/dpi.h"
 #include "ui/handle.h"
 #include "ui/text.h"
 
@@ -94,6 +95,20 @@ class ScreenWindows {
   RECT screen_;
   std::vector<OverlayWindow> windows_;
 };
+
+// The panels' font: the system's dialog font at its 96-DPI size, to which
+// the panels' line pitch and frames are made. The stock font grows with the
+// system's DPI, and its lines would run into each other.
+HFONT PanelFont() {
+  static const HFONT font = [] {
+    LOGFONTW face{};
+    GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof(face), &face);
+    face.lfHeight = ui::Rescale(face.lfHeight, ui::SystemDpi(), ui::kDesignDpi);
+    face.lfWidth = 0;
+    return CreateFontIndirectW(&face);
+  }();
+  return font;
+}
 
 // The overlay's window and what it draws with.
 class Overlay {
@@ -296,7 +311,7 @@ class Overlay {
  private:
   void DrawInfoPanel(HDC dc, const OverlayRect& sel, POINT cursor) {
     const OverlayPoint at = InfoPanelPlace(cursor.x, cursor.y, width_);
-    HGDIOBJ old_font = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    HGDIOBJ old_font = SelectObject(dc, PanelFont());
     SetTextColor(dc, kInfoTextColour);
     const auto lines = InfoPanelLines(sel, cursor.x, cursor.y);
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -331,7 +346,7 @@ class Overlay {
     std::optional<OverlayRect> drawn;
     if (state_->pressed()) drawn = state_->sel_rect();
     const auto lines = MagnifierLines(p.x, p.y, drawn, state_->PointerColour(), state_->note());
-    HGDIOBJ old_font = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    HGDIOBJ old_font = SelectObject(dc, PanelFont());
     SetTextColor(dc, kInfoTextColour);
     SetBkMode(dc, TRANSPARENT);
     for (size_t i = 0; i < lines.size(); ++i) {
