@@ -220,17 +220,18 @@ bool CanWriteFolder(const std::wstring& folder, DWORD* error) {
   // A name that is taken (a check of another run left it) is passed by.
   for (int attempt = 0; attempt < 8 && failed == ERROR_FILE_EXISTS; ++attempt) {
     const std::wstring probe = base + std::to_wstring(GetTickCount64()) + L"-" + std::to_wstring(++checks) + L".tmp";
-    {
-      ui::FileHandle file(CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, nullptr));
-      if (!file) {
-        failed = GetLastError();
-        continue;
-      }
-      const unsigned char byte = 0;
-      DWORD written = 0;
-      failed = WriteFile(file.get(), &byte, 1, &written, nullptr) && written == 1 ? ERROR_SUCCESS : GetLastError();
+    // Deleted when its handle closes, also when this program is ended
+    // before it gets there; a folder whose files cannot be deleted cannot
+    // have them replaced either, and fails here.
+    ui::FileHandle file(CreateFileW(probe.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    if (!file) {
+      failed = GetLastError();
+      continue;
     }
-    if (!DeleteFileW(probe.c_str()) && failed == ERROR_SUCCESS) failed = GetLastError();
+    const unsigned char byte = 0;
+    DWORD written = 0;
+    failed = WriteFile(file.get(), &byte, 1, &written, nullptr) && written == 1 ? ERROR_SUCCESS : GetLastError();
   }
   if (error) *error = failed;
   return failed == ERROR_SUCCESS;
