@@ -10,6 +10,7 @@
 #                      [--address http://HOST/PATH/Korrin-VERSION.zip] [--official URL]
 #                      [--notice TEXT] [--timestamp URL] [--url URL]
 #                      [--out FOLDER] [--build-dir FOLDER] [--no-build]
+#                      [--update-key-not-shipped]
 #
 #   --cert, --key     the code-signing certificate and its private key
 #                     ($KORRIN_CODESIGN_CERT, $KORRIN_CODESIGN_KEY)
@@ -25,11 +26,17 @@
 #   --build-dir       the i686 build to make and take the programs from
 #                     (default build/i686, or $KORRIN_RELEASE_BUILD)
 #   --no-build        take the build's staged folder as it is
+#   --update-key-not-shipped
+#                     sign the package with an update key whose public half
+#                     is not dist/update.pub (a test key); installed
+#                     updaters refuse such a package
 #
 # Writes into the output folder Korrin-VERSION/ (the signed program folder),
 # Korrin-VERSION.zip with its .sig, and Korrin-VERSION.feed.txt, the feed
-# article in GBK. Private keys stay outside the repository. Any missing
-# piece stops the run with a line saying what.
+# article in GBK. Private keys stay outside the repository and out of the
+# folder. The package leaves Start.ini out: an update keeps the user's
+# settings (a new install takes the folder's). Any missing piece stops the
+# run with a line saying what.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -38,7 +45,7 @@ usage() { sed -n '2,/^set -euo/p' "$0" | sed -n 's/^# \{0,1\}//p'; exit 2; }
 
 cert=${KORRIN_CODESIGN_CERT:-} code_key=${KORRIN_CODESIGN_KEY:-} update_key=${KORRIN_RELEASE_KEY:-}
 address='' official='' notice='' timestamp='' info_url=''
-out="$root/build/release" build=${KORRIN_RELEASE_BUILD:-$root/build/i686} make_build=1
+out="$root/build/release" build=${KORRIN_RELEASE_BUILD:-$root/build/i686} make_build=1 any_update_key=0
 while [ $# -gt 0 ]; do
   case $1 in
     --cert|--key|--update-key|--address|--official|--notice|--timestamp|--url|--out|--build-dir)
@@ -50,6 +57,7 @@ while [ $# -gt 0 ]; do
       esac
       shift 2;;
     --no-build) make_build=0; shift;;
+    --update-key-not-shipped) any_update_key=1; shift;;
     -h|--help) usage;;
     *) die "unknown argument $1 (--help lists them)";;
   esac
@@ -62,6 +70,11 @@ done
 [ -f "$cert" ] || die "no code-signing certificate: pass --cert CERT.pem or set KORRIN_CODESIGN_CERT"
 [ -f "$code_key" ] || die "no code-signing key: pass --key KEY.pem or set KORRIN_CODESIGN_KEY"
 [ -f "$update_key" ] || die "no update key: pass --update-key KEY.pem or set KORRIN_RELEASE_KEY"
+# Installed updaters check the package with the public key shipped beside
+# them: a package signed with another key would be refused by every one.
+if [ "$any_update_key" = 0 ] && ! cmp -s <(openssl pkey -in "$update_key" -pubout 2>/dev/null) "$root/dist/update.pub"; then
+  die "the update key's public half is not dist/update.pub; installed updaters would refuse the package"
+fi
 case "$(realpath -m "$code_key")/" in "$(realpath "$root")"/*) die "keep the code-signing key outside the repository ($code_key)";; esac
 if [ -n "$address" ]; then
   # As the updater reads its address (updater/update_job.cpp): http:// only,
@@ -142,6 +155,10 @@ while IFS= read -r -d '' f; do
     strays+=("$relative (differs from dist/$relative)")
   fi
 done < <(find "$stage" -type f -print0 | LC_ALL=C sort -z)
+# No private key reaches users, whatever dist/ was given.
+if keys=$(grep -rlI -e '-----BEGIN [A-Z ]*PRIVATE KEY-----' "$folder"); then
+  die "the program folder holds a private key: $keys"
+fi
 if [ ${#strays[@]} -gt 0 ]; then
   printf 'release: the stage holds files that are neither built nor in dist/:\n' >&2
   printf '  %s\n' "${strays[@]}" >&2
@@ -168,6 +185,9 @@ names = []
 for top, dirs, files in os.walk(folder):
     dirs.sort()
     for f in sorted(files):
+        # The user's settings: an update replaces the top folder's files.
+        if top == folder and f.lower() == 'start.ini':
+            continue
         path = os.path.join(top, f)
         names.append((os.path.relpath(path, folder).replace(os.sep, '/'), path))
 if len(names) >= 0xFFFF:

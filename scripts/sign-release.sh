@@ -98,7 +98,11 @@ prepare_verify() {
     verify_args+=(-CAfile "$work/trusted.pem" -require-leaf-hash "sha256:$fingerprint")
   fi
   # Newer versions fetch the revocation lists a certificate points to unless told not to.
-  if osslsigncode --help 2>&1 | grep -q -- '-ignore-cdp'; then verify_args+=(-ignore-cdp); fi
+  # (The help text is read whole first: grep -q ending the pipe early
+  # would fail it under pipefail.)
+  local help
+  help=$(osslsigncode --help 2>&1 || true)
+  if grep -q -- '-ignore-cdp' <<<"$help"; then verify_args+=(-ignore-cdp); fi
 }
 
 # Checks one file; prints why when it fails.

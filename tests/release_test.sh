@@ -41,7 +41,7 @@ make_certificate other
 # ---- The release
 out="$work/out"
 if ! bash "$root/scripts/release.sh" --no-build --build-dir "$build" --cert "$work/ours.pem" --key "$work/ours.key" \
-       --update-key "$root/tests/fixtures/update-test-key.pem" --out "$out" \
+       --update-key "$root/tests/fixtures/update-test-key.pem" --update-key-not-shipped --out "$out" \
        --address http://127.0.0.1/files/Korrin.zip --official http://127.0.0.1/home > "$work/release.log" 2>&1; then
   cat "$work/release.log" >&2
   echo "release_test: FAILED: scripts/release.sh" >&2
@@ -59,6 +59,22 @@ sha=$(sed -n 's/^SHA-256: *\([0-9a-f]*\)$/\1/p' "$work/release.log")
 [ "$sha" = "$(sha256sum "$package" | cut -d' ' -f1)" ] && pass "printed SHA-256" || fail "printed SHA-256 '$sha' is not the package's"
 grep -qx '  下载地址\[http://127.0.0.1/files/Korrin.zip\]下载地址' "$work/release.log" && pass "feed line" ||
   fail "no 下载地址 line for the address"
+
+# The user's settings stay out of the package; the folder keeps them for a new install.
+if python3 -c 'import sys, zipfile; sys.exit("Start.ini" in zipfile.ZipFile(sys.argv[1]).namelist())' "$package" &&
+   [ -f "$folder/Start.ini" ]; then
+  pass "Start.ini is in the folder, not in the package"
+else
+  fail "the package carries Start.ini (an update would replace the user's settings), or the folder lacks it"
+fi
+# A key whose public half installed updaters do not have is refused before anything is made.
+if ! bash "$root/scripts/release.sh" --no-build --build-dir "$build" --cert "$work/ours.pem" --key "$work/ours.key" \
+       --update-key "$root/tests/fixtures/update-test-key.pem" --out "$work/refused" > "$work/refused.log" 2>&1 &&
+   grep -q "not dist/update.pub" "$work/refused.log" && [ ! -e "$work/refused" ]; then
+  pass "an update key that is not dist/update.pub's is refused"
+else
+  fail "release.sh took an update key installed updaters do not know: $(tail -n 1 "$work/refused.log")"
+fi
 
 # ---- Every program and library of the build is in the folder, signed by our certificate
 (cd "$build/stage" && find . -type f \( -iname '*.exe' -o -iname '*.dll' \) | LC_ALL=C sort) > "$work/staged"

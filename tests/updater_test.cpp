@@ -590,8 +590,9 @@ TEST_F(UpdaterRun, AReleasePackageInstallsOverTheProgramFolder) {
       EXPECT_TRUE(fixture::Exists(Dir() + L"\\" + name));
     }
   }
-  for (const char* program : {"Korrin.exe", "update.exe", "update.pub", "Start.ini"})
+  for (const char* program : {"Korrin.exe", "update.exe", "update.pub"})
     EXPECT_EQ(top.count(program), 1u) << program << " is in the package";
+  EXPECT_EQ(top.count("Start.ini"), 0u) << "an update keeps the user's settings";
   EXPECT_NE(File(L"Korrin.exe"), unsigned_program) << "the release's signed program replaced the staged one";
   ExpectTempClean();
 }
