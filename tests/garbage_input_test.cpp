@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cctype>
 #include <iostream>
+#include <memory>
 #include <random>
+#include <type_traits>
 
 #include "core/update_command.h"
 #include "testsupport/driver.h"
@@ -131,6 +133,15 @@ TEST_F(UpdateCommandLines, FiveHundredRandomAndMangledLinesEndWithoutACrashOrADo
   // with ERROR_INTERNAL_ERROR, the new process gone before its start-up
   // ended, which says nothing about the updater.)
   constexpr size_t kAtOnce = 1;
+  // Wine closes a desktop a second after the last program on it lets go,
+  // and a program that starts while it closes fails in its start-up
+  // (user32 cannot join the desktop: exit code STATUS_DLL_INIT_FAILED).
+  // Windows keeps its desktop; a window of this test keeps Wine's for the
+  // run, while the updaters come and go without one.
+  const std::unique_ptr<std::remove_pointer_t<HWND>, decltype(&DestroyWindow)> desktop_keeper(
+      CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr),
+      &DestroyWindow);
+  ASSERT_TRUE(desktop_keeper);
   for (size_t first = 0; first < lines.size(); first += kAtOnce) {
     std::vector<std::unique_ptr<drive::Program>> running;
     for (size_t i = first; i < std::min(first + kAtOnce, lines.size()); ++i) {
