@@ -353,7 +353,7 @@ TEST(Har, SavedRecordsPassTheSchemaAndLoadBackAsTheSameRows) {
   EXPECT_NE(har.find("\"_cut\": true"), std::string::npos) << "the 302's body was captured in part";
 
   // The schema check, by har-validator on the host.
-  const std::string file = "/tmp/korrin-saved-" + std::to_string(GetCurrentProcessId()) + ".har";
+  const std::string file = drive::HostTempPath("saved.har");
   ASSERT_TRUE(ui::WriteFileBytes(drive::HostPath(file), BytesOf(har)));
   std::string output;
   int status = -1;

@@ -571,7 +571,7 @@ TEST_F(CaptureTest, TheListSavedAsHarLoadsBackAsTheSameRows) {
   })) << error;
   EXPECT_EQ(contents.records.size(), captured.size() / 4);
 
-  const std::string checked = "/tmp/korrin-capture-" + std::to_string(GetCurrentProcessId()) + ".har";
+  const std::string checked = drive::HostTempPath("capture.har");
   ASSERT_TRUE(ui::WriteFileBytes(drive::HostPath(checked), ui::Bytes(har.begin(), har.end())));
   std::string output;
   int status = -1;

@@ -354,9 +354,9 @@ class GeneratedCodeTest : public LevelChainTest {
     edit_ = Make(L"Edit", L"\u7528\u6237\u540D", WS_CHILD, panel, 1001);
     levels_ = spy::ReadCodeLevels(spy::LevelChain(edit_));
   }
-  // A file of the host's /tmp, named for this process.
+  // A file of the host, in the test's own folder.
   static std::string HostFile(const std::string& name) {
-    return "/tmp/korrin-code-" + std::to_string(GetCurrentProcessId()) + "-" + name;
+    return drive::HostTempPath("code-" + name);
   }
   static bool Write(const std::string& host_file, const std::string& text) {
     return ui::WriteFileBytes(drive::HostPath(host_file), ui::Bytes(text.begin(), text.end()));

@@ -74,7 +74,7 @@ TEST(WindowStyles, ANameIsSetAndClearedInItsField) {
 // the cross compiler of this build's architecture.
 TEST(WindowStyles, EveryNameHasTheValueTheWindowsHeadersGiveIt) {
   const std::vector<spy::StyleName> names = spy::AllStyleNames();
-  const std::string base = "/tmp/korrin-styles-" + std::to_string(GetCurrentProcessId());
+  const std::string base = drive::HostTempPath("styles");
   std::string c = "#define WINVER 0x0A00\n#define _WIN32_WINNT 0x0A00\n#include <windows.h>\n#include <commctrl.h>\n"
                   "#include <richedit.h>\n#include <stdio.h>\nint main(int argc, char** argv) {\n"
                   "  FILE* f = fopen(argv[1], \"w\");\n";

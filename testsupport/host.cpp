@@ -28,9 +28,16 @@ std::wstring HostPath(const std::string& unix_path) {
 
 std::string HostSourceDir() { return KORRIN_HOST_SOURCE_DIR; }
 
+std::string HostTempPath(const std::string& name) {
+  char dir[1024];
+  const DWORD length = GetEnvironmentVariableA("KORRIN_HOST_TMP", dir, sizeof(dir));
+  if (length > 0 && length < sizeof(dir)) return std::string(dir, length) + "/" + name;
+  return "/tmp/korrin-" + std::to_string(GetCurrentProcessId()) + "-" + name;
+}
+
 bool RunOnHost(const std::string& script, std::string* output, int* status, unsigned timeout_ms) {
   static int runs = 0;
-  const std::string base = "/tmp/korrin-host-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++runs);
+  const std::string base = HostTempPath("host-" + std::to_string(++runs));
   const std::string out = base + ".out", done = base + ".done";
   // Wine does not wait for a Unix program's end nor tell its exit code:
   // the script says both in a file of its own, written last.

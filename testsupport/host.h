@@ -14,6 +14,12 @@ namespace drive {
 // environment Wine was started with.
 bool RunOnHost(const std::string& script, std::string* output, int* status, unsigned timeout_ms = 60000);
 
+// A host path (Unix) for a file a test writes for or with a host program:
+// in the test's own folder (KORRIN_HOST_TMP, which test-env.sh makes and
+// removes), else in /tmp with this process's id in its name. Tests that run
+// side by side never share one.
+std::string HostTempPath(const std::string& name);
+
 // A file of the host as a Windows path (drive Z), and back.
 std::wstring HostPath(const std::string& unix_path);
 

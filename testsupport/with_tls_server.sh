@@ -11,11 +11,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d /tmp/korrin-tls.XXXXXX)
 anchor="/usr/local/share/ca-certificates/korrin-test-$(basename "$work").crt"
 server_pid=
+# Tests side by side change the store at once: one at a time, under a lock.
+store_lock=/tmp/korrin-ca-store.lock
 finish() {
   [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
   if [ -e "$anchor" ]; then
     rm -f "$anchor"
-    update-ca-certificates --fresh >/dev/null 2>&1 || true
+    flock "$store_lock" update-ca-certificates --fresh >/dev/null 2>&1 || true
   fi
   rm -rf "$work"
 }
@@ -27,7 +29,7 @@ openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=localhost" \
   -keyout "$work/key.pem" -out "$work/cert.pem" >/dev/null 2>&1
 mkdir -p "$(dirname "$anchor")"
 cp "$work/cert.pem" "$anchor"
-update-ca-certificates >/dev/null 2>&1
+flock "$store_lock" update-ca-certificates >/dev/null 2>&1
 
 : >"$work/requests.log"
 python=/usr/bin/python3
