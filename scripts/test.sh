@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Sets up what is missing, builds both architectures and runs every test of
-# both builds under Wine, each build in its own Wine prefix. The 32-bit
-# (i686) build is the release users download; where this machine cannot run
-# 32-bit programs at all, its suite is skipped with a line that says why and
-# the x86_64 suite alone decides. Exits non-zero when anything fails.
+# both builds under Wine, side by side: one CTest run over both builds
+# (build/CTestTestfile.cmake), as many tests at once as the machine has
+# cores, plus one, each test in a Wine prefix and a display of its own
+# (build/<arch>/test-env.sh); tests that time themselves run alone. The
+# fuzz smoke runs beside them at the lowest priority. The 32-bit (i686)
+# build is the release users download; where this machine cannot run 32-bit
+# programs at all, its suite is skipped with a line that says why and the
+# x86_64 suite alone decides. Exits non-zero when anything fails.
+#   KORRIN_TEST_JOBS=N overrides how many tests run at once.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-source scripts/display.sh
 
 bash scripts/setup.sh
 
@@ -20,17 +24,27 @@ done
 t1=$(date +%s)
 echo "== built both architectures in $((t1 - t0)) s"
 
-korrin_ensure_display
-cleanup() {
-  for arch in x86_64 i686; do
-    WINEPREFIX="$root/build/$arch/wineprefix" /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
-  done
-  [ -n "${KORRIN_XVFB_PID:-}" ] && kill "$KORRIN_XVFB_PID" 2>/dev/null || true
+# What an earlier run that was killed left of its tests' worlds.
+rm -rf build/x86_64/runs build/i686/runs
+
+# The parsers of outside data under libFuzzer, natively, 20 s a target,
+# beside the Wine tests at the lowest priority: it takes what they leave of
+# the processors. A crash, hang, leak or sanitizer report fails the run like
+# a failed test.
+fuzz_pid=
+finish() {
+  [ -n "$fuzz_pid" ] && kill "$fuzz_pid" 2>/dev/null || true
 }
-trap cleanup EXIT
+trap finish EXIT
+echo "== fuzz, beside the tests (build/fuzz/fuzz.log)"
+mkdir -p build/fuzz
+tf=$(date +%s)
+nice -n 19 bash scripts/fuzz.sh 20 >build/fuzz/fuzz.log 2>&1 &
+fuzz_pid=$!
 
 # Whether Wine runs programs of the build: the probe program exits with 42.
-# Prints the reason when it does not.
+# Prints the reason when it does not. The probe also makes the build's
+# template prefix, which every test's prefix is copied from.
 probe_arch() {
   local build=$1 out code
   local loader
@@ -48,7 +62,7 @@ probe_arch() {
     return 1
   fi
   set +e
-  out=$(cd "$build" && timeout 300 ./wine-run.sh tests/arch_probe.exe 2>&1)
+  out=$(cd "$build" && ./test-env.sh arch_probe 300 ./wine-run.sh tests/arch_probe.exe 2>&1)
   code=$?
   set -e
   if [ "$code" -ne 42 ]; then
@@ -60,58 +74,82 @@ probe_arch() {
 # Whether 32-bit programs run here at all: the x86_64 suite's spy test logs
 # a 32-bit window through the 32-bit helper and skips that test, saying why,
 # where they cannot.
+echo "== probe"
 declare -A probed
 for arch in x86_64 i686; do
-  probed[$arch]=$(probe_arch "build/$arch") && probed[$arch]=ok
+  (probe_arch "build/$arch" >"build/$arch/probe.txt" && echo ok >"build/$arch/probe.txt") &
 done
+wait
+for arch in x86_64 i686; do probed[$arch]=$(cat "build/$arch/probe.txt"); done
 if [ "${probed[i686]}" != ok ]; then
   export KORRIN_NO_OTHER_ARCH="32-bit programs do not run here: ${probed[i686]}"
 fi
 
 declare -A summary
 status=0
+suites=()
 for arch in x86_64 i686; do
-  build="build/$arch"
-  echo "== test $arch under Wine"
-  ts=$(date +%s)
   reason=${probed[$arch]}
-  if [ "$reason" != ok ]; then
-    if [ "$arch" = i686 ]; then
-      summary[$arch]="i686 suite skipped: $reason"
-      echo "${summary[$arch]}"
-      continue
-    fi
+  if [ "$reason" = ok ]; then
+    suites+=("$arch")
+  elif [ "$arch" = i686 ]; then
+    summary[$arch]="i686 suite skipped: $reason"
+    echo "${summary[$arch]}"
+  else
     summary[$arch]="$arch suite failed to start: $reason"
     echo "${summary[$arch]}"
     status=1
-    continue
   fi
-  set +e
-  (cd "$build" && ctest --output-on-failure) 2>&1 | tee "$build/ctest.log"
-  code=${PIPESTATUS[0]}
-  set -e
-  te=$(date +%s)
-  line=$(grep -E 'tests passed|tests failed' "$build/ctest.log" | tail -n 1)
-  summary[$arch]="$arch: ${line:-no summary} ($((te - ts)) s)"
-  failed=$(sed -n '/The following tests FAILED:/,$p' "$build/ctest.log" | sed '1d' | grep -E '^\s+[0-9]+ - ' || true)
-  [ -n "$failed" ] && summary[$arch]+=$'\n'"$failed"
-  ((code == 0)) || status=1
-  WINEPREFIX="$root/$build/wineprefix" /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
 done
 
-# The parsers of outside data under libFuzzer, natively, 20 s a target: a
-# crash, hang, leak or sanitizer report fails the run like a failed test.
-echo "== fuzz"
-tf=$(date +%s)
-if scripts/fuzz.sh 20; then
-  summary[fuzz]="fuzz: nothing found ($(($(date +%s) - tf)) s)"
+# One CTest run over the builds that run here: their tests are named
+# <arch>/<test>, so both lists meet without clashing.
+{
+  echo "# Made by scripts/test.sh: the test suites of the builds that run here."
+  for arch in "${suites[@]}"; do echo "subdirs(\"$arch\")"; done
+} >build/CTestTestfile.cmake
+jobs=${KORRIN_TEST_JOBS:-$(($(nproc) + 1))}
+((jobs >= 2)) || jobs=2
+echo "== test ${suites[*]} under Wine, $jobs at once"
+ts=$(date +%s)
+if ((${#suites[@]})); then
+  set +e
+  (cd build && ctest -j "$jobs" --output-on-failure) 2>&1 | tee build/ctest.log
+  code=${PIPESTATUS[0]}
+  set -e
+  ((code == 0)) || status=1
+fi
+te=$(date +%s)
+
+# A summary a build, in CTest's words, from the lines of its tests.
+for arch in "${suites[@]}"; do
+  results=$(grep -E "^ *[0-9]+/[0-9]+ Test +#[0-9]+: $arch/" build/ctest.log || true)
+  total=$(grep -c . <<<"$results" || true)
+  passed=$(grep -c ' Passed ' <<<"$results" || true)
+  failed=$((total - passed))
+  seconds=$(grep -oE '[0-9.]+ sec$' <<<"$results" | awk '{ s += $1 } END { printf "%d", s }')
+  percent=0
+  ((total == 0)) || percent=$((100 * passed / total))
+  summary[$arch]="$arch: $percent% tests passed, $failed tests failed out of $total ($seconds s of test time)"
+  if ((failed)); then
+    summary[$arch]+=$'\n'"$(grep -v ' Passed ' <<<"$results" | sed -E 's/^ *[0-9]+\/[0-9]+ Test +#([0-9]+): ([^ ]+) .* ([^ ]+ +[0-9.]+ sec)$/\t\1 - \2 (\3)/')"
+  fi
+  ((total > 0)) || status=1
+done
+
+echo "== waiting for the fuzz smoke"
+if wait "$fuzz_pid"; then
+  summary[fuzz]="fuzz: nothing found ($(($(date +%s) - tf)) s, beside the tests)"
 else
-  summary[fuzz]="fuzz: FAILED, see the fuzz summary above ($(($(date +%s) - tf)) s)"
+  summary[fuzz]="fuzz: FAILED, see the fuzz summary above ($(($(date +%s) - tf)) s, beside the tests)"
   status=1
 fi
+fuzz_pid=
+sed -n '/^== fuzz summary/,$p' build/fuzz/fuzz.log
+grep -E '^== regression|^\[  PASSED  \]|ERROR: |^log: |^input saved' build/fuzz/fuzz.log || true
 
 echo "== summary"
 for arch in x86_64 i686; do echo "${summary[$arch]:-$arch: not run}"; done
 echo "${summary[fuzz]}"
-echo "== built in $((t1 - t0)) s, tested in $(($(date +%s) - t1)) s; screenshots in build/*/screenshots"
+echo "== built in $((t1 - t0)) s, tested in $((te - ts)) s side by side, $(($(date +%s) - t1)) s in all after the build; screenshots in build/*/screenshots"
 exit $status
