@@ -80,7 +80,11 @@ for arch in x86_64 i686; do
   (probe_arch "build/$arch" >"build/$arch/probe.txt" && echo ok >"build/$arch/probe.txt") &
 done
 wait
-for arch in x86_64 i686; do probed[$arch]=$(cat "build/$arch/probe.txt"); done
+for arch in x86_64 i686; do
+  probed[$arch]=$(cat "build/$arch/probe.txt")
+  # The probe's exit code 42 counts as a failure there, which keeps its output.
+  rm -rf "build/$arch/screenshots/arch_probe"
+done
 if [ "${probed[i686]}" != ok ]; then
   export KORRIN_NO_OTHER_ARCH="32-bit programs do not run here: ${probed[i686]}"
 fi
