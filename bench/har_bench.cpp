@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "capture/har.h"
+#include "capture/har_reader.h"
+#include "capture/har_writer.h"
 #include "ui/text.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "capture/base64.h"
 #include "ui/text.h"
 
 namespace capture {

@@ -69,7 +69,4 @@ ui::Bytes ResponseBytes(const HttpResponse& response);
 // in lower case; empty when it names none.
 std::string CharsetOf(std::string_view content_type);
 
-// Standard Base64 with padding, for bodies that are no text.
-std::string Base64(const ui::Bytes& bytes);
-
 }  // namespace capture

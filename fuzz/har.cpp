@@ -3,7 +3,8 @@
 // writing reads back with as many records.
 #include <string>
 
-#include "capture/har.h"
+#include "capture/har_reader.h"
+#include "capture/har_writer.h"
 #include "fuzz/targets.h"
 
 void FuzzHar(const uint8_t* data, size_t size) {

@@ -13,7 +13,9 @@
 
 #include "capture/capture_record.h"
 #include "capture/copy_as.h"
-#include "capture/har.h"
+#include "capture/har_reader.h"
+#include "capture/har_time.h"
+#include "capture/har_writer.h"
 #include "capture/http_message.h"
 #include "testsupport/driver.h"
 #include "testsupport/host.h"

@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "capture/copy_as.h"
-#include "capture/har.h"
+#include "capture/har_reader.h"
+#include "capture/har_writer.h"
 #include "capture/http_message.h"
 #include "testsupport/driver.h"
 #include "testsupport/host.h"
