@@ -1,25 +1,24 @@
+// The capture window: its form table, its view and model, and the
+// handlers of its buttons, list and record menu. What the handlers call
+// lives in rooms of its own: the capture session (capture_session.h), the
+// calls arriving from the providers (arriving_calls.h), the list's records
+// (record_store.h), the HAR file actions (har_files.h) and the POST tester
+// (post_test_page.h).
 #include "capture/capture_window.h"
 
-#include <deque>
-#include <algorithm>
 #include <iterator>
 #include <memory>
-#include <unordered_map>
 
-#include "capture/capture_component.h"
-#include "capture/capture_record.h"
+#include "capture/arriving_calls.h"
+#include "capture/capture_session.h"
 #include "capture/copy_as.h"
-#include "capture/har.h"
-#include "capture/post_test.h"
+#include "capture/har_files.h"
+#include "capture/post_test_page.h"
 #include "capture/record_rules.h"
-#include "core/feed.h"
+#include "capture/record_store.h"
 #include "core/numbers.h"
-#include "core/page_fetcher.h"
-#include "core/start_program.h"
 #include "ui/clipboard.h"
 #include "ui/dialogs.h"
-#include "ui/files.h"
-#include "ui/handle.h"
 #include "ui/menus.h"
 
 namespace capture {
@@ -85,8 +84,6 @@ const char kStatusClosed[] = "抓包状态【关闭】";
 const char kStatusPaused[] = "抓包状态【暂停】";
 // The selected record came over HTTPS (decrypted inside the browser).
 const char kHttpsRow[] = "HTTPS 明文";
-const char kBrowserClass[] = "mzqrsievo";
-const char kBrowserExe[] = "sievo.exe";
 
 // The record menu "web抓包"; never shown as a menu bar. After the first
 // three: the selected request as a command or program, and the list to and
@@ -113,10 +110,10 @@ const std::vector<ui::MenuItem> kRecordMenu = {{"post测试", kPostTest, {}},
                                                {"", 0, {}},
                                                {"保存为 HAR…", kSaveHar, {}},
                                                {"打开 HAR…", kOpenHar, {}}};
-const char kHarFilter[] = "HAR 文件(*.har)|*.har|所有文件(*.*)|*.*";
 
-// The capture page's controls, bound once to their form names; nothing
-// else on the page looks a control up by its name.
+// The capture tab's controls, bound once to their form names; nothing
+// else on the page looks a control up by its name (the POST tester's tab
+// binds its own: PostTestView).
 struct CaptureView {
   explicit CaptureView(ui::Form& form)
       : form(form),
@@ -131,17 +128,7 @@ struct CaptureView {
         browser_process_id(form.get<ui::Edit>("编辑框_浏览器进程id")),
         never_stop(form.get<ui::Button>("单选框_不自动停止")),
         stop_after_post(form.get<ui::Button>("单选框_拦截到POST自动停止")),
-        record_limit(form.get<ui::Edit>("编辑框_最多多少条")),
-        post_address(form.get<ui::Edit>("编辑框_post地址")),
-        post_method(form.get<ui::ComboBox>("组合框_网页提交方式")),
-        post_data(form.get<ui::Edit>("编辑框_数据")),
-        post_proxy(form.get<ui::Edit>("编辑框_代理")),
-        post_headers(form.get<ui::Edit>("编辑框_协议")),
-        post_response(form.get<ui::Edit>("编辑框_返回文本")),
-        post_button(form.get<ui::SkinButton>("超级按钮_按钮_post")),
-        response_as_gbk(form.get<ui::Button>("单选框_简体中文")),
-        response_utf8(form.get<ui::Button>("单选框_UTF8")),
-        response_big5(form.get<ui::Button>("单选框_BLG5")) {}
+        record_limit(form.get<ui::Edit>("编辑框_最多多少条")) {}
 
   ui::Form& form;
   ui::SkinButton& page_bar;    // template of the bar that switches the tabs
@@ -156,16 +143,6 @@ struct CaptureView {
   ui::Button& never_stop;
   ui::Button& stop_after_post;
   ui::Edit& record_limit;
-  ui::Edit& post_address;
-  ui::ComboBox& post_method;
-  ui::Edit& post_data;
-  ui::Edit& post_proxy;
-  ui::Edit& post_headers;
-  ui::Edit& post_response;
-  ui::SkinButton& post_button;
-  ui::Button& response_as_gbk;
-  ui::Button& response_utf8;
-  ui::Button& response_big5;
 };
 
 // What the page is doing, kept here and shown by the view; never read back
@@ -174,108 +151,62 @@ struct CaptureModel {
   CaptureState capture;        // what the record rules decide on
   bool pause_offered = false;  // after a start the first action says "暂停"
   std::string status = kStatusClosed;
-  bool starting = false;          // the browser is being started, or the provider put into it
-  std::string provider_note;      // what the status bar adds of the provider (HTTPS only as ciphertext)
-  bool posting = false;           // a POST test is on its way
-  bool working_through = false;   // arrived calls are being worked through
-  bool har_busy = false;          // a HAR file is being saved or loaded
-};
-
-// A file read whole, up to a limit; false when it cannot be read or is larger.
-bool ReadWholeFile(const std::wstring& path, uint64_t limit, std::string* out, bool* too_large) {
-  *too_large = false;
-  ui::FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-  LARGE_INTEGER size{};
-  if (!file || !GetFileSizeEx(file.get(), &size)) return false;
-  if (static_cast<uint64_t>(size.QuadPart) > limit) {
-    *too_large = true;
-    return false;
-  }
-  out->resize(static_cast<size_t>(size.QuadPart));
-  size_t done = 0;
-  while (done < out->size()) {
-    DWORD got = 0;
-    const DWORD want = static_cast<DWORD>(std::min<size_t>(out->size() - done, 1 << 24));
-    if (!ReadFile(file.get(), out->data() + done, want, &got, nullptr) || got == 0) return false;
-    done += got;
-  }
-  return true;
-}
-
-// When a call was taken, in ms since 1970 (UTC).
-int64_t NowMs() {
-  FILETIME now;
-  GetSystemTimeAsFileTime(&now);
-  const uint64_t ticks = (static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
-  return static_cast<int64_t>((ticks - 116444736000000000ULL) / 10000);
-}
-
-struct HarLoad {
-  bool ok = false;
-  capture::HarContents contents;
-  std::string error;
+  std::string provider_note;   // what the status bar adds of the provider (HTTPS only as ciphertext)
 };
 
 // The capture window's page, alive as long as the window.
 class CapturePage {
  public:
   CapturePage(ui::Form& form, const core::PageContext& context)
-      : view_(form), program_directory_(context.program_directory), component_(context.program_directory) {}
+      : view_(form),
+        session_(form, context.program_directory),
+        arriving_(form, [this](ArrivedCall call) { OnArrivedCall(std::move(call)); }),
+        records_(view_.record_list),
+        har_files_(form, records_, arriving_),
+        post_test_(form, *context.skin) {
+    har_files_.on_loaded = [this] {
+      view_.record_data.set_text("");
+      view_.status_bar.SetPartText(2, "");
+    };
+  }
 
   CaptureView& view() { return view_; }
-  capture::CaptureComponent& component() { return component_; }
+  CaptureSession& session() { return session_; }
 
   // ---- Action bar: start or pause, stop, clear
 
   void SetActionButtons(std::vector<ui::SkinButton*> buttons) { actions_ = std::move(buttons); }
 
   void StartOrPause() {
-    if (model_.starting) return;
+    if (session_.starting()) return;
     if (model_.pause_offered) {
       model_.capture.active = false;
       model_.pause_offered = false;
       ShowStartButton();
       return;
     }
-    if (!component_.Open(view_.form.hwnd())) {
+    if (!session_.Open()) {
       ui::ShowMessage(Owner(), "网截失败!请检测你系统的杀毒软件!");
       return;
     }
-    if (FindWindowW(ui::Wide(kBrowserClass).c_str(), nullptr)) {
+    if (CaptureSession::BrowserRunning()) {
       WatchBrowser();
       return;
     }
     if (ui::ShowMessage(Owner(), "浏览器未运行!是否立即运行?", "提醒", MB_YESNO | MB_ICONINFORMATION) != IDYES) return;
-    // The browser is started, and given a moment to be ready, on a worker;
-    // the capture starts when it is. Meanwhile a click starts nothing.
-    model_.starting = true;
-    view_.form.RunInBackground([directory = program_directory_] { return StartBrowser(directory); },
-                               [this](bool) {
-                                 model_.starting = false;
-                                 WatchBrowser();
-                               });
+    // The capture starts once the browser is ready.
+    session_.StartBrowser([this] { WatchBrowser(); });
   }
 
-  // The provider is put into the browser's process on a worker; the
-  // capture begins (the first button offering "暂停") once it has answered,
-  // and the user hears when it could not be put in. Meanwhile a click
-  // starts nothing.
+  // The capture begins (the first button offering "暂停") once the
+  // provider has answered, and the user hears when it could not be put in.
   void WatchBrowser() {
-    model_.capture.browser_process_id = capture::FindProcessId(kBrowserExe);
+    model_.capture.browser_process_id = CaptureSession::FindBrowser();
     view_.browser_process_id.set_text(core::NumberText(model_.capture.browser_process_id));
-    const int32_t pid = model_.capture.browser_process_id;
-    capture::CaptureComponent::WatchRequest request;
-    if (component_.Watching(pid) || !component_.BeginWatch(pid, &request)) {
+    session_.Watch(model_.capture.browser_process_id, [this](const ProviderOutcome* outcome) {
       BeginCapturing();
-      return;
-    }
-    model_.starting = true;
-    view_.form.RunInBackground([request] { return capture::CaptureComponent::PutProviderIn(request); },
-                               [this, pid](const capture::ProviderOutcome& outcome) {
-                                 model_.starting = false;
-                                 BeginCapturing();
-                                 OnProviderAnswer(pid, outcome);
-                               });
+      if (outcome) OnProviderAnswer(*outcome);
+    });
   }
 
   void BeginCapturing() {
@@ -284,77 +215,41 @@ class CapturePage {
     model_.capture.active = true;
   }
 
-  void OnProviderAnswer(int32_t pid, const capture::ProviderOutcome& outcome) {
-    component_.EndWatch(pid, outcome);
+  void OnProviderAnswer(const ProviderOutcome& outcome) {
     bool note = false;
-    const std::string message = capture::ProviderMessage(outcome, &note);
+    const std::string message = ProviderMessage(outcome, &note);
     model_.provider_note = note ? message : std::string();
     ShowStatus();
     if (!message.empty() && !note) ui::ShowMessage(Owner(), message, {}, MB_OK | MB_ICONWARNING);
   }
 
   void Stop() {
-    component_.Close();
+    session_.Close();
     model_.capture.active = false;
   }
 
   void Clear() {
-    ClearRecords();
+    records_.Clear();
     view_.status_bar.SetPartText(2, "");
-  }
-
-  // sievo from the program's own tool folder, waited for until it takes
-  // input (a second at most); a start that fails is not told. On a worker.
-  static bool StartBrowser(const std::wstring& program_directory) {
-    const std::wstring path = program_directory + L"\\tool\\sievo.exe";
-    const core::StartedProgram browser = core::StartProgram(path, L"\"" + path + L"\"");
-    if (!browser) return false;
-    WaitForInputIdle(browser.process.get(), 1000);
-    return true;
   }
 
   // ---- Intercepted calls
 
   // WM_COPYDATA from a provider: taken in at once so the browser's sender
-  // goes on, worked through afterwards in order, a slice at a time. What
-  // waits is bounded: beyond kArrivedLimit bytes the calls are dropped and
-  // counted with the provider's own.
+  // goes on, worked through afterwards in order.
   bool OnCopyData(const COPYDATASTRUCT& message) {
-    capture::CaptureBatch batch;
+    CaptureBatch batch;
     const int64_t now = NowMs();
-    if (!component_.Accept(message, &batch)) {
-      ShowStatus();
-      return false;
-    }
-    for (capture::CapturedCall& call : batch.calls) {
-      const size_t size = call.data.size() + capture::kCallOverhead;
-      if (arrived_bytes_ + size > kArrivedLimit) {
-        ++arrived_dropped_;
-        continue;
-      }
-      arrived_bytes_ += size;
-      arrived_.push_back({static_cast<int32_t>(batch.process_id), now, std::move(call)});
-    }
+    const bool accepted = session_.component().Accept(message, &batch);
+    if (accepted) arriving_.Take(std::move(batch), now);
     ShowStatus();
-    if (!model_.working_through && !model_.har_busy) {
-      model_.working_through = true;
-      view_.form.RunInSlices([this] { return WorkThroughNext(); });
-    }
-    return true;
+    return accepted;
   }
 
-  // One call of those that arrived, with the options and state as they are
-  // now; true while more wait.
-  bool WorkThroughNext() {
-    if (arrived_.empty()) {
-      model_.working_through = false;
-      return false;
-    }
-    Arrived next = std::move(arrived_.front());
-    arrived_.pop_front();
-    arrived_bytes_ -= next.call.data.size() + capture::kCallOverhead;
+  // One call of those that arrived, with the options and state as they are now.
+  void OnArrivedCall(ArrivedCall next) {
     const CaptureOptions options = Options();
-    const CaptureDecision d = next.call.kind == capture::CallKind::kSend
+    const CaptureDecision d = next.call.kind == CallKind::kSend
                                   ? OnCaptureSend(&model_.capture, options, next.process_id, next.call.data)
                                   : OnCaptureReceive(&model_.capture, options, next.process_id, next.call.data);
     if (d.add) {
@@ -365,13 +260,12 @@ class CapturePage {
       record.process_id = next.process_id;
       record.connection = next.call.socket;
       record.time_ms = next.time_ms;
-      AddCaptureRecord(std::move(record));
+      records_.Add(std::move(record));
     }
     if (d.paused) {
       model_.status = kStatusPaused;
       ShowStatus();
     }
-    return true;
   }
 
   CaptureOptions Options() const {
@@ -385,51 +279,15 @@ class CapturePage {
     return o;
   }
 
-  // A row keeps the key of its record beside its cells; the record knows
-  // what the cells do not show. A record from a file keeps its number.
-  void AddCaptureRecord(CaptureRecord record, bool numbered = false) {
-    ui::ListView& list = view_.record_list;
-    if (!numbered) record.number = list.count();
-    const LPARAM key = ++last_record_key_;
-    list.AddRow({core::NumberText(record.number), record.direction, record.prefix(), record.text()}, key);
-    records_.emplace(key, std::move(record));
-  }
-  const CaptureRecord* RecordAt(int row) const {
-    if (row < 0) return nullptr;
-    const auto it = records_.find(view_.record_list.row_data(row));
-    return it == records_.end() ? nullptr : &it->second;
-  }
-  bool OverTls(int row) const {
-    const CaptureRecord* r = RecordAt(row);
-    return r && r->over_tls();
-  }
-  // The records in the list's order.
-  std::vector<CaptureRecord> ListedRecords() const {
-    std::vector<CaptureRecord> records;
-    const int n = view_.record_list.count();
-    records.reserve(static_cast<size_t>(n));
-    for (int row = 0; row < n; ++row)
-      if (const CaptureRecord* r = RecordAt(row)) records.push_back(*r);
-    return records;
-  }
-  void DeleteRow(int row) {
-    records_.erase(view_.record_list.row_data(row));
-    view_.record_list.DeleteRow(row);
-  }
-  void ClearRecords() {
-    view_.record_list.Clear();
-    records_.clear();
-  }
-
   // Status part 1: the capture's state, the calls dropped on the way (by
   // the browser while Korrin did not take them, or by Korrin while it
   // worked through more than it may hold) and the batches refused (not of
   // this session), when there were any, and what the provider could not do.
   void ShowStatus() {
     std::string text = model_.status;
-    if (const uint64_t dropped = component_.dropped() + arrived_dropped_)
+    if (const uint64_t dropped = session_.component().dropped() + arriving_.dropped())
       text += "  丢弃" + std::to_string(dropped) + "条";
-    if (const uint64_t refused = component_.refused()) text += "  拒收" + std::to_string(refused) + "批";
+    if (const uint64_t refused = session_.component().refused()) text += "  拒收" + std::to_string(refused) + "批";
     if (!model_.provider_note.empty()) text += "  " + model_.provider_note;
     view_.status_bar.SetPartText(1, text);
   }
@@ -441,7 +299,7 @@ class CapturePage {
   void ShowSelectedRow() {
     const int row = view_.record_list.selection();
     view_.record_data.set_text(row < 0 ? std::string() : view_.record_list.cell(row, 3));
-    view_.status_bar.SetPartText(2, OverTls(row) ? kHttpsRow : "");
+    view_.status_bar.SetPartText(2, records_.OverTls(row) ? kHttpsRow : "");
   }
 
   void OnRecordMenu() {
@@ -450,14 +308,11 @@ class CapturePage {
         FillPostTest();
         break;
       case kCopy:
-        if (ui::SetClipboardText(view_.form.hwnd(), view_.record_data.text()))
-          ui::ShowMessage(Owner(), "已经复制到剪辑版内!", {}, MB_OK | MB_ICONINFORMATION);
-        else
-          ui::ShowMessage(Owner(), "无法使用剪辑版!!", {}, MB_OK | MB_ICONINFORMATION);
+        Copied(ui::SetClipboardText(view_.form.hwnd(), view_.record_data.text()));
         break;
       case kDelete:
         if (view_.record_list.selection() >= 0) {
-          DeleteRow(view_.record_list.selection());
+          records_.Delete(view_.record_list.selection());
           view_.status_bar.SetPartText(2, "");
         }
         break;
@@ -474,10 +329,10 @@ class CapturePage {
         CopySelectedAs(CopyAs::kPowerShell);
         break;
       case kSaveHar:
-        SaveHar();
+        har_files_.Save();
         break;
       case kOpenHar:
-        OpenHar();
+        har_files_.Open();
         break;
       default:
         break;
@@ -492,126 +347,27 @@ class CapturePage {
       ui::ShowMessage(Owner(), "请先选择一个请求（类型为 Send 的行）", {}, MB_OK | MB_ICONINFORMATION);
       return;
     }
-    const std::vector<CaptureRecord> records = ListedRecords();
     HttpRequest request;
-    bool found = false;
-    for (const Exchange& e : PairExchanges(records))
-      if (e.request == row) found = ExchangeRequest(records, e, &request);
-    const std::string url = found ? RequestUrl(request, records[row].over_tls()) : std::string();
-    if (url.empty()) {
+    std::string url;
+    if (!records_.RequestAt(row, &request, &url)) {
       ui::ShowMessage(Owner(), "这一行不是一个完整的 HTTP 请求", {}, MB_OK | MB_ICONINFORMATION);
       return;
     }
-    if (ui::SetClipboardText(view_.form.hwnd(), CopyRequestAs(kind, request, url)))
-      ui::ShowMessage(Owner(), "已经复制到剪辑版内!", {}, MB_OK | MB_ICONINFORMATION);
-    else
-      ui::ShowMessage(Owner(), "无法使用剪辑版!!", {}, MB_OK | MB_ICONINFORMATION);
+    Copied(ui::SetClipboardText(view_.form.hwnd(), CopyRequestAs(kind, request, url)));
   }
 
-  // ---- HAR files: written and read on a worker; the list changes only
-  // when a whole file was read.
-
-  void SaveHar() {
-    if (model_.har_busy) return;
-    const std::wstring path = ui::AskSaveFile(Owner(), kHarFilter, "har", "抓包.har");
-    if (path.empty()) return;
-    model_.har_busy = true;
-    view_.form.RunInBackground(
-        [path, records = ListedRecords()] {
-          const std::string har = WriteHar(records, core::kOwnVersion);
-          return ui::WriteFileBytes(path, ui::Bytes(har.begin(), har.end()));
-        },
-        [this, path](bool saved) {
-          HarDone();
-          if (!saved) ui::ShowMessage(Owner(), ui::Wide("无法保存这个 HAR 文件：") + path, {}, MB_OK | MB_ICONWARNING);
-        });
-  }
-
-  void OpenHar() {
-    if (model_.har_busy) return;
-    const std::wstring path = ui::AskOpenFile(Owner(), kHarFilter);
-    if (path.empty()) return;
-    model_.har_busy = true;
-    view_.form.RunInBackground(
-        [path] {
-          HarLoad load;
-          std::string bytes;
-          bool too_large = false;
-          if (!ReadWholeFile(path, capture::kHarMaxBytes, &bytes, &too_large))
-            load.error = too_large ? "无法打开这个 HAR 文件：文件超过 256 MB" : "无法打开这个 HAR 文件：读不出这个文件";
-          else
-            load.ok = ReadHar(bytes, &load.contents, &load.error);
-          return load;
-        },
-        [this](HarLoad load) {
-          if (load.ok) ShowLoadedRecords(std::move(load.contents));
-          HarDone();
-          if (!load.ok) ui::ShowMessage(Owner(), load.error, {}, MB_OK | MB_ICONWARNING);
-        });
-  }
-
-  // The file's records take the list's place, without a repaint a row.
-  void ShowLoadedRecords(capture::HarContents contents) {
-    SendMessageW(view_.record_list.hwnd(), WM_SETREDRAW, FALSE, 0);
-    ClearRecords();
-    for (CaptureRecord& r : contents.records) AddCaptureRecord(std::move(r), true);
-    SendMessageW(view_.record_list.hwnd(), WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(view_.record_list.hwnd(), nullptr, TRUE);
-    view_.record_data.set_text("");
-    view_.status_bar.SetPartText(2, "");
-    if (contents.skipped > 0)
-      ui::ShowMessage(Owner(), "跳过了 " + std::to_string(contents.skipped) + " 个不是 HTTP 的条目", {},
-                      MB_OK | MB_ICONINFORMATION);
-  }
-
-  // Calls that arrived meanwhile are worked through now.
-  void HarDone() {
-    model_.har_busy = false;
-    if (!arrived_.empty() && !model_.working_through) {
-      model_.working_through = true;
-      view_.form.RunInSlices([this] { return WorkThroughNext(); });
-    }
+  void Copied(bool on_clipboard) {
+    ui::ShowMessage(Owner(), on_clipboard ? "已经复制到剪辑版内!" : "无法使用剪辑版!!", {}, MB_OK | MB_ICONINFORMATION);
   }
 
   void FillPostTest() {
     const int row = view_.record_list.selection();
-    const PostTestFill fill = FillPostTestFromRecord(row < 0 ? std::string() : view_.record_list.cell(row, 2),
-                                                     view_.record_data.text(), OverTls(row));
-    view_.post_method.Select(fill.method_index);
-    view_.post_address.set_text(fill.address);
-    view_.post_data.set_text(fill.body);
+    post_test_.Fill(row < 0 ? std::string() : view_.record_list.cell(row, 2), view_.record_data.text(),
+                    records_.OverTls(row));
     view_.tabs.Select(1);
   }
 
-  // The request goes on a worker; its button stays disabled until the
-  // answer is shown, so a second click starts nothing meanwhile.
-  void SendPostTest() {
-    if (model_.posting) return;
-    core::FetchRequest request(view_.post_address.text());
-    request.WithMethod(view_.post_method.item(view_.post_method.selection()))
-        .WithProxy(view_.post_proxy.text())
-        .WithHeaderLines(view_.post_headers.text())
-        .WithBody(view_.post_data.text())
-        .WithKind(view_.response_utf8.checked()   ? core::kResponseUtf8
-                  : view_.response_big5.checked() ? core::kResponseBig5
-                                                   : core::kResponseAsReceived);
-    model_.posting = true;
-    view_.post_button.Enable(false);
-    view_.form.RunInBackground([request] { return core::FetchPage(request); },
-                               [this](const ui::Bytes& body) {
-                                 model_.posting = false;
-                                 view_.post_button.Enable(true);
-                                 std::string text(body.begin(), body.end());
-                                 view_.post_response.set_text(text.substr(0, text.find('\0')));
-                               });
-  }
-
  private:
-  struct Arrived {
-    int32_t process_id;
-    int64_t time_ms;
-    capture::CapturedCall call;
-  };
   HWND Owner() const { return GetAncestor(view_.form.hwnd(), GA_ROOT); }
   void ShowStartButton() {
     if (!actions_.empty()) actions_[0]->set_text(model_.pause_offered ? "暂停" : "开始");
@@ -619,18 +375,12 @@ class CapturePage {
 
   CaptureView view_;
   CaptureModel model_;
-  std::wstring program_directory_;
-  capture::CaptureComponent component_;
+  CaptureSession session_;
+  ArrivingCalls arriving_;
+  RecordStore records_;
+  HarFiles har_files_;
+  PostTestPage post_test_;
   std::vector<ui::SkinButton*> actions_;  // start or pause, stop, clear
-  // The listed rows' records, by the key each row keeps.
-  std::unordered_map<LPARAM, CaptureRecord> records_;
-  LPARAM last_record_key_ = 0;
-  // Calls taken in and not yet worked through, their size with the call
-  // overhead, and the calls dropped for want of room.
-  static constexpr size_t kArrivedLimit = 32 * 1024 * 1024;
-  std::deque<Arrived> arrived_;
-  size_t arrived_bytes_ = 0;
-  uint64_t arrived_dropped_ = 0;
 };
 
 // The page bar, one handler a button.
@@ -654,13 +404,9 @@ void BuildActionBar(CapturePage& page, const core::PageContext& context) {
   page.SetActionButtons(actions);
 }
 
-// The POST tester's button, and the events of the other controls.
-void Bind(CapturePage& page, const core::PageContext& context) {
+// The events of the list, the data box and the window.
+void Bind(CapturePage& page) {
   CaptureView& view = page.view();
-  const core::SkinImages& skin = *context.skin;
-  core::SkinButtons(skin, {&view.post_button});
-  view.post_button.events.clicked = [&page](ui::Control&) { page.SendPostTest(); };
-
   view.record_list.events.clicked = [&page](ui::Control&) { page.ShowSelectedRow(); };
   // A right click on a row shows its data and the record menu, as on the data box.
   view.record_list.events.right_clicked = [&page](ui::Control&) {
@@ -692,9 +438,9 @@ core::PageSteps FinishCaptureWindow(ui::Form& form, const core::PageContext& con
   view.status_bar.SetParts({30, 440, -1});
   view.status_bar.SetPartText(0, "状态");
   view.status_bar.SetPartText(1, kStatusClosed);
-  view.post_method.Select(0);
-  Bind(*page, context);
-  if (!page->component().ProviderInstalled()) page->component().InstallProvider("ESPI11.dll");
+  Bind(*page);
+  CaptureComponent& component = page->session().component();
+  if (!component.ProviderInstalled()) component.InstallProvider("ESPI11.dll");
   return {[page, context] { BuildPageBar(*page, context); }, [page, context] { BuildActionBar(*page, context); }};
 }
 

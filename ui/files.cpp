@@ -2,22 +2,42 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <new>
+
 #include "ui/handle.h"
 
 namespace ui {
 
 Bytes ReadFileBytes(const std::wstring& path) {
+  Bytes bytes;
+  return ReadFileBytes(path, 0x7fffffff, &bytes) == FileRead::kRead ? bytes : Bytes();
+}
+
+FileRead ReadFileBytes(const std::wstring& path, uint64_t limit, Bytes* out) {
+  out->clear();
   FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return {};
   LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > 0x7fffffff) return {};
-  Bytes bytes(static_cast<size_t>(size.QuadPart));
-  DWORD read = 0;
-  if (!bytes.empty() && (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) ||
-                         read != bytes.size()))
-    return {};
-  return bytes;
+  if (!file || !GetFileSizeEx(file.get(), &size)) return FileRead::kCannotRead;
+  if (static_cast<uint64_t>(size.QuadPart) > limit) return FileRead::kTooLarge;
+  Bytes bytes;
+  try {
+    bytes.resize(static_cast<size_t>(size.QuadPart));
+  } catch (const std::bad_alloc&) {
+    return FileRead::kCannotRead;
+  }
+  // In pieces: one read call takes at most a DWORD, and large ones fail on
+  // some file systems.
+  size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD got = 0;
+    const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 16u << 20));
+    if (!ReadFile(file.get(), bytes.data() + done, want, &got, nullptr) || got == 0) return FileRead::kCannotRead;
+    done += got;
+  }
+  *out = std::move(bytes);
+  return FileRead::kRead;
 }
 
 bool WriteFileBytes(const std::wstring& path, const Bytes& bytes) {

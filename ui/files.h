@@ -4,6 +4,7 @@
 // share.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "ui/gbk.h"
@@ -12,6 +13,11 @@ namespace ui {
 
 // Whole file content, empty when the file cannot be read.
 Bytes ReadFileBytes(const std::wstring& path);
+// Whole file content, when the file holds at most `limit` bytes: a larger
+// file is not read at all (its size is looked at first), so that what a
+// user opens is bounded before anything is allocated for it.
+enum class FileRead { kRead, kCannotRead, kTooLarge };
+FileRead ReadFileBytes(const std::wstring& path, uint64_t limit, Bytes* out);
 // Creates or replaces the file; false when it cannot be written whole.
 bool WriteFileBytes(const std::wstring& path, const Bytes& bytes);
 bool FileExists(const std::wstring& path);

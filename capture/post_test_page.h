@@ -1,0 +1,51 @@
+// The POST tester, the capture window's second tab: a request made of what
+// its boxes hold (address, method, body, proxy, extra header lines), sent
+// on a worker with the page fetcher, its answer shown in the response kind
+// chosen; or filled from a captured request (capture/post_test.h).
+#pragma once
+
+#include <string>
+
+#include "core/skin.h"
+#include "ui/controls.h"
+#include "ui/form.h"
+
+namespace capture {
+
+// The tester's controls, bound once to their form names.
+struct PostTestView {
+  explicit PostTestView(ui::Form& form);
+
+  ui::Form& form;
+  ui::Edit& address;
+  ui::ComboBox& method;  // "POST", "GET"
+  ui::Edit& data;
+  ui::Edit& proxy;
+  ui::Edit& headers;
+  ui::Edit& response;
+  ui::SkinButton& post_button;
+  ui::Button& response_as_gbk;
+  ui::Button& response_utf8;
+  ui::Button& response_big5;
+};
+
+class PostTestPage {
+ public:
+  PostTestPage(ui::Form& form, const core::SkinImages& skin);
+  PostTestPage(const PostTestPage&) = delete;
+  PostTestPage& operator=(const PostTestPage&) = delete;
+
+  // Method, address and body of a captured request: the row's four-byte
+  // prefix (empty when none is selected), the data box's text, and whether
+  // it came over HTTPS.
+  void Fill(const std::string& prefix, const std::string& data, bool over_tls);
+  // The boxes' request goes on a worker; the button stays disabled until
+  // the answer is shown, so a second click starts nothing meanwhile.
+  void Send();
+
+ private:
+  PostTestView view_;
+  bool posting_ = false;
+};
+
+}  // namespace capture
