@@ -353,6 +353,13 @@ class CapturePage {
       ui::ShowMessage(Owner(), "这一行不是一个完整的 HTTP 请求", {}, MB_OK | MB_ICONINFORMATION);
       return;
     }
+    // A line end in a header would end the command in a console and run
+    // what follows it: such a request is not copied.
+    const std::string part = UncopyablePart(request, url);
+    if (!part.empty()) {
+      ui::ShowMessage(Owner(), "无法安全地复制这个请求：" + part + "含有控制字符", {}, MB_OK | MB_ICONWARNING);
+      return;
+    }
     Copied(ui::SetClipboardText(view_.form.hwnd(), CopyRequestAs(kind, request, url)));
   }
 

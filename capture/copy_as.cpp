@@ -94,7 +94,9 @@ std::string EscapedUrl(const std::string& url) {
 
 // ---- curl for bash
 
-// printf's format for the bytes: every byte, a zero byte too, arrives.
+// printf's format for the bytes: every byte, a zero byte too, arrives;
+// what is not printable ASCII as a three-digit octal escape, which every
+// printf reads (\x is bash's own).
 std::string PrintfFormat(const ui::Bytes& bytes) {
   std::string f;
   for (unsigned char c : bytes) {
@@ -107,18 +109,20 @@ std::string PrintfFormat(const ui::Bytes& bytes) {
     else if (Printable(c))
       f += static_cast<char>(c);
     else
-      f += "\\x" + HexByte(c);
+      f += {'\\', static_cast<char>('0' + (c >> 6)), static_cast<char>('0' + ((c >> 3) & 7)), static_cast<char>('0' + (c & 7))};
   }
   return "'" + f + "'";
 }
 
+// The body always comes from printf on curl's input: given as an argument,
+// a body that begins with '@' would name a file for curl to send instead.
+// "--" lets a body that begins with '-' be printf's format, not an option.
 std::string CurlBash(const HttpRequest& r, const std::string& url) {
-  const bool zero_in_body = std::find(r.body.begin(), r.body.end(), 0) != r.body.end();
+  const bool body = HasBody(r);
   std::string out;
-  if (zero_in_body) out += "printf " + PrintfFormat(r.body) + " | ";
+  if (body) out += "printf -- " + PrintfFormat(r.body) + " | ";
   out += "curl " + BashQuote(url);
   if (url.find_first_of("[]{}") != std::string::npos) out += " --globoff";
-  const bool body = HasBody(r);
   if (r.method == "HEAD")
     out += " \\\n  --head";
   else if (!(r.method == "GET" && !body) && !(r.method == "POST" && body))
@@ -129,10 +133,7 @@ std::string CurlBash(const HttpRequest& r, const std::string& url) {
     out += " \\\n  -H " + BashQuote(h.name + (h.value.empty() ? ";" : ": " + h.value));
   }
   if (body && !HasHeader(r.headers, "Content-Type")) out += " \\\n  -H 'Content-Type:'";
-  if (zero_in_body)
-    out += " \\\n  --data-binary @-";
-  else if (body)
-    out += " \\\n  --data-binary " + BashQuote(AsString(r.body));
+  if (body) out += " \\\n  --data-binary @-";
   return out + "\n";
 }
 
@@ -140,11 +141,12 @@ std::string CurlBash(const HttpRequest& r, const std::string& url) {
 
 // The body as hex lines written to a file certutil decodes: cmd.exe drops
 // carriage returns from what it reads and its arguments cannot hold a zero
-// byte, and bytes beyond ASCII would change with the console's code page.
+// byte, bytes beyond ASCII would change with the console's code page, and
+// a body given as an argument that begins with '@' would name a file for
+// curl to send instead.
 std::string CmdBodyFile(const ui::Bytes& body) {
   std::string out;
   const char kHexFile[] = "\"%TEMP%\\korrin-body.hex\"";
-  if (body.empty()) out += std::string("type nul > ") + kHexFile + "\n";
   for (size_t at = 0; at < body.size(); at += 64) {
     out += std::string(at == 0 ? ">" : ">>") + kHexFile + " echo ";
     for (size_t i = at; i < body.size() && i < at + 64; ++i) out += HexByte(body[i]);
@@ -156,9 +158,8 @@ std::string CmdBodyFile(const ui::Bytes& body) {
 
 std::string CurlCmd(const HttpRequest& r, const std::string& url) {
   const bool body = HasBody(r);
-  const bool body_inline = AllPrintable(r.body);
   std::string out;
-  if (body && !body_inline) out += CmdBodyFile(r.body);
+  if (!r.body.empty()) out += CmdBodyFile(r.body);
   out += "curl " + CmdQuote(url);
   if (url.find_first_of("[]{}") != std::string::npos) out += " --globoff";
   if (r.method == "HEAD")
@@ -170,10 +171,10 @@ std::string CurlCmd(const HttpRequest& r, const std::string& url) {
     out += " ^\n  -H " + CmdQuote(h.name + (h.value.empty() ? ";" : ": " + h.value));
   }
   if (body && !HasHeader(r.headers, "Content-Type")) out += " ^\n  -H " + CmdQuote("Content-Type:");
-  if (body && body_inline)
-    out += " ^\n  --data-binary " + CmdQuote(AsString(r.body));
-  else if (body)
+  if (!r.body.empty())
     out += " ^\n  --data-binary \"@%TEMP%\\korrin-body.bin\"";
+  else if (body)
+    out += " ^\n  --data-binary " + CmdQuote("");
   return out + "\n";
 }
 
@@ -296,7 +297,27 @@ std::string PowerShellQuote(const std::string& gbk) {
   return ui::Gbk(out + L"'");
 }
 
+std::string UncopyablePart(const HttpRequest& request, const std::string& url) {
+  // A control character: C0 and DEL. A tab too, which HTTP allows in a
+  // header's value: pasted into cmd.exe or PowerShell it asks for a file
+  // name to be completed, and the command changes.
+  const auto control = [](const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+      const auto b = static_cast<unsigned char>(c);
+      return b < 0x20 || b == 0x7F;
+    });
+  };
+  if (control(request.method)) return "请求方法";
+  if (control(url)) return "地址";
+  for (const HeaderLine& h : request.headers) {
+    if (control(h.name)) return "协议头的名字";
+    if (control(h.value)) return "协议头 " + h.name;
+  }
+  return {};
+}
+
 std::string CopyRequestAs(CopyAs kind, const HttpRequest& request, const std::string& url) {
+  if (!UncopyablePart(request, url).empty()) return {};
   switch (kind) {
     case CopyAs::kCurlBash: return CurlBash(request, url);
     case CopyAs::kCurlCmd: return CurlCmd(request, url);

@@ -16,8 +16,16 @@ namespace capture {
 
 enum class CopyAs { kCurlBash, kCurlCmd, kPython, kPowerShell };
 
-// `url` is the request's whole address (RequestUrl).
+// `url` is the request's whole address (RequestUrl). Empty for a request
+// that UncopyablePart refuses. The body never goes as an argument: curl
+// reads it from its input (bash) or from a file in %TEMP% (cmd.exe).
 std::string CopyRequestAs(CopyAs kind, const HttpRequest& request, const std::string& url);
+
+// The part of the request (GBK: "请求方法", "地址", "协议头 Name") that holds a
+// control character (a byte below 0x20, a tab too, or DEL): pasted into a
+// console, a line end there would end the command and run what follows, a
+// tab would complete a file name. Empty when every part may be copied.
+std::string UncopyablePart(const HttpRequest& request, const std::string& url);
 
 // The quoting each text goes through, for the tests.
 std::string BashQuote(const std::string& bytes);

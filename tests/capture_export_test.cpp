@@ -259,6 +259,94 @@ TEST(CopyAs, BashAndPythonQuotingGiveBackEveryByte) {
   }
 }
 
+// A control character in any part but the body would reach the command as
+// it is: a line end pasted into a console ends the command and runs what
+// follows, a tab completes a file name. Such requests are not copied, in
+// any form.
+TEST(CopyAs, NoControlCharacterOfAMethodAddressOrHeaderReachesACommand) {
+  capture::HttpRequest clean;
+  clean.method = "POST";
+  clean.target = "/form";
+  clean.version = "HTTP/1.1";
+  clean.headers = {{"Host", "127.0.0.1:81"}, {"X-Note", "a"}};
+  const std::string clean_url = "http://127.0.0.1:81/form";
+  EXPECT_EQ(capture::UncopyablePart(clean, clean_url), "");
+  const capture::CopyAs kinds[] = {capture::CopyAs::kCurlBash, capture::CopyAs::kCurlCmd, capture::CopyAs::kPython,
+                                   capture::CopyAs::kPowerShell};
+  for (int b = 0; b < 0x80; ++b) {
+    if (b >= 0x20 && b < 0x7F) continue;
+    const std::string c(1, static_cast<char>(b));
+    struct Part {
+      const char* name;
+      capture::HttpRequest request;
+      std::string url;
+    };
+    std::vector<Part> parts;
+    capture::HttpRequest r = clean;
+    r.method = "PO" + c + "ST";
+    parts.push_back({"请求方法", r, clean_url});
+    parts.push_back({"地址", clean, "http://127.0.0.1:81/fo" + c + "rm"});
+    r = clean;
+    r.headers[1].name = "X-" + c + "Note";
+    parts.push_back({"协议头的名字", r, clean_url});
+    r = clean;
+    r.headers[1].value = "a" + c + "b";
+    parts.push_back({"协议头 X-Note", r, clean_url});
+    for (const Part& p : parts) {
+      EXPECT_EQ(capture::UncopyablePart(p.request, p.url), p.name) << "byte " << b;
+      for (const capture::CopyAs kind : kinds)
+        EXPECT_EQ(capture::CopyRequestAs(kind, p.request, p.url), "") << p.name << ", byte " << b;
+    }
+  }
+}
+
+// Bodies go to curl on its input (bash) or in a file (cmd.exe), never as an
+// argument: given as one, a body that begins with '@' names a file of the
+// user's for curl to upload. Every byte arrives; nothing of a body starts
+// a line of the command.
+TEST(CopyAs, BodiesOfEveryByteArriveAndNoneNamesAFile) {
+  drive::LoopbackServer server;
+  const std::string host = "127.0.0.1:" + std::to_string(server.port());
+  std::string every;
+  for (int b = 0; b < 0x100; ++b) every += static_cast<char>(b);
+  const std::string bodies[] = {"@/etc/passwd", "@-", "-n -e x", "--data x", "-", "@", every,
+                                "a\r\nb\r\n\r\nGET / HTTP/1.1", "\x7f\x1b[31m",
+                                std::string("-v\0x", 3)};
+  for (const std::string& body : bodies) {
+    const std::string raw = "POST /b HTTP/1.1\r\nHost: " + host +
+                            "\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+                            std::to_string(body.size()) + "\r\n\r\n" + body;
+    const capture::HttpRequest request = Request(raw);
+    const std::string url = capture::RequestUrl(request, false);
+    const std::string curl = capture::CopyRequestAs(capture::CopyAs::kCurlBash, request, url);
+    EXPECT_EQ(curl.find("--data-binary '@"), std::string::npos) << curl;
+    const size_t before = server.Requests().size();
+    std::string output;
+    int status = -1;
+    ASSERT_TRUE(drive::RunOnHost(curl + " >/dev/null", &output, &status)) << curl;
+    EXPECT_EQ(status, 0) << curl << output;
+    ASSERT_GT(server.Requests().size(), before) << curl;
+    EXPECT_EQ(StringOf(Request(server.Requests().back()).body), body) << curl;
+
+    // cmd.exe: the body only as hex; every line of the text is one of its
+    // own, and curl takes the body from the file.
+    const std::string cmd = capture::CopyRequestAs(capture::CopyAs::kCurlCmd, request, url);
+    EXPECT_NE(cmd.find("--data-binary \"@%TEMP%\\korrin-body.bin\""), std::string::npos) << cmd;
+    size_t at = 0;
+    while (at < cmd.size()) {
+      const size_t end = cmd.find('\n', at);
+      ASSERT_NE(end, std::string::npos) << cmd;
+      const std::string line = cmd.substr(at, end - at);
+      for (unsigned char ch : line) EXPECT_GE(ch, 0x20) << line;
+      const bool own = line.rfind(">\"%TEMP%", 0) == 0 || line.rfind(">>\"%TEMP%", 0) == 0 ||
+                       line.rfind("certutil -f -decodehex ", 0) == 0 || line.rfind("curl ^\"", 0) == 0 ||
+                       line.rfind("  -", 0) == 0;
+      EXPECT_TRUE(own) << line;
+      at = end + 1;
+    }
+  }
+}
+
 // cmd.exe and PowerShell are not here: their texts are checked as written.
 TEST(CopyAs, CmdAndPowerShellTextsAreTheExpectedOnes) {
   const capture::HttpRequest form = Request(
@@ -266,10 +354,12 @@ TEST(CopyAs, CmdAndPowerShellTextsAreTheExpectedOnes) {
       "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 12\r\n\r\na=1&b=\"x\"%20");
   const std::string url = capture::RequestUrl(form, false);
   EXPECT_EQ(capture::CopyRequestAs(capture::CopyAs::kCurlCmd, form, url),
+            ">\"%TEMP%\\korrin-body.hex\" echo 613d3126623d227822253230\n"
+            "certutil -f -decodehex \"%TEMP%\\korrin-body.hex\" \"%TEMP%\\korrin-body.bin\" >nul\n"
             "curl ^\"http://example.test/form?q=1^\" ^\n"
             "  -H ^\"X-Note: say \\^\"hi\\^\" $HOME 100^%^\" ^\n"
             "  -H ^\"Content-Type: application/x-www-form-urlencoded^\" ^\n"
-            "  --data-binary ^\"a=1^&b=\\^\"x\\^\"^%20^\"\n");
+            "  --data-binary \"@%TEMP%\\korrin-body.bin\"\n");
   EXPECT_EQ(capture::CopyRequestAs(capture::CopyAs::kPowerShell, form, url),
             "$headers = @{\n"
             "    'X-Note' = 'say \"hi\" $HOME 100%'\n"
