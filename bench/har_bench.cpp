@@ -3,18 +3,48 @@
 // of a few hundred bytes, some with GBK text), written as HAR, read back,
 // and the read records put into a shown report list view the way the
 // capture page fills its list (one LVM_INSERTITEM and three LVM_SETITEM a
-// row, with redrawing off). Median and worst of five rounds each.
+// row, with redrawing off). Median and worst of five rounds each. Then
+// what the reader's value budget allows at the most: a file of as many
+// values as it takes, in the shape that costs most a value (empty
+// objects), and the memory its parse takes at its peak.
 #include <windows.h>
 #include <commctrl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "capture/har_reader.h"
 #include "capture/har_writer.h"
 #include "ui/text.h"
+
+// The heap this program holds, counted by its own operator new: the live
+// bytes now, and the most it held since the count was last reset.
+namespace {
+std::atomic<size_t> g_live{0}, g_peak{0};
+}  // namespace
+
+void* operator new(size_t size) {
+  void* p = std::malloc(size + sizeof(size_t) * 2);
+  if (!p) throw std::bad_alloc();
+  *static_cast<size_t*>(p) = size;
+  const size_t live = g_live += size;
+  size_t peak = g_peak;
+  while (live > peak && !g_peak.compare_exchange_weak(peak, live)) {
+  }
+  return static_cast<char*>(p) + sizeof(size_t) * 2;
+}
+void operator delete(void* p) noexcept {
+  if (!p) return;
+  char* block = static_cast<char*>(p) - sizeof(size_t) * 2;
+  g_live -= *reinterpret_cast<size_t*>(block);
+  std::free(block);
+}
+void operator delete(void* p, size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -139,5 +169,28 @@ int main() {
   Report("load (HAR text to records)", load);
   Report("fill the list (10,000 rows)", fill);
   DestroyWindow(list);
+
+  // {"log":{"entries":[{},{},...]}}: two values an entry, the budget's
+  // worth (the file's two objects and the array are the other two).
+  const size_t entries = (capture::kHarMaxValues - 2) / 2;
+  std::string worst = "{\"log\":{\"entries\":[";
+  worst.reserve(worst.size() + entries * 3 + 8);
+  for (size_t i = 0; i < entries; ++i) worst += i ? ",{}" : "{}";
+  worst += "]}}";
+  capture::HarContents ignored;
+  std::string error;
+  const size_t held = g_live;
+  g_peak = held;
+  const double start = Now();
+  capture::ReadHar(worst, &ignored, &error);
+  const double parse_ms = Now() - start;
+  const double peak = static_cast<double>(g_peak - held);
+  std::printf("%zu values (the budget) of empty objects, %.1f MB of JSON: read in %.0f ms, %.0f MB more on the "
+              "heap at the peak (%.0f bytes a value)\n",
+              capture::kHarMaxValues, static_cast<double>(worst.size()) / (1 << 20), parse_ms, peak / (1 << 20),
+              peak / static_cast<double>(capture::kHarMaxValues));
+  worst.insert(worst.size() - 3, ",{}");
+  const bool refused = !capture::ReadHar(worst, &ignored, &error);
+  std::printf("one entry more: %s\n", refused ? ui::Utf8(ui::Wide(error)).c_str() : "read (the budget did not hold)");
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "capture/har_files.h"
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -67,20 +69,37 @@ void HarFiles::Open() {
   if (path.empty()) return;
   busy_ = true;
   arriving_.Hold();
-  form_.RunInBackground([path] { return LoadHar(path); },
-                        [this](HarLoad load) {
-                          if (load.ok) {
-                            records_.Replace(std::move(load.contents.records));
-                            if (on_loaded) on_loaded();
-                          }
-                          Done();
-                          if (!load.ok)
-                            ui::ShowMessage(Owner(), load.error, {}, MB_OK | MB_ICONWARNING);
-                          else if (load.contents.skipped > 0)
-                            ui::ShowMessage(Owner(),
-                                            "跳过了 " + std::to_string(load.contents.skipped) + " 个不是 HTTP 的条目", {},
-                                            MB_OK | MB_ICONINFORMATION);
-                        });
+  form_.RunInBackground([path] { return LoadHar(path); }, [this](HarLoad load) {
+    if (!load.ok) {
+      Done();
+      ui::ShowMessage(Owner(), load.error, {}, MB_OK | MB_ICONWARNING);
+      return;
+    }
+    ShowLoaded(std::move(load.contents));
+  });
+}
+
+// The file's records take the list's place a slice of rows at a time, as
+// arriving calls do, so that a large file never holds the window.
+void HarFiles::ShowLoaded(HarContents contents) {
+  records_.Clear();
+  auto loaded = std::make_shared<HarContents>(std::move(contents));
+  auto next = std::make_shared<size_t>(0);
+  form_.RunInSlices([this, loaded, next] {
+    constexpr size_t kRowsASlice = 500;
+    // The list repaints once a slice, not once a row.
+    records_.list().SetRedraw(false);
+    for (size_t end = std::min(*next + kRowsASlice, loaded->records.size()); *next < end; ++*next)
+      records_.Add(std::move(loaded->records[*next]), true);
+    records_.list().SetRedraw(true);
+    if (*next < loaded->records.size()) return true;
+    if (on_loaded) on_loaded();
+    Done();
+    if (loaded->skipped > 0)
+      ui::ShowMessage(Owner(), "跳过了 " + std::to_string(loaded->skipped) + " 个不是 HTTP 的条目", {},
+                      MB_OK | MB_ICONINFORMATION);
+    return false;
+  });
 }
 
 void HarFiles::Done() {

@@ -1,12 +1,14 @@
 // The record menu's HAR file actions: the list saved as a HAR file, and a
 // HAR file loaded in the list's place. Both read and write on a worker;
-// the list changes only when a whole file was read, and the calls that
-// arrive meanwhile wait (ArrivingCalls is held) and come after.
+// the list changes only when a whole file was read, then takes its rows a
+// slice at a time, and the calls that arrive meanwhile wait (ArrivingCalls
+// is held) and come after.
 #pragma once
 
 #include <functional>
 
 #include "capture/arriving_calls.h"
+#include "capture/har_reader.h"
 #include "capture/record_store.h"
 #include "ui/form.h"
 
@@ -27,6 +29,7 @@ class HarFiles {
 
  private:
   HWND Owner() const;
+  void ShowLoaded(HarContents contents);
   void Done();
 
   ui::Form& form_;

@@ -238,9 +238,16 @@ bool ResponseRow(const Json& response, const std::string& path, LoadedRow* row) 
   return true;
 }
 
-// Whether arrays and objects lie deeper than the limit, read before the
-// parser, which would otherwise take them all in.
-bool NestedDeeperThan(std::string_view text, int limit) {
+// What the parser would take in, read before it: how deep arrays and
+// objects lie, and how many values there are (every object, array, member
+// and element: each '{', '[' and ',' outside strings), which is what the
+// parsed tree's memory grows with.
+struct JsonShape {
+  int deepest = 0;
+  size_t values = 0;
+};
+JsonShape ShapeOf(std::string_view text) {
+  JsonShape shape;
   int depth = 0;
   bool in_string = false;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -253,12 +260,15 @@ bool NestedDeeperThan(std::string_view text, int limit) {
     } else if (c == '"') {
       in_string = true;
     } else if (c == '[' || c == '{') {
-      if (++depth > limit) return true;
+      shape.deepest = std::max(shape.deepest, ++depth);
+      ++shape.values;
     } else if (c == ']' || c == '}') {
       --depth;
+    } else if (c == ',') {
+      ++shape.values;
     }
   }
-  return false;
+  return shape;
 }
 
 std::string Where(std::string_view text, size_t byte) {
@@ -276,16 +286,21 @@ std::string Where(std::string_view text, size_t byte) {
 
 }  // namespace
 
-bool ReadHar(std::string_view utf8, HarContents* out, std::string* error) {
+bool ReadHar(std::string_view utf8, HarContents* out, std::string* error, const HarLimits& limits) {
   const std::string kCannotOpen = "无法打开这个 HAR 文件：";
-  if (utf8.size() > kHarMaxBytes) {
-    *error = kCannotOpen + "文件超过 " + std::to_string(kHarMaxBytes >> 20) + " MB";
+  if (utf8.size() > limits.bytes) {
+    *error = kCannotOpen + "文件超过 " + std::to_string(limits.bytes >> 20) + " MB";
     return false;
   }
   Json har;
   try {
-    if (NestedDeeperThan(utf8, kHarMaxDepth)) {
-      *error = kCannotOpen + "嵌套超过 " + std::to_string(kHarMaxDepth) + " 层";
+    const JsonShape shape = ShapeOf(utf8);
+    if (shape.deepest > limits.depth) {
+      *error = kCannotOpen + "嵌套超过 " + std::to_string(limits.depth) + " 层";
+      return false;
+    }
+    if (shape.values > limits.values) {
+      *error = kCannotOpen + "值超过 " + std::to_string(limits.values) + " 个";
       return false;
     }
     try {

@@ -1,7 +1,5 @@
 #include "capture/record_store.h"
 
-#include <windows.h>
-
 #include <utility>
 
 #include "core/numbers.h"
@@ -43,14 +41,6 @@ void RecordStore::Delete(int row) {
 void RecordStore::Clear() {
   list_.Clear();
   records_.clear();
-}
-
-void RecordStore::Replace(std::vector<CaptureRecord> records) {
-  SendMessageW(list_.hwnd(), WM_SETREDRAW, FALSE, 0);
-  Clear();
-  for (CaptureRecord& r : records) Add(std::move(r), true);
-  SendMessageW(list_.hwnd(), WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(list_.hwnd(), nullptr, TRUE);
 }
 
 bool RecordStore::RequestAt(int row, HttpRequest* request, std::string* url) const {

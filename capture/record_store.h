@@ -20,6 +20,8 @@ class RecordStore {
   RecordStore(const RecordStore&) = delete;
   RecordStore& operator=(const RecordStore&) = delete;
 
+  ui::ListView& list() { return list_; }
+
   // A row at the end for the record; its 序号 is the rows the list held,
   // unless it keeps the number it was given (a record from a file).
   void Add(CaptureRecord record, bool numbered = false);
@@ -30,9 +32,6 @@ class RecordStore {
   std::vector<CaptureRecord> Listed() const;
   void Delete(int row);
   void Clear();
-  // The list's rows replaced by the records, which keep their numbers;
-  // the list is repainted once, not a row at a time.
-  void Replace(std::vector<CaptureRecord> records);
   // The row's request (a Send row that begins an HTTP request), with the
   // rest of its body where later records of its connection carried it, and
   // its whole address; false when the row holds no whole request.

@@ -497,6 +497,21 @@ TEST(Har, ABrowsersFileLoadsAndItsPostIsARequestAgain) {
   EXPECT_EQ(loaded.records[3].direction, "Recv");
 }
 
+// {"log":{"entries":[{},{},...]}}: 2 values a {} and 2 of the log's own.
+std::string EmptyEntries(size_t entries) {
+  std::string text = "{\"log\":{\"entries\":[";
+  for (size_t i = 0; i < entries; ++i) text += i ? ",{}" : "{}";
+  return text + "]}}";
+}
+
+TEST(Har, AFileAtTheValueBudgetIsParsed) {
+  capture::HarContents contents;
+  std::string error;
+  EXPECT_FALSE(capture::ReadHar(EmptyEntries(capture::kHarMaxValues / 2 - 1), &contents, &error));
+  EXPECT_NE(error.find("log.entries[0] 缺少 \"startedDateTime\""), std::string::npos)
+      << "parsed, then refused for what it holds: " << ui::Utf8(ui::Wide(error));
+}
+
 TEST(Har, BrokenFilesAreRefusedWithWhatIsWrongAndWhere) {
   const std::string good = capture::WriteHar(SampleRecords(), "1.08");
   const std::string entry =
@@ -531,6 +546,9 @@ TEST(Har, BrokenFilesAreRefusedWithWhatIsWrongAndWhere) {
       {"deep nesting", std::string(100000, '[') + std::string(100000, ']'), "嵌套超过 64 层"},
       {"a huge string where a list belongs", "{\"log\":{\"entries\":\"" + std::string(20 << 20, 'x') + "\"}}",
        "log.entries 应当是数组"},
+      // Empty objects cost the parsed tree most a byte of the file: one past
+      // the budget is refused before anything is parsed.
+      {"more values than the budget", EmptyEntries(capture::kHarMaxValues / 2), "值超过 4000000 个"},
   };
   for (const auto& c : cases) {
     capture::HarContents contents;

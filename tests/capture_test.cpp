@@ -605,6 +605,49 @@ TEST_F(CaptureTest, TheListSavedAsHarLoadsBackAsTheSameRows) {
   EXPECT_EQ(rows(), captured);
 }
 
+// A file of 60,000 rows takes the list's place a slice of rows at a time:
+// Korrin answers throughout, and the rows come whole and in order.
+TEST_F(CaptureTest, ALargeHarFileLoadsWithoutHoldingTheWindow) {
+  StartKorrin();
+  std::vector<capture::CaptureRecord> records;
+  for (int i = 0; i < 30000; ++i) {
+    const std::string get = "GET /" + std::to_string(i) + " HTTP/1.1\r\nHost: a\r\n\r\n";
+    const std::string ok = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n";
+    for (const std::string& data : {get, ok}) {
+      capture::CaptureRecord r;
+      r.direction = &data == &get ? "Send" : "Recv";
+      r.data.assign(data.begin(), data.end());
+      r.connection = 1 + static_cast<uint64_t>(i);
+      r.number = static_cast<int32_t>(records.size());
+      r.time_ms = 1765700000000 + i;
+      records.push_back(r);
+    }
+  }
+  const std::string har = capture::WriteHar(records, "1.08");
+  const std::wstring path = dir.path() + L"\\large.har";
+  ASSERT_TRUE(ui::WriteFileBytes(path, ui::Bytes(har.begin(), har.end())));
+  ChooseRecordMenu(kOpenHar);
+  HWND dialog = drive::WaitFileDialog(*korrin);
+  ASSERT_TRUE(dialog);
+  drive::ChooseFile(dialog, path);
+  ULONGLONG longest = 0;
+  ASSERT_TRUE(drive::WaitUntil(
+      [&] {
+        const ULONGLONG start = GetTickCount64();
+        DWORD_PTR ignored = 0;
+        EXPECT_TRUE(SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored));
+        longest = std::max(longest, GetTickCount64() - start);
+        return Rows() == static_cast<int>(records.size());
+      },
+      120000))
+      << Rows() << " rows";
+  EXPECT_LT(longest, 250u) << "Korrin held its window while the rows came";
+  std::printf("Korrin answered within %llu ms at most while 60,000 rows came\n", static_cast<unsigned long long>(longest));
+  EXPECT_EQ(Cell(0, 0), L"0");
+  EXPECT_EQ(Cell(59999, 0), L"59999");
+  EXPECT_EQ(Cell(59998, 3), L"GET /29999 HTTP/1.1\r\nHost: a\r\n\r\n");
+}
+
 // A browser's HAR file (its addresses turned to the loopback server's)
 // loads, and its POST is sent again by the POST tester.
 TEST_F(CaptureTest, ABrowsersHarLoadsAndItsPostIsSentByThePostTester) {

@@ -153,6 +153,11 @@ int ListView::AddRow(const std::vector<std::string>& cells, LPARAM data) {
   return row;
 }
 
+void ListView::SetRedraw(bool on) {
+  SendMessageW(hwnd_, WM_SETREDRAW, on ? TRUE : FALSE, 0);
+  if (on) InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
 LPARAM ListView::row_data(int row) const {
   LVITEMW item{};
   item.mask = LVIF_PARAM;

@@ -121,6 +121,9 @@ class ListView : public Control {
   void AddColumn(std::string_view caption, int width);
   // A row of cells, with a value of the caller's kept beside it.
   int AddRow(const std::vector<std::string>& cells, LPARAM data = 0);
+  // Off while many rows are added, so that the list is laid out and
+  // painted once when it goes on again, not once a row.
+  void SetRedraw(bool on);
   LPARAM row_data(int row) const;
   void DeleteRow(int row);
   void SetCell(int row, int column, std::string_view gbk);
