@@ -76,10 +76,13 @@ probe_arch() {
 # where they cannot.
 echo "== probe"
 declare -A probed
+probes=()
 for arch in x86_64 i686; do
   (probe_arch "build/$arch" >"build/$arch/probe.txt" && echo ok >"build/$arch/probe.txt") &
+  probes+=($!)
 done
-wait
+# The probes only: a bare wait would wait for the fuzz smoke too.
+wait "${probes[@]}" || true
 for arch in x86_64 i686; do
   probed[$arch]=$(cat "build/$arch/probe.txt")
   # The probe's exit code 42 counts as a failure there, which keeps its output.
