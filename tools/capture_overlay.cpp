@@ -11,6 +11,7 @@
 #include "ui/clipboard.h"
 #include "ui/dpi.h"
 #include "ui/handle.h"
+#include "ui/system_functions.h"
 #include "ui/text.h"
 
 namespace tools {
@@ -35,15 +36,10 @@ HCURSOR CursorOf(OverlayCursor c) {
 
 RECT Rect(const OverlayRect& r) { return {r.x1, r.y1, r.x2, r.y2}; }
 
-// DwmGetWindowAttribute, looked up: Windows 7 without the desktop
-// composition, and Wine, may lack what it is asked.
+// An attribute of the desktop composition's: Windows 7 without it, and
+// Wine, may lack what is asked.
 bool WindowAttribute(HWND hwnd, DWORD attribute, void* value, DWORD size) {
-  using Attribute = HRESULT(WINAPI*)(HWND, DWORD, void*, DWORD);
-  static const auto get = [] {
-    HMODULE dwm = LoadLibraryExW(L"dwmapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    return dwm ? reinterpret_cast<Attribute>(reinterpret_cast<void*>(GetProcAddress(dwm, "DwmGetWindowAttribute")))
-               : nullptr;
-  }();
+  const auto get = ui::system::DwmGetWindowAttribute.get();
   return get && SUCCEEDED(get(hwnd, attribute, value, size));
 }
 
