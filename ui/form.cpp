@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "ui/dpi.h"
+#include "ui/monitors.h"
 #include "ui/paint.h"
 #include "ui/web_browser.h"
 
@@ -233,12 +234,9 @@ Form::Form(const FormDef& def, const ControlDef* controls, size_t count, HWND pa
   if (!parent && def.resizable) {
     // A window the user can size again starts no larger than its monitor's
     // work area (a small screen at a large scale).
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof(monitor);
-    if (GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTOPRIMARY), &monitor)) {
-      width = std::min<int>(width, monitor.rcWork.right - monitor.rcWork.left);
-      height = std::min<int>(height, monitor.rcWork.bottom - monitor.rcWork.top);
-    }
+    const RECT work = WorkArea(hwnd);
+    width = std::min<int>(width, work.right - work.left);
+    height = std::min<int>(height, work.bottom - work.top);
   }
   if (dpi_ != expected_dpi || width != ui::Scale(def.width, expected_dpi) || height != ui::Scale(def.height, expected_dpi))
     SetWindowPos(hwnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -297,8 +295,7 @@ void Form::EndWithKindFault(std::string_view name) const {
 }
 
 void Form::ShowCentred() {
-  RECT work{};
-  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  const RECT work = WorkArea(hwnd_);
   int w = width(), h = height();
   SetWindowPos(hwnd_, nullptr, work.left + (work.right - work.left - w) / 2, work.top + (work.bottom - work.top - h) / 2, 0,
                0, SWP_NOSIZE | SWP_NOZORDER);

@@ -104,6 +104,7 @@ class Form : public Control {
   // nothing more runs once the window is gone.
   void RunInSlices(std::function<bool()> step);
 
+  // Shows the window in the middle of its monitor's work area.
   void ShowCentred();
   // Makes this top-level window a child window of parent.
   void EmbedIn(HWND parent);
