@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/fault.h"
 #include "ui/image.h"
 #include "ui/text.h"
 
@@ -91,12 +92,6 @@ enum Flag : unsigned {
 };
 
 COLORREF Rgb(int r, int g, int b);
-
-// A fault of the program (a misspelt control name, an exception escaping a
-// handler) ends it at once with this exit code, after EndWithFault has said
-// what went wrong on the standard error and to a debugger (GBK text).
-constexpr UINT kFaultExitCode = 3;
-[[noreturn]] void EndWithFault(const std::string& message);
 
 class Control {
  public:
@@ -193,12 +188,5 @@ class Control {
   bool tracking_mouse_ = false;
   bool hot_ = false;
 };
-
-// Creates a control of the given kind as a child of parent. Texts are GBK;
-// for list kinds `text` holds the items (combo, list box), the columns
-// ("name:width", list view) or the tab captions (tab control), separated by
-// line feeds.
-Control* CreateControl(Kind kind, std::string_view name, HWND parent, int x, int y, int w, int h,
-                       std::string_view text, unsigned flags);
 
 }  // namespace ui

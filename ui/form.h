@@ -9,6 +9,8 @@
 
 #include "ui/background.h"
 #include "ui/controls.h"
+#include "ui/fonts.h"
+#include "ui/init.h"
 
 namespace ui {
 
@@ -133,17 +135,4 @@ class Form : public Control {
   bool slice_scheduled_ = false;
 };
 
-// Starts common controls and GDI+ and registers the window classes.
-void Init();
-// The height in pixels of a font designed at `designed` pixels, at that
-// DPI: the scaled height rounded down to an even number. SimSun's Latin
-// letters are half as wide as its Chinese characters, so at an even height
-// every text is at most as wide as its designed width scaled: at 15 pixels
-// a Latin letter would take 8 and run past its scaled box.
-int FontPixels(int designed, int dpi);
-// The font of every control: SimSun 9 point in the GB2312 character set
-// (12 pixels at 96 DPI), at a window's DPI.
-HFONT DefaultFont(int dpi);
-// SimSun 12 pt, for labels flagged kLargeText.
-HFONT LargeFont(int dpi);
 }  // namespace ui
