@@ -2,7 +2,9 @@
 
 #include <commctrl.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "ui/controls.h"
@@ -72,6 +74,80 @@ Shape ShapeOf(Kind kind, unsigned flags) {
   return {kPictureBoxClass, 0, 0};
 }
 
+// The flags each kind honours: a table row with any other is a fault of
+// the table, found when the form is built (a flag a kind ignores would be
+// silently nothing). Every control can start hidden or disabled and every
+// one the mouse reaches can show the hand (a web browser's page covers
+// its box); kNoTabStop is for the kinds Tab stops at, but radio buttons,
+// whose tab stop the system moves to the checked one of their group.
+constexpr unsigned kEveryKind = kHidden | kDisabled | kHandCursor;
+
+struct KindFlags {
+  Kind kind;
+  const char* name;
+  unsigned honoured;
+};
+
+constexpr KindFlags kKindFlags[] = {
+    {Kind::Form, "Form", kEveryKind},
+    {Kind::Label, "Label", kEveryKind | kCentered | kLargeText},
+    {Kind::Edit, "Edit", kEveryKind | kNoTabStop | kMultiLine | kReadOnly | kHScroll | kCentered | kWantAllKeys},
+    {Kind::Button, "Button", kEveryKind | kNoTabStop},
+    {Kind::CheckBox, "CheckBox", kEveryKind | kNoTabStop | kChecked},
+    {Kind::RadioButton, "RadioButton", kEveryKind | kChecked | kGroup},  // the tab stop: the system's
+    {Kind::ComboBox, "ComboBox", kEveryKind | kNoTabStop | kEditable},
+    {Kind::ListBox, "ListBox", kEveryKind | kNoTabStop},
+    {Kind::ListView, "ListView", kEveryKind | kNoTabStop | kCheckBoxes},
+    {Kind::TreeView, "TreeView", kEveryKind | kNoTabStop},
+    {Kind::TabControl, "TabControl", kEveryKind | kNoTabStop},
+    {Kind::StatusBar, "StatusBar", kEveryKind},
+    {Kind::ProgressBar, "ProgressBar", kEveryKind},
+    {Kind::PictureBox, "PictureBox", kEveryKind | kStretch | kBorder},
+    {Kind::GroupBox, "GroupBox", kEveryKind},
+    {Kind::SkinButton, "SkinButton", kEveryKind | kNoTabStop},
+    {Kind::PictureButton, "PictureButton", kEveryKind},
+    {Kind::CheckPictureButton, "CheckPictureButton", kEveryKind},
+    {Kind::WebBrowser, "WebBrowser", kHidden | kDisabled},
+};
+
+// A row for every kind, in the order of Kind, so a kind is its row's index.
+constexpr bool EveryKindInOrder() {
+  for (size_t i = 0; i < std::size(kKindFlags); ++i)
+    if (static_cast<size_t>(kKindFlags[i].kind) != i) return false;
+  return std::size(kKindFlags) == static_cast<size_t>(Kind::WebBrowser) + 1;
+}
+static_assert(EveryKindInOrder(), "kKindFlags has a row for each kind, in the order of Kind");
+
+struct FlagName {
+  unsigned flag;
+  const char* name;
+};
+
+const FlagName kFlagNames[] = {
+    {kHidden, "kHidden"},       {kDisabled, "kDisabled"},     {kMultiLine, "kMultiLine"}, {kReadOnly, "kReadOnly"},
+    {kGroup, "kGroup"},         {kHandCursor, "kHandCursor"}, {kStretch, "kStretch"},     {kEditable, "kEditable"},
+    {kBorder, "kBorder"},       {kChecked, "kChecked"},       {kNoTabStop, "kNoTabStop"}, {kWantAllKeys, "kWantAllKeys"},
+    {kCentered, "kCentered"},   {kHScroll, "kHScroll"},       {kLargeText, "kLargeText"}, {kCheckBoxes, "kCheckBoxes"},
+};
+
+// The flags named and joined as a table writes them ("kChecked | kGroup");
+// a bit no flag has, in hexadecimal.
+std::string FlagNames(unsigned flags) {
+  std::string names;
+  auto add = [&names](const std::string& name) { names += (names.empty() ? "" : " | ") + name; };
+  for (const FlagName& f : kFlagNames) {
+    if (!(flags & f.flag)) continue;
+    add(f.name);
+    flags &= ~f.flag;
+  }
+  if (flags) {
+    char hex[16];
+    std::snprintf(hex, sizeof(hex), "0x%X", flags);
+    add(hex);
+  }
+  return names;
+}
+
 Control* NewObject(Kind kind) {
   switch (kind) {
     case Kind::Label: return new Label;
@@ -124,6 +200,14 @@ void RegisterControlClasses() {
   RegisterWindowClass(kGroupBoxClass, 0);
   RegisterWindowClass(kSkinButtonClass, 0);
   RegisterWindowClass(kPictureButtonClass, 0);
+}
+
+void CheckFlags(Kind kind, unsigned flags, std::string_view row, std::string_view form) {
+  const KindFlags& k = kKindFlags[static_cast<size_t>(kind)];
+  const unsigned ignored = flags & ~k.honoured;
+  if (!ignored) return;
+  EndWithFault("the row \"" + std::string(row) + "\" of the form \"" + std::string(form) + "\" sets " +
+               FlagNames(ignored) + ", which Kind::" + k.name + " ignores");
 }
 
 Control* CreateControl(Kind kind, std::string_view name, HWND parent, int x, int y, int w, int h,

@@ -1,6 +1,6 @@
 // The kinds of control a form's table names: what a control of each is
-// made as (its window class, styles and object), and the window classes of
-// ours that forms and controls are made of.
+// made as (its window class, styles and object), the flags each honours,
+// and the window classes of ours that forms and controls are made of.
 #pragma once
 
 #include <windows.h>
@@ -19,6 +19,10 @@ void RegisterWindowClass(const wchar_t* name, UINT style);
 // Registers the forms' class and the classes of the controls that draw
 // themselves.
 void RegisterControlClasses();
+
+// Ends the program (EndWithFault) when `flags` holds one that a control of
+// `kind` ignores, naming the row, its form, the flags and the kind.
+void CheckFlags(Kind kind, unsigned flags, std::string_view row, std::string_view form);
 
 // Creates a control of the given kind as a child of parent. Texts are GBK;
 // for list kinds `text` holds the items (combo, list box), the columns

@@ -1,6 +1,6 @@
-// Faults of the program: a misspelt control name, an exception escaping a
-// handler. Each ends the program at once, in every build, saying what went
-// wrong.
+// Faults of the program: a misspelt control name, a table row with a flag
+// its kind ignores, an exception escaping a handler. Each ends the program
+// at once, in every build, saying what went wrong.
 #pragma once
 
 #include <windows.h>

@@ -78,6 +78,7 @@ Form::Form(const FormDef& def, const ControlDef* controls, size_t count, HWND pa
 }
 
 Control* Form::Add(const ControlDef& def) {
+  CheckFlags(def.kind, def.flags, def.name ? def.name : "", name_);
   HWND parent = hwnd_;
   const int dpi = WindowDpi(hwnd_);
   // Edges are scaled, not sizes: controls that meet or end with their

@@ -16,8 +16,17 @@ namespace ui {
 
 // One row of a form's control table. `parent` names a container control of
 // the same form (a picture box, group box or tab control); empty or null
-// means the form itself. `page` is the page of a tab control parent. A row
-// says only what differs from the defaults.
+// means the form itself. `page` is the page of a tab control parent.
+// `text` is the control's caption (an edit's first contents), but for
+// these kinds it is a list, one entry a line (line feeds between):
+//   ComboBox, ListBox   the items;
+//   ListView            the columns, "name:width" (designed pixels; 100
+//                       without the width);
+//   TabControl          the tabs' names.
+// `flags` may hold only flags the kind honours (kKindFlags in
+// ui/control_kinds.cpp): a row with one its kind ignores ends the program
+// when the form is built, naming the row. A row says only what differs
+// from the defaults.
 struct ControlDef {
   Kind kind;
   const char* name;
