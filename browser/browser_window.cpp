@@ -9,6 +9,7 @@
 #include "browser/tab_model.h"
 #include "ui/button_bar.h"
 #include "ui/menus.h"
+#include "ui/monitors.h"
 #include "ui/web_browser.h"
 
 namespace browser {
@@ -234,10 +235,7 @@ ui::Form* LoadBrowserWindow() {
 
   // 50 pixels in from the work area's corner, or less where the window
   // would run past its other edge.
-  MONITORINFO monitor{};
-  monitor.cbSize = sizeof(monitor);
-  GetMonitorInfoW(MonitorFromWindow(form->hwnd(), MONITOR_DEFAULTTOPRIMARY), &monitor);
-  const RECT work = monitor.rcWork;
+  const RECT work = ui::WorkArea(form->hwnd());
   const int x = std::max<int>(work.left, std::min<int>(work.left + form->Scale(50), work.right - form->width()));
   const int y = std::max<int>(work.top, std::min<int>(work.top + form->Scale(50), work.bottom - form->height()));
   SetWindowPos(form->hwnd(), nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);

@@ -10,6 +10,7 @@
 
 #include "core/encoding.h"
 #include "ui/handle.h"
+#include "ui/system_functions.h"
 
 namespace core {
 
@@ -39,15 +40,14 @@ bool IsMethod(const std::string& method, std::string_view name) {
   return method.size() == name.size() && ui::GbkMatchesAt(method, 0, name, true);
 }
 
-// ---- WinINet, bound by name on first use and kept for the process: its
-// cookie store lives in the module, so unloading it would lose the cookies
-// of this session ----
+// ---- WinINet, the system's own (ui::SystemModule), bound by name on first
+// use and kept for the process: its cookie store lives in the module, so
+// unloading it would lose the cookies of this session ----
 
 template <typename F>
 bool Bind(HMODULE module, const char* name, F* f) {
-  FARPROC proc = GetProcAddress(module, name);
-  *f = reinterpret_cast<F>(reinterpret_cast<void (*)()>(proc));
-  return proc != nullptr;
+  *f = ui::ModuleFunction<F>(module, name);
+  return *f != nullptr;
 }
 
 struct WinInet {
@@ -63,21 +63,15 @@ struct WinInet {
   decltype(&InternetSetCookieA) InternetSetCookie = nullptr;
 
   WinInet() {
-    // From the system folder only, never from the program's or the current one.
-    wchar_t system[MAX_PATH];
-    UINT n = GetSystemDirectoryW(system, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) return;
-    HMODULE m = LoadLibraryW((std::wstring(system, n) + L"\\wininet.dll").c_str());
+    const HMODULE m = ui::SystemModule(L"wininet.dll");
     if (!m) return;
-    bool all = Bind(m, "InternetOpenA", &InternetOpen) && Bind(m, "InternetSetOptionA", &InternetSetOption) &&
-               Bind(m, "InternetConnectA", &InternetConnect) && Bind(m, "HttpOpenRequestA", &HttpOpenRequest) &&
-               Bind(m, "HttpSendRequestA", &HttpSendRequest) && Bind(m, "InternetReadFile", &InternetReadFile) &&
-               Bind(m, "HttpQueryInfoA", &HttpQueryInfo) && Bind(m, "InternetCloseHandle", &InternetCloseHandle) &&
-               Bind(m, "InternetSetCookieA", &InternetSetCookie);
-    if (all)
-      module = m;
-    else
-      FreeLibrary(m);
+    const bool all =
+        Bind(m, "InternetOpenA", &InternetOpen) && Bind(m, "InternetSetOptionA", &InternetSetOption) &&
+        Bind(m, "InternetConnectA", &InternetConnect) && Bind(m, "HttpOpenRequestA", &HttpOpenRequest) &&
+        Bind(m, "HttpSendRequestA", &HttpSendRequest) && Bind(m, "InternetReadFile", &InternetReadFile) &&
+        Bind(m, "HttpQueryInfoA", &HttpQueryInfo) && Bind(m, "InternetCloseHandle", &InternetCloseHandle) &&
+        Bind(m, "InternetSetCookieA", &InternetSetCookie);
+    if (all) module = m;
   }
 };
 

@@ -10,6 +10,7 @@
 #include "spy/message_sender_page.h"
 #include "spy/spy_core.h"
 #include "spy/window_tree_page.h"
+#include "ui/monitors.h"
 
 namespace spy {
 
@@ -236,7 +237,13 @@ class SpyWindow {
     UpdateWindow(picker_.hwnd());  // the empty picker shows while the cursor carries the cross-hair
     SetCapture(picker_.hwnd());
     SetTimer(form_.hwnd(), kFrameTimer, 400, nullptr);
-    if (hide_while_picking_.on()) MoveMainWindowBy(GetSystemMetrics(SM_CXSCREEN));
+    if (hide_while_picking_.on()) {
+      // Out past the right edge of every monitor: the virtual screen's width
+      // to the right, from anywhere on it.
+      const RECT screen = ui::VirtualScreen();
+      hidden_by_ = screen.right - screen.left;
+      MoveMainWindowBy(hidden_by_);
+    }
   }
 
   void OnPickerMoved() {
@@ -275,11 +282,13 @@ class SpyWindow {
     picker_.Redraw();
     KillTimer(form_.hwnd(), kFrameTimer);
     if (state_.frame_shown) ToggleFrame(state_, state_.target);
-    if (hide_while_picking_.on()) MoveMainWindowBy(-GetSystemMetrics(SM_CXSCREEN));
+    MoveMainWindowBy(-hidden_by_);
+    hidden_by_ = 0;
     return true;
   }
 
   void MoveMainWindowBy(int dx) {
+    if (!dx) return;
     if (ui::Form* main = MainWindow(form_)) main->Move(main->left() + dx, main->top(), main->width(), main->height());
   }
 
@@ -289,6 +298,7 @@ class SpyWindow {
   ui::SkinButton& page_bar_;  // template of the bar that switches the tabs
   ui::TabControl& tabs_;
   SpyState state_;
+  int hidden_by_ = 0;  // how far the main window went right for the pick under way
   DetailsPage details_;
   MessageSenderPage sender_;
   WindowTreePage tree_;

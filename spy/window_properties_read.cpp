@@ -10,18 +10,12 @@
 #include "spy/message_log_wire.h"
 #include "spy/spy_core.h"
 #include "ui/handle.h"
+#include "ui/system_functions.h"
 #include "ui/text.h"
 
 namespace spy {
 
 namespace {
-
-template <typename T>
-T Lookup(const wchar_t* module, const char* name) {
-  HMODULE m = GetModuleHandleW(module);
-  if (!m) m = LoadLibraryExW(module, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  return m ? reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(m, name))) : nullptr;
-}
 
 uint64_t Pointer(ULONG_PTR value) { return static_cast<uint64_t>(value); }
 
@@ -94,8 +88,7 @@ BOOL CALLBACK OnProperty(HWND, LPWSTR name, HANDLE value, ULONG_PTR data) {
 // points to: read for a process of our width, and by a 64-bit Korrin for a
 // 32-bit one too (its 32-bit PEB).
 bool ReadCommandLine(HANDLE process, std::string* out) {
-  using Query = LONG(WINAPI*)(HANDLE, ULONG, void*, ULONG, ULONG*);
-  auto query = Lookup<Query>(L"ntdll.dll", "NtQueryInformationProcess");
+  const auto query = ui::system::NtQueryInformationProcess.get();
   if (!query) return false;
   BOOL ours = FALSE, theirs = FALSE;
   IsWow64Process(GetCurrentProcess(), &ours);
@@ -159,18 +152,15 @@ bool ReadIntegrity(HANDLE process, uint32_t* rid) {
 
 // Functions of Windows 8.1 and 10, looked up: Windows 7 has none of them.
 int ReadAwareness(HWND hwnd, HANDLE process) {
-  using WindowContext = HANDLE(WINAPI*)(HWND);
-  using FromContext = int(WINAPI*)(HANDLE);
-  auto window_context = Lookup<WindowContext>(L"user32.dll", "GetWindowDpiAwarenessContext");
-  auto from_context = Lookup<FromContext>(L"user32.dll", "GetAwarenessFromDpiAwarenessContext");
+  const auto window_context = ui::system::GetWindowDpiAwarenessContext.get();
+  const auto from_context = ui::system::GetAwarenessFromDpiAwarenessContext.get();
   if (window_context && from_context) {
     if (HANDLE context = window_context(hwnd)) {
       const int awareness = from_context(context);
       if (awareness >= 0) return awareness;
     }
   }
-  using ProcessAwareness = HRESULT(WINAPI*)(HANDLE, int*);
-  auto process_awareness = Lookup<ProcessAwareness>(L"shcore.dll", "GetProcessDpiAwareness");
+  const auto process_awareness = ui::system::GetProcessDpiAwareness.get();
   int awareness = -1;
   if (process && process_awareness && SUCCEEDED(process_awareness(process, &awareness))) return awareness;
   return -1;
@@ -209,8 +199,7 @@ WindowFacts ReadWindowFacts(HWND hwnd, const std::wstring& program_directory) {
     p.integrity_read = ReadIntegrity(process.get(), &p.integrity);
   }
   p.awareness = ReadAwareness(hwnd, process.get());
-  using DpiForWindow = UINT(WINAPI*)(HWND);
-  if (auto dpi = Lookup<DpiForWindow>(L"user32.dll", "GetDpiForWindow")) p.window_dpi = dpi(hwnd);
+  if (const auto dpi = ui::system::GetDpiForWindow.get()) p.window_dpi = dpi(hwnd);
   ThreadWindows windows{&p.thread_windows};
   EnumThreadWindows(p.thread_id, OnThreadWindow, reinterpret_cast<LPARAM>(&windows));
 

@@ -1,6 +1,6 @@
 // The capture overlay's state without its window: event sequences and the
 // requests they give, the zones and pointers, the grab handles and the info
-// panel.
+// panel, on one monitor and on a desktop of two.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -438,7 +438,7 @@ TEST(InfoPanel, PlacedBesideTheCursorAwayFromTheRightAndTopEdges) {
       {1023, 767, {959, 687}},
   };
   for (const Case& c : cases) {
-    const tools::OverlayPoint p = tools::InfoPanelPlace(c.cx, c.cy, 1024);
+    const tools::OverlayPoint p = tools::InfoPanelPlace(c.cx, c.cy, {0, 0, 1023, 767});
     EXPECT_EQ(p, c.place) << c.cx << "," << c.cy << " -> " << p.x << "," << p.y;
   }
   EXPECT_EQ(tools::InfoPanelFrame({508, 420}), (tools::OverlayRect{505, 417, 563, 495}));
@@ -474,8 +474,8 @@ TEST(InfoPanel, AThousandWideDragOnAThousandWideScreen) {
   s.LeftPressed(999, 10);
   s.MouseMoved(0, 20);
   EXPECT_EQ(tools::InfoPanelLines(tools::OrderedRect(s.sel_rect()), 0, 20)[3], "(1000,11");
-  EXPECT_EQ(tools::InfoPanelPlace(0, 20, 1000), (tools::OverlayPoint{8, 28}));
-  EXPECT_EQ(tools::InfoPanelPlace(999, 20, 1000), (tools::OverlayPoint{935, 28}));
+  EXPECT_EQ(tools::InfoPanelPlace(0, 20, {0, 0, 999, 699}), (tools::OverlayPoint{8, 28}));
+  EXPECT_EQ(tools::InfoPanelPlace(999, 20, {0, 0, 999, 699}), (tools::OverlayPoint{935, 28}));
 }
 
 TEST(OverlayInput, AbsurdCoordinatesStayDefined) {
@@ -496,9 +496,14 @@ TEST(OverlayInput, AbsurdCoordinatesStayDefined) {
   EXPECT_GE(zone, tools::kZoneNone);
   EXPECT_LE(zone, tools::kZoneInside);
   EXPECT_EQ(tools::InfoPanelLines(huge, 2147483647, 0)[0], "顶点位置");
-  const tools::OverlayRect frame = tools::InfoPanelFrame(tools::InfoPanelPlace(2147483647, 2147483647, -2147483647 - 1));
+  const tools::OverlayRect absurd{2147483647, -2147483647 - 1, -2147483647 - 1, 2147483647};
+  const tools::OverlayRect frame = tools::InfoPanelFrame(tools::InfoPanelPlace(2147483647, 2147483647, absurd));
   EXPECT_LT(frame.x1, frame.x2);
   EXPECT_LT(frame.y1, frame.y2);
+  const tools::OverlayRect magnifier = tools::MagnifierRect(2147483647, -2147483647 - 1, absurd, huge);
+  EXPECT_EQ(magnifier.Width(), tools::kMagnifierWidth);
+  const tools::OverlayDesktop absurd_desktop{{absurd, huge}};
+  EXPECT_EQ(absurd_desktop.MonitorAt(-2147483647 - 1, 0).x1, huge.x1);
 }
 
 // Thousands of events in a random (but repeatable) order, on screens of
@@ -540,7 +545,7 @@ TEST(OverlayInput, InvariantsHoldOverARandomWalk) {
       ASSERT_GE(zone, tools::kZoneNone);
       ASSERT_LE(zone, tools::kZoneInside);
       const int cx = pick(0, w - 1), cy = pick(0, h - 1);
-      const tools::OverlayRect panel = tools::InfoPanelFrame(tools::InfoPanelPlace(cx, cy, w));
+      const tools::OverlayRect panel = tools::InfoPanelFrame(tools::InfoPanelPlace(cx, cy, {0, 0, w - 1, h - 1}));
       ASSERT_GE(panel.x1, 0) << cx << "," << cy;
       ASSERT_LT(panel.x2, w) << cx << "," << cy;
       ASSERT_GE(panel.y1, 0) << cx << "," << cy;
@@ -760,14 +765,14 @@ TEST(Magnifier, ItStaysOnTheScreenBesideThePointerAndClearOfTheInfoPanel) {
       {1000, 700, 1000 - 28 - w, 700 - 28 - h},  // both
   };
   for (const auto& c : cases) {
-    const tools::OverlayRect r = tools::MagnifierRect(c.cx, c.cy, 1024, 768, std::nullopt);
+    const tools::OverlayRect r = tools::MagnifierRect(c.cx, c.cy, {0, 0, 1023, 767}, std::nullopt);
     EXPECT_EQ(r, (tools::OverlayRect{c.x, c.y, c.x + w - 1, c.y + h - 1})) << c.cx << "," << c.cy;
   }
   // In the top rows the panel is below right of the pointer: the magnifier
   // goes below left, or beside the panel where that is off the screen.
   for (const auto& [cx, cy] : {std::pair{500, 40}, std::pair{100, 50}, std::pair{1010, 20}}) {
-    const tools::OverlayRect panel = tools::InfoPanelFrame(tools::InfoPanelPlace(cx, cy, 1024));
-    const tools::OverlayRect r = tools::MagnifierRect(cx, cy, 1024, 768, panel);
+    const tools::OverlayRect panel = tools::InfoPanelFrame(tools::InfoPanelPlace(cx, cy, {0, 0, 1023, 767}));
+    const tools::OverlayRect r = tools::MagnifierRect(cx, cy, {0, 0, 1023, 767}, panel);
     EXPECT_TRUE(r.x2 < panel.x1 || r.x1 >= panel.x2 || r.y2 < panel.y1 || r.y1 >= panel.y2) << cx << "," << cy;
     EXPECT_GE(r.x1, 0);
     EXPECT_LT(r.x2, 1024);
@@ -775,7 +780,7 @@ TEST(Magnifier, ItStaysOnTheScreenBesideThePointerAndClearOfTheInfoPanel) {
     EXPECT_LT(r.y2, 768);
   }
   // A screen smaller than the magnifier: pushed to its corner.
-  EXPECT_EQ(tools::MagnifierRect(5, 5, 50, 50, std::nullopt), (tools::OverlayRect{0, 0, w - 1, h - 1}));
+  EXPECT_EQ(tools::MagnifierRect(5, 5, {0, 0, 49, 49}, std::nullopt), (tools::OverlayRect{0, 0, w - 1, h - 1}));
 }
 
 TEST(Magnifier, ItsLinesNameThePointTheColourAndTheSizeWhileDrawing) {
@@ -785,6 +790,170 @@ TEST(Magnifier, ItsLinesNameThePointTheColourAndTheSizeWhileDrawing) {
             (Lines{"(12,34)", "RGB(255,0,16)", "#FF0010", "C、Shift+C 复制颜色"}));
   EXPECT_EQ(tools::MagnifierLines(12, 34, std::nullopt, c, "已复制 #FF0010")[3], "已复制 #FF0010");
   EXPECT_EQ(tools::MagnifierLines(19, 14, tools::OverlayRect{19, 14, 10, 10}, c, "")[3], "10 × 5");
+}
+
+// A desktop of two monitors: the primary one, 1920 x 1080, and left of it a
+// second of 1280 x 1024 set 200 pixels higher, whose points are all
+// negative in x and partly in y. Below the second (x < 0, y 824 to 1079)
+// and above the primary (x >= 0, y < 0) lies no monitor: the virtual
+// screen holds those corners, but nothing shows there.
+const tools::OverlayRect kPrimary{0, 0, 1919, 1079};
+const tools::OverlayRect kSecond{-1280, -200, -1, 823};
+const tools::OverlayDesktop kTwoMonitors{{kPrimary, kSecond}};
+
+TEST(TwoMonitors, TheOverlayCoversBothAndAPointBelongsToItsMonitorOrTheNearest) {
+  EXPECT_EQ(kTwoMonitors.Bounds(), (tools::OverlayRect{-1280, -200, 1919, 1079}));
+  EXPECT_EQ(tools::OverlayDesktop::OneMonitor(1024, 768).Bounds(), (tools::OverlayRect{0, 0, 1023, 767}));
+  EXPECT_EQ(tools::OverlayDesktop{}.Bounds().Width(), 0) << "no monitor, nothing covered";
+  const struct {
+    int x, y;
+    tools::OverlayRect monitor;
+  } cases[] = {
+      {100, 100, kPrimary},   {0, 0, kPrimary},        {-1, 0, kSecond},     {-1280, -200, kSecond},
+      {-1, 823, kSecond},     {1919, 1079, kPrimary},
+      {-100, 900, kSecond},   // below the second monitor: 77 pixels from it, 100 from the primary
+      {-10, 1000, kPrimary},  // 10 pixels left of the primary
+      {500, -150, kPrimary},  // above the primary
+      {-5000, 5000, kSecond}, {5000, -5000, kPrimary},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kTwoMonitors.MonitorAt(c.x, c.y), c.monitor) << c.x << "," << c.y;
+}
+
+// Windows as the freeze lists them on that desktop: A on the second monitor
+// with its child B, and C across both.
+const std::vector<tools::OverlayWindow> kWindowsOnTwoMonitors = {
+    {{-1000, -150, -601, 249}, -1},  // 0 A
+    {{-900, -100, -801, -51}, 0},    // 1 B
+    {{-200, 300, 299, 599}, -1},     // 2 C
+};
+
+TEST(TwoMonitors, AWindowOnTheSecondMonitorIsOutlinedTakenAndCopiedWhereItIs) {
+  tools::OverlayState state(kTwoMonitors);
+  state.SetWindows(kWindowsOnTwoMonitors);
+  tools::OverlayPoint read{};
+  state.SetPixelReader([&read](int x, int y) {
+    read = {x, y};
+    return tools::OverlayColour{1, 2, 3};
+  });
+  state.MouseMoved(-850, -75);
+  ASSERT_TRUE(state.outline());
+  EXPECT_EQ(*state.outline(), kWindowsOnTwoMonitors[1].rect);
+  state.KeyPressed(17, tools::OverlayState::Modifiers{false, true, false}, -850, -75);
+  EXPECT_EQ(*state.outline(), kWindowsOnTwoMonitors[0].rect) << "Ctrl steps out to the parent";
+  EXPECT_EQ(state.PointerColour(), (tools::OverlayColour{1, 2, 3}));
+  EXPECT_EQ(read, (tools::OverlayPoint{-850, -75})) << "the picture is read at the screen point";
+
+  state.MouseMoved(-50, 400);
+  EXPECT_EQ(*state.outline(), kWindowsOnTwoMonitors[2].rect);
+  state.MouseMoved(50, 400);
+  EXPECT_EQ(*state.outline(), kWindowsOnTwoMonitors[2].rect) << "the same window on the other monitor";
+
+  state.MouseMoved(-850, -75);
+  state.LeftPressed(-850, -75);
+  state.LeftReleased(-850, -75);
+  EXPECT_EQ(state.sel_rect(), kWindowsOnTwoMonitors[1].rect);
+  const tools::OverlayRequests copy = state.DoubleClicked(-850, -75);
+  ASSERT_TRUE(copy.copy);
+  EXPECT_EQ(*copy.copy, kWindowsOnTwoMonitors[1].rect) << "copied whole, in screen coordinates";
+  EXPECT_TRUE(copy.close);
+}
+
+TEST(TwoMonitors, ASelectionMaySpanBothAndIsCopiedClippedToTheVirtualScreenOnly) {
+  const int kEnter = 13, kLeft = 37;
+  tools::OverlayState across(kTwoMonitors);
+  across.LeftPressed(299, 199);
+  across.MouseMoved(-300, -100);
+  across.LeftReleased(-300, -100);
+  EXPECT_EQ(across.sel_rect(), (tools::OverlayRect{-300, -100, 299, 199}));
+  tools::OverlayRequests r = across.KeyPressed(kEnter, false, 0, 0);
+  ASSERT_TRUE(r.copy);
+  EXPECT_EQ(*r.copy, (tools::OverlayRect{-300, -100, 299, 199}));
+
+  tools::OverlayState past(kTwoMonitors);
+  past.LeftPressed(-1275, 10);
+  past.MouseMoved(-1200, 50);
+  past.LeftReleased(-1200, 50);
+  for (int i = 0; i < 10; ++i) past.KeyPressed(kLeft, false, -1200, 50);
+  EXPECT_EQ(past.sel_rect(), (tools::OverlayRect{-1285, 10, -1210, 50}));
+  r = past.KeyPressed(kEnter, false, 0, 0);
+  ASSERT_TRUE(r.copy);
+  EXPECT_EQ(*r.copy, (tools::OverlayRect{-1280, 10, -1210, 50})) << "cut at the second monitor's left edge";
+
+  tools::OverlayState primary_only(1920, 1080);
+  primary_only.LeftPressed(299, 199);
+  primary_only.MouseMoved(-300, -100);
+  primary_only.LeftReleased(-300, -100);
+  r = primary_only.KeyPressed(kEnter, false, 0, 0);
+  ASSERT_TRUE(r.copy);
+  EXPECT_EQ(*r.copy, (tools::OverlayRect{0, 0, 299, 199})) << "one monitor: nothing left of it";
+}
+
+TEST(TwoMonitors, TheArrowsMoveThePointerAcrossTheMonitorsButNeverOffThem) {
+  const int kLeft = 37, kUp = 38, kRight = 39, kDown = 40;
+  const struct {
+    int key, x, y, to_x, to_y;
+  } cases[] = {
+      {kLeft, 0, 10, -1, 10},         {kRight, -1, 10, 0, 10},          // over the edge where they meet
+      {kLeft, -1280, 10, -1280, 10},  {kUp, -500, -200, -500, -200},    // the second monitor's outer edges
+      {kDown, -100, 823, -100, 823},  // below the second monitor lies none
+      {kLeft, 0, 900, 0, 900},        // nor left of the primary below the second
+      {kUp, 100, 0, 100, 0},          // nor above the primary
+      {kDown, 100, 1079, 100, 1079},  {kRight, 1919, 5, 1919, 5},
+  };
+  for (const auto& c : cases) {
+    tools::OverlayState state(kTwoMonitors);
+    state.MouseMoved(c.x, c.y);
+    const tools::OverlayRequests r = state.KeyPressed(c.key, false, c.x, c.y);
+    ASSERT_TRUE(r.move_pointer) << c.key << " at " << c.x << "," << c.y;
+    EXPECT_EQ(*r.move_pointer, (tools::OverlayPoint{c.to_x, c.to_y})) << c.key << " at " << c.x << "," << c.y;
+  }
+}
+
+TEST(TwoMonitors, TheMagnifierAndTheInfoPanelStayOnThePointersMonitor) {
+  const int w = tools::kMagnifierWidth, h = tools::kMagnifierHeight;
+  const struct {
+    int cx, cy;
+    int x, y;
+  } magnifiers[] = {
+      // Near the second monitor's right edge: left of the pointer, not over
+      // onto the primary.
+      {-60, 100, -60 - 28 - w, 128},
+      // Near its bottom: above, though the virtual screen goes lower.
+      {-600, 700, -572, 700 - 28 - h},
+      // Near the primary's left edge: right of the pointer, as ever.
+      {10, 500, 38, 528},
+  };
+  for (const auto& c : magnifiers) {
+    const tools::OverlayRect r = tools::MagnifierRect(c.cx, c.cy, kTwoMonitors.MonitorAt(c.cx, c.cy), std::nullopt);
+    EXPECT_EQ(r, (tools::OverlayRect{c.x, c.y, c.x + w - 1, c.y + h - 1})) << c.cx << "," << c.cy;
+  }
+  const struct {
+    int cx, cy;
+    tools::OverlayPoint place;
+  } panels[] = {
+      {-10, 300, {-74, 220}},     // near the second monitor's right edge: left of the cursor
+      {-600, -150, {-592, -142}}, // in its top 84 rows: below the cursor
+      {-600, -116, {-592, -196}}, // below them: above
+      {500, 50, {508, 58}},       // the primary's top rows
+  };
+  for (const auto& c : panels)
+    EXPECT_EQ(tools::InfoPanelPlace(c.cx, c.cy, kTwoMonitors.MonitorAt(c.cx, c.cy)), c.place) << c.cx << "," << c.cy;
+
+  // Everywhere on either monitor both lie wholly on the pointer's monitor.
+  for (int cx = kSecond.x1; cx <= kPrimary.x2; cx += 37) {
+    for (int cy = kSecond.y1; cy <= kPrimary.y2; cy += 29) {
+      const tools::OverlayRect m = kTwoMonitors.MonitorAt(cx, cy);
+      if (cx < m.x1 || cx > m.x2 || cy < m.y1 || cy > m.y2) continue;  // on neither
+      const tools::OverlayRect panel = tools::InfoPanelFrame(tools::InfoPanelPlace(cx, cy, m));
+      const tools::OverlayRect r = tools::MagnifierRect(cx, cy, m, panel);
+      for (const tools::OverlayRect& shown : {panel, r}) {
+        ASSERT_TRUE(shown.x1 >= m.x1 && shown.y1 >= m.y1 && shown.x2 <= m.x2 && shown.y2 <= m.y2)
+            << Text(shown) << " for the pointer at " << cx << "," << cy << " on " << Text(m);
+      }
+      ASSERT_TRUE(r.x2 < panel.x1 || r.x1 >= panel.x2 || r.y2 < panel.y1 || r.y1 >= panel.y2)
+          << "the magnifier over the panel at " << cx << "," << cy;
+    }
+  }
 }
 
 }  // namespace

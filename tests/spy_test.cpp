@@ -45,11 +45,12 @@ class SpyTest : public ::testing::Test {
     EXPECT_TRUE(spy_picking::Pick(picker, Box(L"编辑框_窗口_句柄"), main, at, release)) << "the details never came";
   }
   void SetBox(const wchar_t* name, const std::wstring& text) { drive::SetText(Box(name), text); }
-  // With "探测时隐藏窗口" ticked, a pick moves the main window a screen's
-  // width to the right, and puts it back where it was.
+  // With "探测时隐藏窗口" ticked, a pick moves the main window the virtual
+  // screen's width to the right, past every monitor, and puts it back where
+  // it was.
   bool MainMovedAwayFrom(const RECT& place) const {
     return drive::WaitUntil(
-        [&] { return drive::ScreenRect(main).left == place.left + GetSystemMetrics(SM_CXSCREEN); }, 2000);
+        [&] { return drive::ScreenRect(main).left == place.left + GetSystemMetrics(SM_CXVIRTUALSCREEN); }, 2000);
   }
   ::testing::AssertionResult MainBackAt(const RECT& place) const {
     RECT now{};

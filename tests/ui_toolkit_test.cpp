@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <commctrl.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -174,6 +177,60 @@ TEST_F(ToolkitTest, EveryControlCarriesItsNameForOtherProcesses) {
     EXPECT_EQ(drive::Find(form->hwnd(), ui::Wide(def.name)), hwnd);
   }
   EXPECT_EQ(drive::NameOf(form->hwnd()), L"窗口_测试");
+}
+
+// Every flag a kind is said to honour is taken by a row of that kind, and
+// shows in the window made of it.
+TEST(FormFlags, EachKindTakesTheFlagsItHonours) {
+  using ui::Kind;
+  constexpr unsigned kEvery = ui::kHidden | ui::kDisabled | ui::kHandCursor;
+  const ui::ControlDef rows[] = {
+      {Kind::Edit, "编辑框_全", "", 8, 8, 120, 60, "",
+       ui::kMultiLine | ui::kReadOnly | ui::kHScroll | ui::kCentered | ui::kWantAllKeys | ui::kNoTabStop},
+      {Kind::ComboBox, "组合框_可写", "", 8, 70, 120, 20, "甲\n乙", ui::kEditable | ui::kNoTabStop},
+      {Kind::RadioButton, "单选框_首", "", 8, 100, 80, 18, "首", ui::kGroup | ui::kChecked},
+      {Kind::CheckBox, "选择框_勾", "", 100, 100, 80, 18, "勾", ui::kChecked | ui::kDisabled},
+      {Kind::ListView, "超级列表框_勾", "", 140, 8, 120, 60, "列:60", ui::kCheckBoxes | ui::kNoTabStop},
+      {Kind::PictureBox, "图片框_边", "", 270, 8, 40, 30, "", ui::kBorder | ui::kStretch | kEvery},
+      {Kind::Label, "标签_大", "", 270, 40, 60, 20, "大", ui::kLargeText | ui::kCentered | kEvery},
+      {Kind::Button, "按钮_不停", "", 8, 130, 80, 22, "不停", ui::kNoTabStop | kEvery},
+      {Kind::SkinButton, "超级按钮_不停", "", 100, 130, 80, 22, "不停", ui::kNoTabStop | kEvery},
+      {Kind::ListBox, "列表框_不停", "", 8, 160, 80, 40, "甲", ui::kNoTabStop | kEvery},
+      {Kind::TreeView, "树型框_不停", "", 100, 160, 80, 40, "", ui::kNoTabStop | kEvery},
+      {Kind::TabControl, "选择夹_不停", "", 190, 160, 80, 40, "一", ui::kNoTabStop | kEvery},
+      {Kind::StatusBar, "状态条_藏", "", 8, 210, 80, 20, "", kEvery},
+      {Kind::ProgressBar, "进度条_藏", "", 100, 210, 80, 20, "", kEvery},
+      {Kind::GroupBox, "分组框_藏", "", 190, 210, 80, 20, "", kEvery},
+      {Kind::PictureButton, "图形按钮_藏", "", 280, 210, 19, 17, "", kEvery},
+      {Kind::CheckPictureButton, "图形按钮_选择框_藏", "", 300, 210, 16, 16, "", kEvery},
+  };
+  ShownForm form(kTestForm, rows);
+  auto style = [&](const char* name) { return static_cast<DWORD>(GetWindowLongPtrW((*form)[name].hwnd(), GWL_STYLE)); };
+  const DWORD edit = style("编辑框_全");
+  EXPECT_EQ(edit & (ES_MULTILINE | ES_READONLY | WS_HSCROLL | ES_CENTER),
+            static_cast<DWORD>(ES_MULTILINE | ES_READONLY | WS_HSCROLL | ES_CENTER));
+  EXPECT_TRUE(form->get<ui::Edit>("编辑框_全").want_all_keys);
+  EXPECT_EQ(style("组合框_可写") & 3u, static_cast<DWORD>(CBS_DROPDOWN));
+  EXPECT_TRUE(style("单选框_首") & WS_GROUP);
+  EXPECT_EQ(SendMessageW((*form)["单选框_首"].hwnd(), BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(SendMessageW((*form)["选择框_勾"].hwnd(), BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_FALSE(IsWindowEnabled((*form)["选择框_勾"].hwnd()));
+  EXPECT_TRUE(SendMessageW((*form)["超级列表框_勾"].hwnd(), LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_CHECKBOXES);
+  EXPECT_TRUE(style("图片框_边") & WS_BORDER);
+  EXPECT_TRUE(form->get<ui::PictureBox>("图片框_边").stretch);
+  EXPECT_TRUE(form->get<ui::Label>("标签_大").large);
+  EXPECT_TRUE(form->get<ui::Label>("标签_大").centred);
+  for (const ui::ControlDef& row : rows) {
+    const DWORD s = style(row.name);
+    const HCURSOR cursor = (*form)[row.name].cursor;
+    if (row.flags & ui::kNoTabStop) {
+      EXPECT_FALSE(s & WS_TABSTOP) << row.name;
+    }
+    EXPECT_EQ((s & WS_VISIBLE) == 0, (row.flags & ui::kHidden) != 0) << row.name;
+    EXPECT_EQ((s & WS_DISABLED) != 0, (row.flags & ui::kDisabled) != 0) << row.name;
+    EXPECT_EQ(cursor == LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_HAND)), (row.flags & ui::kHandCursor) != 0)
+        << row.name;
+  }
 }
 
 TEST_F(ToolkitTest, ChineseTextsReachWindowsAsUnicodeOnAnyCodePage) {
@@ -527,6 +584,45 @@ TEST(FormDeathTest, AnExceptionEscapingAHandlerEndsTheProgramNamingTheControl) {
   ::testing::FLAGS_gtest_death_test_style = "threadsafe";
   EXPECT_EXIT(ClickAButtonWhoseHandlerThrows(), ::testing::ExitedWithCode(3),
               "a handler of the control \"超级按钮_甲\" failed on message \\d+: the handler broke");
+}
+
+// A flag on a kind that ignores it would be silently nothing: the row is a
+// fault of the table, found when the form is built, as a misspelt name is.
+TEST(FormDeathTest, ARowWithAFlagItsKindIgnoresEndsTheProgramNamingTheRow) {
+  ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+  const struct {
+    ui::ControlDef row;
+    const char* message;
+  } cases[] = {
+      {{ui::Kind::Label, "标签_勾选", "", 8, 8, 120, 20, "勾选", ui::kChecked},
+       "the row \"标签_勾选\" of the form \"窗口_测试\" sets kChecked, which Kind::Label ignores"},
+      {{ui::Kind::Edit, "编辑框_成组", "", 8, 8, 120, 20, "", ui::kMultiLine | ui::kGroup | ui::kStretch},
+       "the row \"编辑框_成组\" of the form \"窗口_测试\" sets kGroup \\| kStretch, which Kind::Edit ignores"},
+      {{ui::Kind::CheckBox, "选择框_不停", "", 8, 8, 120, 20, "不停", ui::kNoTabStop | ui::kGroup},
+       "the row \"选择框_不停\" of the form \"窗口_测试\" sets kGroup, which Kind::CheckBox ignores"},
+      // The system makes a group's checked radio button its tab stop.
+      {{ui::Kind::RadioButton, "单选框_不停", "", 8, 8, 120, 20, "不停", ui::kGroup | ui::kNoTabStop},
+       "sets kNoTabStop, which Kind::RadioButton ignores"},
+      {{ui::Kind::PictureBox, "图片框_不停", "", 8, 8, 40, 30, "", ui::kNoTabStop},
+       "sets kNoTabStop, which Kind::PictureBox ignores"},
+      {{ui::Kind::WebBrowser, "超文本浏览框_手", "", 8, 8, 40, 30, "", ui::kHandCursor},
+       "sets kHandCursor, which Kind::WebBrowser ignores"},
+      {{ui::Kind::Button, "按钮_未知", "", 8, 8, 80, 22, "未知", 1u << 20},
+       "the row \"按钮_未知\" of the form \"窗口_测试\" sets 0x100000, which Kind::Button ignores"},
+  };
+  for (const auto& c : cases) {
+    const ui::ControlDef rows[] = {{ui::Kind::Label, "标签_先", "", 8, 40, 120, 20, "先"}, c.row};
+    EXPECT_EXIT({ ShownForm form(kTestForm, rows); }, ::testing::ExitedWithCode(3), c.message) << c.row.name;
+  }
+  // Added to a form after it was built, as pages that make controls at run
+  // time do.
+  EXPECT_EXIT(
+      {
+        ShownForm form(kTestForm, kControls);
+        form->Add({ui::Kind::ComboBox, "组合框_多行", "", 8, 8, 120, 20, "甲\n乙", ui::kMultiLine});
+      },
+      ::testing::ExitedWithCode(3),
+      "the row \"组合框_多行\" of the form \"窗口_测试\" sets kMultiLine, which Kind::ComboBox ignores");
 }
 
 TEST(FormDeathTest, AControlWhoseParentIsMissingEndsTheProgramNamingTheParent) {

@@ -11,6 +11,8 @@
 #include "ui/clipboard.h"
 #include "ui/dpi.h"
 #include "ui/handle.h"
+#include "ui/monitors.h"
+#include "ui/system_functions.h"
 #include "ui/text.h"
 
 namespace tools {
@@ -35,15 +37,10 @@ HCURSOR CursorOf(OverlayCursor c) {
 
 RECT Rect(const OverlayRect& r) { return {r.x1, r.y1, r.x2, r.y2}; }
 
-// DwmGetWindowAttribute, looked up: Windows 7 without the desktop
-// composition, and Wine, may lack what it is asked.
+// An attribute of the desktop composition's: Windows 7 without it, and
+// Wine, may lack what is asked.
 bool WindowAttribute(HWND hwnd, DWORD attribute, void* value, DWORD size) {
-  using Attribute = HRESULT(WINAPI*)(HWND, DWORD, void*, DWORD);
-  static const auto get = [] {
-    HMODULE dwm = LoadLibraryExW(L"dwmapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    return dwm ? reinterpret_cast<Attribute>(reinterpret_cast<void*>(GetProcAddress(dwm, "DwmGetWindowAttribute")))
-               : nullptr;
-  }();
+  const auto get = ui::system::DwmGetWindowAttribute.get();
   return get && SUCCEEDED(get(hwnd, attribute, value, size));
 }
 
@@ -66,11 +63,12 @@ bool ShownRect(HWND hwnd, bool top_level, RECT* r) {
 
 // The windows on the screen now, as OverlayWindow lists them: visible ones,
 // front to back, each followed by its children, each rectangle cut to the
-// part its parents' client areas and the screen leave of it. No message is
-// sent to any of them. At most a few thousand: a screen holds fewer.
+// part its parents' client areas and the virtual screen leave of it. No
+// message is sent to any of them. At most a few thousand: a screen holds
+// fewer.
 class ScreenWindows {
  public:
-  ScreenWindows(int width, int height) : screen_{0, 0, width, height} {}
+  explicit ScreenWindows(const RECT& screen) : screen_(screen) {}
   std::vector<OverlayWindow> List() {
     for (HWND w = GetTopWindow(nullptr); w && windows_.size() < kMost; w = GetWindow(w, GW_HWNDNEXT))
       if (!IsIconic(w) && !Cloaked(w)) Add(w, -1, screen_);
@@ -110,14 +108,25 @@ HFONT PanelFont() {
   return font;
 }
 
-// The overlay's window and what it draws with.
+// The overlay's window and what it draws with. The window covers the
+// virtual screen, every monitor: its client point (0, 0) is the screen's
+// (left, top), negative where a monitor lies left of or above the primary
+// one. The model works in screen coordinates; so do the frozen picture and
+// the buffer, whose viewport origin is put at the virtual screen's corner,
+// and the mouse messages' client points are turned into screen points as
+// they come.
 class Overlay {
  public:
-  Overlay(OverlayState* state, int width, int height, HWND owner, std::function<void()> on_closed)
-      : state_(state), width_(width), height_(height), owner_(owner), on_closed_(std::move(on_closed)) {}
+  Overlay(OverlayState* state, const RECT& screen, HWND owner, std::function<void()> on_closed)
+      : state_(state),
+        screen_(screen),
+        width_(screen.right - screen.left),
+        height_(screen.bottom - screen.top),
+        owner_(owner),
+        on_closed_(std::move(on_closed)) {}
 
-  // ScreenCopy: the whole screen as it is now, and a buffer of its size
-  // that every redraw is composed in before one copy to the window.
+  // ScreenCopy: the whole virtual screen as it is now, and a buffer of its
+  // size that every redraw is composed in before one copy to the window.
   bool Freeze() {
     ui::WindowDC screen(nullptr);
     screen_copy_.reset(CreateCompatibleBitmap(screen.get(), width_, height_));
@@ -127,9 +136,13 @@ class Overlay {
     buffer_dc_.reset(CreateCompatibleDC(screen.get()));
     copy_old_ = SelectObject(copy_dc_.get(), screen_copy_.get());
     buffer_old_ = SelectObject(buffer_dc_.get(), buffer_.get());
-    if (!BitBlt(copy_dc_.get(), 0, 0, width_, height_, screen.get(), 0, 0, SRCCOPY)) return false;
+    SetViewportOrgEx(copy_dc_.get(), -screen_.left, -screen_.top, nullptr);
+    SetViewportOrgEx(buffer_dc_.get(), -screen_.left, -screen_.top, nullptr);
+    if (!BitBlt(copy_dc_.get(), screen_.left, screen_.top, width_, height_, screen.get(), screen_.left, screen_.top,
+                SRCCOPY))
+      return false;
     // The windows as they stand now, before the overlay covers them.
-    state_->SetWindows(ScreenWindows(width_, height_).List());
+    state_->SetWindows(ScreenWindows(screen_).List());
     state_->SetPixelReader([dc = copy_dc_.get()](int x, int y) {
       const COLORREF c = GetPixel(dc, x, y);
       return c == CLR_INVALID ? OverlayColour{} : OverlayColour{GetRValue(c), GetGValue(c), GetBValue(c)};
@@ -147,7 +160,7 @@ class Overlay {
 
   void Redraw(HDC target) {
     const HDC dc = buffer_dc_.get();
-    BitBlt(dc, 0, 0, width_, height_, copy_dc_.get(), 0, 0, SRCCOPY);
+    BitBlt(dc, screen_.left, screen_.top, width_, height_, copy_dc_.get(), screen_.left, screen_.top, SRCCOPY);
     const OverlayRect sel = OrderedRect(state_->sel_rect());
     const ui::Brush frame(CreateSolidBrush(kSelectionColour));
     RECT outline{sel.x1, sel.y1, sel.x2 + 1, sel.y2 + 1};
@@ -168,13 +181,15 @@ class Overlay {
     std::optional<OverlayRect> panel;
     if (state_->pressed() && WindowFromPoint(cursor) == hwnd_) {
       DrawInfoPanel(dc, sel, cursor);
-      panel = InfoPanelFrame(InfoPanelPlace(cursor.x, cursor.y, width_));
+      panel = InfoPanelFrame(InfoPanelPlace(cursor.x, cursor.y, state_->desktop().MonitorAt(cursor.x, cursor.y)));
     }
     if (state_->pointer_known()) DrawMagnifier(dc, panel);
-    BitBlt(target, 0, 0, width_, height_, dc, 0, 0, SRCCOPY);
+    BitBlt(target, 0, 0, width_, height_, dc, screen_.left, screen_.top, SRCCOPY);
   }
 
-  void ShowScreenCopy(HDC target) { BitBlt(target, 0, 0, width_, height_, copy_dc_.get(), 0, 0, SRCCOPY); }
+  void ShowScreenCopy(HDC target) {
+    BitBlt(target, 0, 0, width_, height_, copy_dc_.get(), screen_.left, screen_.top, SRCCOPY);
+  }
 
   // A part of ScreenCopy on the clipboard as a bitmap (CF_BITMAP).
   void Copy(const OverlayRect& r) {
@@ -234,7 +249,8 @@ class Overlay {
   }
 
   LRESULT Handle(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    const int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp);
+    // The mouse messages' point in the client area, as a screen point.
+    const int x = GET_X_LPARAM(lp) + screen_.left, y = GET_Y_LPARAM(lp) + screen_.top;
     switch (msg) {
       case WM_LBUTTONDOWN:
         Carry(state_->LeftPressed(x, y));
@@ -310,7 +326,7 @@ class Overlay {
 
  private:
   void DrawInfoPanel(HDC dc, const OverlayRect& sel, POINT cursor) {
-    const OverlayPoint at = InfoPanelPlace(cursor.x, cursor.y, width_);
+    const OverlayPoint at = InfoPanelPlace(cursor.x, cursor.y, state_->desktop().MonitorAt(cursor.x, cursor.y));
     HGDIOBJ old_font = SelectObject(dc, PanelFont());
     SetTextColor(dc, kInfoTextColour);
     const auto lines = InfoPanelLines(sel, cursor.x, cursor.y);
@@ -328,7 +344,7 @@ class Overlay {
   // below them the point, the colour and the note; clear of the info panel.
   void DrawMagnifier(HDC dc, const std::optional<OverlayRect>& panel) {
     const OverlayPoint p = state_->pointer();
-    const OverlayRect box = MagnifierRect(p.x, p.y, width_, height_, panel);
+    const OverlayRect box = MagnifierRect(p.x, p.y, state_->desktop().MonitorAt(p.x, p.y), panel);
     RECT whole{box.x1, box.y1, box.x2 + 1, box.y2 + 1};
     FillRect(dc, &whole, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     constexpr int kSide = kMagnifierCells * kMagnifierZoom, kHalf = kMagnifierCells / 2;
@@ -359,6 +375,7 @@ class Overlay {
   }
 
   OverlayState* state_;
+  RECT screen_;  // the virtual screen
   int width_, height_;
   HWND hwnd_ = nullptr;
   HWND owner_;
@@ -381,16 +398,24 @@ void RegisterOverlayClass() {
   registered = RegisterClassExW(&wc) != 0;
 }
 
+// The desktop's monitors as the model takes them.
+OverlayDesktop Desktop() {
+  OverlayDesktop desktop;
+  for (const RECT& m : ui::MonitorRects()) desktop.monitors.push_back({m.left, m.top, m.right - 1, m.bottom - 1});
+  return desktop;
+}
+
 }  // namespace
 
 void OpenCaptureOverlay(HWND owner, OverlayState* state, std::function<void()> on_closed) {
   RegisterOverlayClass();
-  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-  state->Reopen(width, height);
-  auto overlay = std::make_unique<Overlay>(state, width, height, owner, std::move(on_closed));
+  const RECT screen = ui::VirtualScreen();
+  state->Reopen(Desktop());
+  auto overlay = std::make_unique<Overlay>(state, screen, owner, std::move(on_closed));
   if (!overlay->Freeze()) return;
-  HWND hwnd = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kOverlayClass, L"", WS_POPUP, 0, 0, width, height, owner,
-                              nullptr, GetModuleHandleW(nullptr), overlay.get());
+  HWND hwnd = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kOverlayClass, L"", WS_POPUP, screen.left, screen.top,
+                              screen.right - screen.left, screen.bottom - screen.top, owner, nullptr,
+                              GetModuleHandleW(nullptr), overlay.get());
   if (!hwnd) return;
   Overlay* open = overlay.release();  // the window's now: deleted when it goes
   SetCursor(ArrowCursor());

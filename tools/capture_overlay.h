@@ -1,7 +1,7 @@
-// The screen-capture overlay: a window over the whole screen showing the
-// screen as it was when the overlay opened, where the user draws and
-// adjusts a rectangle and copies it to the clipboard as a bitmap. Its rules
-// are OverlayState's; this is the window that carries them out.
+// The screen-capture overlay: a window over every monitor (the virtual
+// screen) showing them as they were when the overlay opened, where the user
+// draws and adjusts a rectangle and copies it to the clipboard as a bitmap.
+// Its rules are OverlayState's; this is the window that carries them out.
 #pragma once
 
 #include <windows.h>

@@ -23,6 +23,19 @@ bool Inside(const OverlayRect& r, int x, int y) {
   return o.x1 <= x && x <= o.x2 && o.y1 <= y && y <= o.y2;
 }
 
+// The point moved into the rectangle by the shortest way; into its
+// top-left corner when it holds nothing.
+OverlayPoint ClampInto(const OverlayRect& r, int x, int y) {
+  return {std::clamp(x, r.x1, std::max(r.x1, r.x2)), std::clamp(y, r.y1, std::max(r.y1, r.y2))};
+}
+
+// How far the point lies from the rectangle, squared; 0 inside.
+long long DistanceSquared(const OverlayRect& r, int x, int y) {
+  const OverlayPoint nearest = ClampInto(r, x, y);
+  const long long dx = static_cast<long long>(x) - nearest.x, dy = static_cast<long long>(y) - nearest.y;
+  return dx * dx + dy * dy;
+}
+
 // The edges that take a zone besides its handle: the pointer exactly on the
 // edge's line, from lower bound - 1 to upper bound - 3. That runs from inside
 // the near corner's handle (tested first) up to the far corner's handle, so
@@ -95,6 +108,35 @@ std::string Pair(long long a, long long b, bool cut) {
 
 }  // namespace
 
+OverlayDesktop OverlayDesktop::OneMonitor(int width, int height) {
+  return {{{0, 0, std::max(0, Coord(width)) - 1, std::max(0, Coord(height)) - 1}}};
+}
+
+OverlayRect OverlayDesktop::Bounds() const {
+  if (monitors.empty()) return {0, 0, -1, -1};
+  OverlayRect bounds = monitors.front();
+  for (const OverlayRect& m : monitors)
+    bounds = {std::min(bounds.x1, m.x1), std::min(bounds.y1, m.y1), std::max(bounds.x2, m.x2),
+              std::max(bounds.y2, m.y2)};
+  return bounds;
+}
+
+OverlayRect OverlayDesktop::MonitorAt(int x, int y) const {
+  if (monitors.empty()) return Bounds();
+  x = Coord(x);
+  y = Coord(y);
+  const OverlayRect* nearest = &monitors.front();
+  long long nearest_distance = DistanceSquared(Clamped(*nearest), x, y);
+  for (const OverlayRect& m : monitors) {
+    const long long distance = DistanceSquared(Clamped(m), x, y);
+    if (distance < nearest_distance) {
+      nearest = &m;
+      nearest_distance = distance;
+    }
+  }
+  return *nearest;
+}
+
 int WindowAt(const std::vector<OverlayWindow>& windows, int x, int y) {
   // Children follow their parent, the front one first: at each depth the
   // first that holds the point is the one the pointer is over.
@@ -116,10 +158,11 @@ std::string ColourTriple(OverlayColour c) {
   return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
 }
 
-OverlayRect MagnifierRect(int cx, int cy, int screen_width, int screen_height, const std::optional<OverlayRect>& avoid) {
+OverlayRect MagnifierRect(int cx, int cy, const OverlayRect& monitor, const std::optional<OverlayRect>& avoid) {
   // Clear of the pointer's picture too (32 x 32, its hot spot at 9,5).
   constexpr int kGap = 28;
   constexpr int w = kMagnifierWidth, h = kMagnifierHeight;
+  const OverlayRect m = Clamped(monitor);
   cx = Coord(cx);
   cy = Coord(cy);
   const OverlayPoint corners[] = {
@@ -127,18 +170,19 @@ OverlayRect MagnifierRect(int cx, int cy, int screen_width, int screen_height, c
   std::vector<OverlayPoint> places(std::begin(corners), std::end(corners));
   if (avoid) {
     // Beside the panel, its top edge level with the panel's.
-    const int top = std::clamp(avoid->y1, 0, std::max(0, Coord(screen_height) - h));
-    places.push_back({avoid->x2 + 4, top});
-    places.push_back({avoid->x1 - 4 - w, top});
+    const OverlayRect a = Clamped(*avoid);
+    const int top = std::clamp(a.y1, m.y1, std::max(m.y1, m.y2 + 1 - h));
+    places.push_back({a.x2 + 4, top});
+    places.push_back({a.x1 - 4 - w, top});
   }
   for (const OverlayPoint& c : places) {
     const OverlayRect r{c.x, c.y, c.x + w - 1, c.y + h - 1};
-    const bool on_screen = r.x1 >= 0 && r.y1 >= 0 && r.x2 < screen_width && r.y2 < screen_height;
+    const bool on_monitor = r.x1 >= m.x1 && r.y1 >= m.y1 && r.x2 <= m.x2 && r.y2 <= m.y2;
     const bool clear = !avoid || r.x2 < avoid->x1 || r.x1 >= avoid->x2 || r.y2 < avoid->y1 || r.y1 >= avoid->y2;
-    if (on_screen && clear) return r;
+    if (on_monitor && clear) return r;
   }
-  const int x = std::clamp(cx + kGap, 0, std::max(0, Coord(screen_width) - w));
-  const int y = std::clamp(cy + kGap, 0, std::max(0, Coord(screen_height) - h));
+  const int x = std::clamp(cx + kGap, m.x1, std::max(m.x1, m.x2 + 1 - w));
+  const int y = std::clamp(cy + kGap, m.y1, std::max(m.y1, m.y2 + 1 - h));
   return {x, y, x + w - 1, y + h - 1};
 }
 
@@ -184,10 +228,13 @@ OverlayCursor CursorForZone(int zone) {
   return zone >= kZoneNone && zone <= kZoneInside ? kZoneCursors[zone] : OverlayCursor::kOverlay;
 }
 
-OverlayPoint InfoPanelPlace(int cx, int cy, int screen_width) {
+OverlayPoint InfoPanelPlace(int cx, int cy, const OverlayRect& monitor) {
+  const OverlayRect m = Clamped(monitor);
   cx = Coord(cx);
   cy = Coord(cy);
-  return {cx > Coord(screen_width) - 70 ? cx - 64 : cx + 8, cy < 84 ? cy + 8 : cy - 80};
+  // The monitor's right edge, as its width is on the primary monitor.
+  const int right = m.x2 + 1;
+  return {cx > right - 70 ? cx - 64 : cx + 8, cy < m.y1 + 84 ? cy + 8 : cy - 80};
 }
 
 std::array<std::string, 6> InfoPanelLines(const OverlayRect& ordered, int cx, int cy) {
@@ -202,11 +249,19 @@ OverlayRect InfoPanelFrame(const OverlayPoint& place) {
   return {px - 3, py - 3, px + 55, py + 75};
 }
 
-OverlayState::OverlayState(int screen_width, int screen_height) { Reopen(screen_width, screen_height); }
+OverlayState::OverlayState(const OverlayDesktop& desktop) { Reopen(desktop); }
+
+OverlayState::OverlayState(int screen_width, int screen_height)
+    : OverlayState(OverlayDesktop::OneMonitor(screen_width, screen_height)) {}
 
 void OverlayState::Reopen(int screen_width, int screen_height) {
-  screen_width_ = std::max(0, Coord(screen_width));
-  screen_height_ = std::max(0, Coord(screen_height));
+  Reopen(OverlayDesktop::OneMonitor(screen_width, screen_height));
+}
+
+void OverlayState::Reopen(const OverlayDesktop& desktop) {
+  desktop_.monitors.clear();
+  for (const OverlayRect& m : desktop.monitors) desktop_.monitors.push_back(Clamped(m));
+  bounds_ = desktop_.Bounds();
   cursor_ = OverlayCursor::kOverlay;
   // A drag the last overlay closed in the middle of ended with its window:
   // the next one starts with the button up and nothing cancelled.
@@ -329,13 +384,14 @@ void OverlayState::ClearOrClose(OverlayRequests* out) {
 void OverlayState::CopyAndClose(int x, int y, OverlayRequests* out) {
   if (!has_selection_ || !Inside(sel_rect_, x, y)) return;
   // Ordered first: Enter during an adjusting drag can find the corners
-  // crossed. Clipping a selection moved wholly off the screen leaves nothing.
+  // crossed. Clipped to the virtual screen: a selection moved wholly off it
+  // leaves nothing.
   OverlayRect& r = sel_rect_;
   r = OrderedRect(r);
-  r.x1 = std::max(r.x1, 0);
-  r.y1 = std::max(r.y1, 0);
-  r.x2 = std::min(r.x2, screen_width_ - 1);
-  r.y2 = std::min(r.y2, screen_height_ - 1);
+  r.x1 = std::max(r.x1, bounds_.x1);
+  r.y1 = std::max(r.y1, bounds_.y1);
+  r.x2 = std::min(r.x2, bounds_.x2);
+  r.y2 = std::min(r.y2, bounds_.y2);
   if (r.Width() > 0 && r.Height() > 0) out->copy = r;
   ClearOrClose(out);
   out->close = true;
@@ -463,11 +519,12 @@ OverlayRequests OverlayState::KeyPressed(int key, Modifiers modifiers, int curso
     return out;
   }
   if (Idle()) {
-    // Before a selection the arrows move the pointer a pixel.
+    // Before a selection the arrows move the pointer a pixel: onto the
+    // monitor there, or back onto the nearest where there is none.
     for (const ArrowKey& arrow : kArrowKeys) {
       if (arrow.key != key) continue;
-      const OverlayPoint to{std::clamp(at.x + arrow.dx, 0, std::max(0, screen_width_ - 1)),
-                            std::clamp(at.y + arrow.dy, 0, std::max(0, screen_height_ - 1))};
+      const int x = at.x + arrow.dx, y = at.y + arrow.dy;
+      const OverlayPoint to = ClampInto(desktop_.MonitorAt(x, y), x, y);
       out.move_pointer = to;
       Point(to.x, to.y, &out);
     }

@@ -6,8 +6,10 @@
 // under the pointer and the info panel. Before the first drag it outlines
 // the window under the pointer (from the windows listed at the freeze) and a
 // click takes it; a magnifier follows the pointer and names its colour.
-// Every point is a screen coordinate (the overlay covers the screen), within
-// the 16-bit range of mouse messages.
+// Every point is a screen coordinate: the overlay covers the virtual screen,
+// every monitor of the desktop (OverlayDesktop), so a point on a monitor
+// left of or above the primary one is negative. All are within the 16-bit
+// range of mouse messages.
 #pragma once
 
 #include <array>
@@ -60,8 +62,26 @@ enum HitZones : int {
 // (cx + 2, cy + 2) around its point.
 using OverlayHandles = std::array<OverlayRect, 8>;
 
+// The monitors the overlay spans, each its rectangle in screen coordinates
+// (the primary one's top-left corner at 0,0). The overlay and its frozen
+// picture cover the rectangle holding them all; the magnifier and the info
+// panel stay on the monitor the pointer is on.
+struct OverlayDesktop {
+  std::vector<OverlayRect> monitors;
+
+  // A desktop of one monitor, width x height, at the origin.
+  static OverlayDesktop OneMonitor(int width, int height);
+  // The rectangle holding every monitor (the virtual screen); without a
+  // monitor (0,0)-(-1,-1), which holds nothing.
+  OverlayRect Bounds() const;
+  // The monitor holding the point, else the one nearest to it (a desktop's
+  // monitors need not fill its bounds: a point between them is on none);
+  // Bounds() without a monitor.
+  OverlayRect MonitorAt(int x, int y) const;
+};
+
 // A window of the screen as it stood at the freeze: its rectangle clipped
-// to the screen and to the client area of every window it lies in, and its
+// to the virtual screen and to the client area of every window it lies in, and its
 // parent's index in the list (-1 for a top-level window). Parents come
 // before their children, and of the windows of one parent the front one
 // first.
@@ -91,12 +111,13 @@ constexpr int kMagnifierLineHeight = 14;
 constexpr int kMagnifierWidth = kMagnifierCells * kMagnifierZoom + 2;  // a pixel of frame each side
 constexpr int kMagnifierHeight = kMagnifierWidth + kMagnifierLines * kMagnifierLineHeight + 4;
 
-// Where the magnifier lies for the pointer at (cx, cy): beside it, below
-// right first, then below left, above right and above left, then right and
-// left of `avoid` (the info panel while it shows, as FrameRect takes it),
-// the first wholly on the screen and clear of `avoid`; when none is, below
-// right pushed onto the screen.
-OverlayRect MagnifierRect(int cx, int cy, int screen_width, int screen_height, const std::optional<OverlayRect>& avoid);
+// Where the magnifier lies for the pointer at (cx, cy) on `monitor` (the
+// pointer's): beside it, below right first, then below left, above right
+// and above left, then right and left of `avoid` (the info panel while it
+// shows, as FrameRect takes it), the first wholly on the monitor and clear
+// of `avoid`; when none is, below right pushed onto the monitor. It never
+// reaches onto another monitor, which may lie elsewhere or not at all.
+OverlayRect MagnifierRect(int cx, int cy, const OverlayRect& monitor, const std::optional<OverlayRect>& avoid);
 // Its lines: the pointer's position, the centre pixel's colour as RGB() and
 // as #RRGGBB, and the selection's size while one is drawn, else the note of
 // the last copy, else how to copy.
@@ -108,7 +129,7 @@ struct OverlayRequests {
   bool release_mouse = false;
   bool capture_mouse = false;
   // Put this part of the frozen screen on the clipboard as a bitmap of
-  // Width() x Height() pixels; it lies inside the screen.
+  // Width() x Height() pixels; it lies inside the virtual screen.
   std::optional<OverlayRect> copy;
   bool redraw = false;            // RedrawOverlay
   bool show_screen_copy = false;  // the frozen picture alone, no selection
@@ -130,11 +151,12 @@ OverlayHandles HandleRects(const OverlayRect& ordered);
 int HitZoneAt(const OverlayRect& sel, const OverlayHandles& handles, int x, int y);
 OverlayCursor CursorForZone(int zone);
 
-// The info panel shown while dragging, for the cursor at (cx, cy) on a
-// screen sw pixels wide: where its text starts, its six lines (GBK, 12
-// pixels apart) and its frame as FrameRect takes it (right and bottom
-// outside).
-OverlayPoint InfoPanelPlace(int cx, int cy, int screen_width);
+// The info panel shown while dragging, for the cursor at (cx, cy) on
+// `monitor` (the cursor's): where its text starts (left of the cursor near
+// the monitor's right edge, below it in the monitor's top rows), its six
+// lines (GBK, 12 pixels apart) and its frame as FrameRect takes it (right
+// and bottom outside).
+OverlayPoint InfoPanelPlace(int cx, int cy, const OverlayRect& monitor);
 std::array<std::string, 6> InfoPanelLines(const OverlayRect& ordered, int cx, int cy);
 OverlayRect InfoPanelFrame(const OverlayPoint& place);
 
@@ -144,13 +166,17 @@ constexpr int kClickTravel = 2;
 
 class OverlayState {
  public:
+  explicit OverlayState(const OverlayDesktop& desktop);
+  // A desktop of one monitor at the origin (OverlayDesktop::OneMonitor).
   OverlayState(int screen_width, int screen_height);
 
   // The record outlives its overlay: a later overlay of the same run starts
   // from what the last one left (its rectangle is drawn until the first
-  // press) with the screen size of its own time and the overlay's pointer,
-  // the button up, and no windows or pixels until they are given.
+  // press) with the desktop of its own time and the overlay's pointer, the
+  // button up, and no windows or pixels until they are given.
+  void Reopen(const OverlayDesktop& desktop);
   void Reopen(int screen_width, int screen_height);
+  const OverlayDesktop& desktop() const { return desktop_; }
 
   OverlayRequests LeftPressed(int x, int y);
   OverlayRequests MouseMoved(int x, int y);
@@ -159,8 +185,9 @@ class OverlayState {
   OverlayRequests DoubleClicked(int x, int y);
   // A key code with whether Shift, Ctrl or Alt is held; the cursor is where
   // the pointer is now. C copies the colour under the pointer, and the
-  // arrows before a selection move it, from the last place MouseMoved gave
-  // (where the magnifier shows it), the cursor when there was none.
+  // arrows before a selection move it a pixel, from the last place
+  // MouseMoved gave (where the magnifier shows it), the cursor when there
+  // was none: onto the next monitor where one adjoins, never off them all.
   OverlayRequests KeyPressed(int key, bool modifier, int cursor_x, int cursor_y);
   struct Modifiers {
     bool shift = false, ctrl = false, alt = false;
@@ -211,8 +238,8 @@ class OverlayState {
   bool Idle() const { return !has_selection_ && !pressed_; }
   int Outlined() const;
 
-  int screen_width_ = 0;
-  int screen_height_ = 0;
+  OverlayDesktop desktop_;
+  OverlayRect bounds_;  // desktop_.Bounds()
   OverlayRect sel_rect_;
   bool has_selection_ = false;
   bool pressed_ = false;

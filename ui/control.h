@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/fault.h"
 #include "ui/image.h"
 #include "ui/text.h"
 
@@ -70,33 +71,29 @@ enum class Kind {
   WebBrowser,
 };
 
-// Creation flags of a control declaration.
+// Creation flags of a control declaration, each for the kinds named
+// (kKindFlags in ui/control_kinds.cpp; a form ends the program on a row
+// with a flag its kind ignores).
 enum Flag : unsigned {
-  kHidden = 1u << 0,
-  kDisabled = 1u << 1,
-  kMultiLine = 1u << 2,   // edit: several lines with a vertical scroll bar
-  kReadOnly = 1u << 3,
-  kGroup = 1u << 4,       // first radio button of a group
-  kHandCursor = 1u << 5,
-  kStretch = 1u << 6,     // picture box: stretch the picture over the box
-  kEditable = 1u << 7,    // combo box: typed text allowed
-  kBorder = 1u << 8,
-  kChecked = 1u << 9,
-  kNoTabStop = 1u << 10,
+  kHidden = 1u << 0,       // every kind
+  kDisabled = 1u << 1,     // every kind
+  kMultiLine = 1u << 2,    // edit: several lines with a vertical scroll bar
+  kReadOnly = 1u << 3,     // edit
+  kGroup = 1u << 4,        // radio button: the first of a group
+  kHandCursor = 1u << 5,   // every kind but the web browser
+  kStretch = 1u << 6,      // picture box: stretch the picture over the box
+  kEditable = 1u << 7,     // combo box: typed text allowed
+  kBorder = 1u << 8,       // picture box
+  kChecked = 1u << 9,      // check box, radio button
+  kNoTabStop = 1u << 10,   // the kinds Tab stops at: edits, buttons, check boxes, lists, trees, tabs
   kWantAllKeys = 1u << 11, // edit: receives Tab and Enter itself
-  kCentered = 1u << 12,   // label, edit: centred text
-  kHScroll = 1u << 13,
-  kLargeText = 1u << 14,  // label: the 12-point font instead of the 9-point one
-  kCheckBoxes = 1u << 15, // list view: a check box before each row
+  kCentered = 1u << 12,    // label, edit: centred text
+  kHScroll = 1u << 13,     // edit
+  kLargeText = 1u << 14,   // label: the 12-point font instead of the 9-point one
+  kCheckBoxes = 1u << 15,  // list view: a check box before each row
 };
 
 COLORREF Rgb(int r, int g, int b);
-
-// A fault of the program (a misspelt control name, an exception escaping a
-// handler) ends it at once with this exit code, after EndWithFault has said
-// what went wrong on the standard error and to a debugger (GBK text).
-constexpr UINT kFaultExitCode = 3;
-[[noreturn]] void EndWithFault(const std::string& message);
 
 class Control {
  public:
@@ -193,12 +190,5 @@ class Control {
   bool tracking_mouse_ = false;
   bool hot_ = false;
 };
-
-// Creates a control of the given kind as a child of parent. Texts are GBK;
-// for list kinds `text` holds the items (combo, list box), the columns
-// ("name:width", list view) or the tab captions (tab control), separated by
-// line feeds.
-Control* CreateControl(Kind kind, std::string_view name, HWND parent, int x, int y, int w, int h,
-                       std::string_view text, unsigned flags);
 
 }  // namespace ui

@@ -2,7 +2,7 @@
 // its own DPI (the DPI of the monitor it is on: the programs declare
 // themselves per-monitor aware), so every designed position, size and font
 // goes through Scale with the DPI of the window it is in. The functions
-// Windows 7 and Wine 8 lack are looked up at run time.
+// Windows 7 and Wine 8 lack are looked up at run time (ui/system_functions.h).
 #pragma once
 
 #include <windows.h>

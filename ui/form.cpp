@@ -5,12 +5,11 @@
 #include <windowsx.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <mutex>
+#include <string>
 
+#include "ui/control_kinds.h"
 #include "ui/dpi.h"
+#include "ui/monitors.h"
 #include "ui/paint.h"
 #include "ui/web_browser.h"
 
@@ -18,12 +17,6 @@ namespace ui {
 
 namespace {
 
-const wchar_t kFormClass[] = L"KorrinForm";
-const wchar_t kLabelClass[] = L"KorrinLabel";
-const wchar_t kPictureBoxClass[] = L"KorrinPictureBox";
-const wchar_t kGroupBoxClass[] = L"KorrinGroupBox";
-const wchar_t kSkinButtonClass[] = L"KorrinSkinButton";
-const wchar_t kPictureButtonClass[] = L"KorrinPictureButton";
 const UINT kFirstActivated = WM_APP + 1;
 const UINT kRunSlice = WM_APP + 2;
 // The timer of the slices that wait for input and painting; an id the
@@ -31,165 +24,6 @@ const UINT kRunSlice = WM_APP + 2;
 const UINT_PTR kSliceTimer = 0x4B53;
 // A slice works this long before the window takes its messages again.
 const DWORD kSliceMs = 12;
-
-void RegisterClass(const wchar_t* name, UINT style) {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof(wc);
-  wc.style = style;
-  wc.lpfnWndProc = DefWindowProcW;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-  // The program's icon (group 1): the large one for Alt+Tab, and the 16-pixel
-  // picture of the same group for the caption and the taskbar, rather than
-  // the large one squeezed.
-  wc.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
-  wc.hIconSm = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON,
-                                             GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
-                                             LR_DEFAULTCOLOR | LR_SHARED));
-  wc.lpszClassName = name;
-  RegisterClassExW(&wc);
-}
-
-struct Shape {
-  const wchar_t* window_class;
-  DWORD style;
-  DWORD ex_style;
-};
-
-Shape ShapeOf(Kind kind, unsigned flags) {
-  const DWORD tab = (flags & kNoTabStop) ? 0 : WS_TABSTOP;
-  switch (kind) {
-    case Kind::Label:
-      return {kLabelClass, 0, 0};
-    case Kind::Edit:
-      return {WC_EDITW,
-              tab | ES_AUTOHSCROLL | ((flags & kMultiLine) ? ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL | ES_WANTRETURN : 0) |
-                  ((flags & kHScroll) ? WS_HSCROLL : 0) | ((flags & kReadOnly) ? ES_READONLY : 0) | ((flags & kCentered) ? ES_CENTER : 0),
-              WS_EX_CLIENTEDGE};
-    case Kind::Button:
-      return {WC_BUTTONW, tab | BS_PUSHBUTTON, 0};
-    case Kind::CheckBox:
-      return {WC_BUTTONW, tab | BS_AUTOCHECKBOX, 0};
-    case Kind::RadioButton:
-      return {WC_BUTTONW, tab | BS_AUTORADIOBUTTON, 0};
-    case Kind::ComboBox:
-      return {WC_COMBOBOXW, tab | WS_VSCROLL | ((flags & kEditable) ? CBS_DROPDOWN | CBS_AUTOHSCROLL : CBS_DROPDOWNLIST), 0};
-    case Kind::ListBox:
-      return {WC_LISTBOXW, tab | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL, WS_EX_CLIENTEDGE};
-    case Kind::ListView:
-      return {WC_LISTVIEWW, tab | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL, WS_EX_CLIENTEDGE};
-    case Kind::TreeView:
-      return {WC_TREEVIEWW, tab | TVS_HASLINES | TVS_LINESATROOT | TVS_HASBUTTONS | TVS_SHOWSELALWAYS, WS_EX_CLIENTEDGE};
-    case Kind::TabControl:
-      return {WC_TABCONTROLW, tab | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT};
-    case Kind::StatusBar:
-      return {STATUSCLASSNAMEW, CCS_NOPARENTALIGN | CCS_NORESIZE, 0};
-    case Kind::ProgressBar:
-      return {PROGRESS_CLASSW, PBS_SMOOTH, 0};
-    case Kind::PictureBox:
-      return {kPictureBoxClass, WS_CLIPCHILDREN | ((flags & kBorder) ? DWORD{WS_BORDER} : 0), WS_EX_CONTROLPARENT};
-    case Kind::GroupBox:
-      return {kGroupBoxClass, WS_CLIPCHILDREN, WS_EX_CONTROLPARENT};
-    case Kind::SkinButton:
-      return {kSkinButtonClass, tab, 0};
-    case Kind::PictureButton:
-    case Kind::CheckPictureButton:
-      return {kPictureButtonClass, 0, 0};
-    case Kind::WebBrowser:
-      return {kPictureBoxClass, WS_CLIPCHILDREN, 0};
-    case Kind::Form:
-      break;
-  }
-  return {kPictureBoxClass, 0, 0};
-}
-
-Control* NewObject(Kind kind) {
-  switch (kind) {
-    case Kind::Label: return new Label;
-    case Kind::Edit: return new Edit;
-    case Kind::Button:
-    case Kind::CheckBox:
-    case Kind::RadioButton: return new Button(kind);
-    case Kind::ComboBox: return new ComboBox;
-    case Kind::ListBox: return new ListBox;
-    case Kind::ListView: return new ListView;
-    case Kind::TreeView: return new TreeView;
-    case Kind::TabControl: return new TabControl;
-    case Kind::StatusBar: return new StatusBar;
-    case Kind::ProgressBar: return new ProgressBar;
-    case Kind::PictureBox: return new PictureBox;
-    case Kind::GroupBox: return new GroupBox;
-    case Kind::SkinButton: return new SkinButton;
-    case Kind::PictureButton: return new PictureButton;
-    case Kind::CheckPictureButton: return new CheckPictureButton;
-    case Kind::WebBrowser: return new WebBrowser;
-    case Kind::Form: break;
-  }
-  return new PictureBox;
-}
-
-}  // namespace
-
-Control* CreateControl(Kind kind, std::string_view name, HWND parent, int x, int y, int w, int h,
-                       std::string_view text, unsigned flags) {
-  Shape shape = ShapeOf(kind, flags);
-  DWORD style = WS_CHILD | WS_CLIPSIBLINGS | shape.style | ((flags & kHidden) ? 0 : WS_VISIBLE) |
-                ((flags & kDisabled) ? WS_DISABLED : 0) | ((flags & kGroup) ? WS_GROUP : 0);
-  bool is_list = kind == Kind::ComboBox || kind == Kind::ListBox || kind == Kind::ListView || kind == Kind::TabControl;
-  std::wstring caption = is_list ? std::wstring() : Wide(text);
-  const int dpi = WindowDpi(parent);
-  int create_h = kind == Kind::ComboBox ? h + Scale(200, dpi) : h;  // room for the drop-down list
-  HWND hwnd = CreateWindowExW(shape.ex_style, shape.window_class, caption.c_str(), style, x, y, w, create_h, parent,
-                              nullptr, GetModuleHandleW(nullptr), nullptr);
-  if (!hwnd) return nullptr;
-  Control* control = NewObject(kind);
-  control->Attach(hwnd, name);
-  if (flags & kHandCursor) control->cursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_HAND));
-  switch (kind) {
-    case Kind::ComboBox:
-      for (const auto& item : Split(text, '\n')) static_cast<ComboBox*>(control)->AddItem(item);
-      if (flags & kEditable) static_cast<ComboBox*>(control)->ForwardEditKeys();
-      break;
-    case Kind::ListBox:
-      for (const auto& item : Split(text, '\n')) static_cast<ListBox*>(control)->AddItem(item);
-      break;
-    case Kind::ListView: {
-      auto* list = static_cast<ListView*>(control);
-      ListView_SetExtendedListViewStyle(
-          hwnd, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | ((flags & kCheckBoxes) ? LVS_EX_CHECKBOXES : 0));
-      for (const auto& column : Split(text, '\n')) {
-        size_t colon = column.rfind(':');
-        int width = Scale(colon == std::string::npos ? 100 : atoi(column.c_str() + colon + 1), dpi);
-        list->AddColumn(column.substr(0, colon), width);
-      }
-      break;
-    }
-    case Kind::TabControl:
-      for (const auto& tab : Split(text, '\n')) static_cast<TabControl*>(control)->AddTab(tab);
-      break;
-    case Kind::CheckBox:
-    case Kind::RadioButton:
-      if (flags & kChecked) static_cast<Button*>(control)->set_checked(true);
-      break;
-    case Kind::Edit:
-      static_cast<Edit*>(control)->want_all_keys = (flags & kWantAllKeys) != 0;
-      break;
-    case Kind::Label:
-      static_cast<Label*>(control)->centred = (flags & kCentered) != 0;
-      static_cast<Label*>(control)->large = (flags & kLargeText) != 0;
-      break;
-    case Kind::PictureBox:
-      static_cast<PictureBox*>(control)->stretch = (flags & kStretch) != 0;
-      break;
-    default:
-      break;
-  }
-  return control;
-}
-
-// ---- Form
-
-namespace {
 
 [[noreturn]] void MissingControl(std::string_view form, std::string_view name) {
   EndWithFault("no control named \"" + std::string(name) + "\" in the form \"" + std::string(form) + "\"");
@@ -212,7 +46,7 @@ Form::Form(const FormDef& def, const ControlDef* controls, size_t count, HWND pa
   }
   const wchar_t* window_class = kFormClass;
   if (def.window_class) {
-    RegisterClass(def.window_class, CS_DBLCLKS);
+    RegisterWindowClass(def.window_class, CS_DBLCLKS);
     window_class = def.window_class;
   }
   // Made at the size for the DPI it will most likely show in, then sized
@@ -233,12 +67,9 @@ Form::Form(const FormDef& def, const ControlDef* controls, size_t count, HWND pa
   if (!parent && def.resizable) {
     // A window the user can size again starts no larger than its monitor's
     // work area (a small screen at a large scale).
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof(monitor);
-    if (GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTOPRIMARY), &monitor)) {
-      width = std::min<int>(width, monitor.rcWork.right - monitor.rcWork.left);
-      height = std::min<int>(height, monitor.rcWork.bottom - monitor.rcWork.top);
-    }
+    const RECT work = WorkArea(hwnd);
+    width = std::min<int>(width, work.right - work.left);
+    height = std::min<int>(height, work.bottom - work.top);
   }
   if (dpi_ != expected_dpi || width != ui::Scale(def.width, expected_dpi) || height != ui::Scale(def.height, expected_dpi))
     SetWindowPos(hwnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -247,6 +78,7 @@ Form::Form(const FormDef& def, const ControlDef* controls, size_t count, HWND pa
 }
 
 Control* Form::Add(const ControlDef& def) {
+  CheckFlags(def.kind, def.flags, def.name ? def.name : "", name_);
   HWND parent = hwnd_;
   const int dpi = WindowDpi(hwnd_);
   // Edges are scaled, not sizes: controls that meet or end with their
@@ -297,8 +129,7 @@ void Form::EndWithKindFault(std::string_view name) const {
 }
 
 void Form::ShowCentred() {
-  RECT work{};
-  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  const RECT work = WorkArea(hwnd_);
   int w = width(), h = height();
   SetWindowPos(hwnd_, nullptr, work.left + (work.right - work.left - w) / 2, work.top + (work.bottom - work.top - h) / 2, 0,
                0, SWP_NOSIZE | SWP_NOZORDER);
@@ -515,61 +346,5 @@ bool Form::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
       return false;
   }
 }
-
-// ---- Program-wide
-
-void EndWithFault(const std::string& message) {
-  std::fputs((message + "\n").c_str(), stderr);
-  std::fflush(stderr);
-  OutputDebugStringW(Wide(message + "\n").c_str());
-  TerminateProcess(GetCurrentProcess(), kFaultExitCode);
-  std::abort();
-}
-
-void Init() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES | ICC_TAB_CLASSES |
-                                            ICC_PROGRESS_CLASS | ICC_BAR_CLASSES | ICC_LISTVIEW_CLASSES |
-                                            ICC_TREEVIEW_CLASSES};
-  InitCommonControlsEx(&icc);
-  StartImaging();
-  RegisterClass(kFormClass, CS_DBLCLKS);
-  RegisterClass(kLabelClass, 0);
-  RegisterClass(kPictureBoxClass, 0);
-  RegisterClass(kGroupBoxClass, 0);
-  RegisterClass(kSkinButtonClass, 0);
-  RegisterClass(kPictureButtonClass, 0);
-}
-
-namespace {
-
-HFONT SongFont(int pixels) {
-  return CreateFontW(-pixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
-                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"宋体");
-}
-
-}  // namespace
-
-namespace {
-
-// The fonts of each DPI a window has been shown in, kept for the run.
-HFONT FontAt(int pixels, int dpi) {
-  static std::mutex mutex;
-  static std::map<std::pair<int, int>, HFONT> fonts;
-  std::lock_guard<std::mutex> lock(mutex);
-  HFONT& font = fonts[{pixels, dpi}];
-  if (!font) font = SongFont(FontPixels(pixels, dpi));
-  return font;
-}
-
-}  // namespace
-
-int FontPixels(int designed, int dpi) { return std::max(2, Scale(designed, dpi) / 2 * 2); }
-
-HFONT DefaultFont(int dpi) { return FontAt(12, dpi); }
-
-HFONT LargeFont(int dpi) { return FontAt(16, dpi); }
 
 }  // namespace ui

@@ -9,13 +9,24 @@
 
 #include "ui/background.h"
 #include "ui/controls.h"
+#include "ui/fonts.h"
+#include "ui/init.h"
 
 namespace ui {
 
 // One row of a form's control table. `parent` names a container control of
 // the same form (a picture box, group box or tab control); empty or null
-// means the form itself. `page` is the page of a tab control parent. A row
-// says only what differs from the defaults.
+// means the form itself. `page` is the page of a tab control parent.
+// `text` is the control's caption (an edit's first contents), but for
+// these kinds it is a list, one entry a line (line feeds between):
+//   ComboBox, ListBox   the items;
+//   ListView            the columns, "name:width" (designed pixels; 100
+//                       without the width);
+//   TabControl          the tabs' names.
+// `flags` may hold only flags the kind honours (kKindFlags in
+// ui/control_kinds.cpp): a row with one its kind ignores ends the program
+// when the form is built, naming the row. A row says only what differs
+// from the defaults.
 struct ControlDef {
   Kind kind;
   const char* name;
@@ -104,6 +115,7 @@ class Form : public Control {
   // nothing more runs once the window is gone.
   void RunInSlices(std::function<bool()> step);
 
+  // Shows the window in the middle of its monitor's work area.
   void ShowCentred();
   // Makes this top-level window a child window of parent.
   void EmbedIn(HWND parent);
@@ -132,17 +144,4 @@ class Form : public Control {
   bool slice_scheduled_ = false;
 };
 
-// Starts common controls and GDI+ and registers the window classes.
-void Init();
-// The height in pixels of a font designed at `designed` pixels, at that
-// DPI: the scaled height rounded down to an even number. SimSun's Latin
-// letters are half as wide as its Chinese characters, so at an even height
-// every text is at most as wide as its designed width scaled: at 15 pixels
-// a Latin letter would take 8 and run past its scaled box.
-int FontPixels(int designed, int dpi);
-// The font of every control: SimSun 9 point in the GB2312 character set
-// (12 pixels at 96 DPI), at a window's DPI.
-HFONT DefaultFont(int dpi);
-// SimSun 12 pt, for labels flagged kLargeText.
-HFONT LargeFont(int dpi);
 }  // namespace ui

@@ -1,0 +1,23 @@
+#include "ui/init.h"
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include "ui/control_kinds.h"
+#include "ui/image.h"
+
+namespace ui {
+
+void Init() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES | ICC_TAB_CLASSES |
+                                            ICC_PROGRESS_CLASS | ICC_BAR_CLASSES | ICC_LISTVIEW_CLASSES |
+                                            ICC_TREEVIEW_CLASSES};
+  InitCommonControlsEx(&icc);
+  StartImaging();
+  RegisterControlClasses();
+}
+
+}  // namespace ui
