@@ -9,6 +9,7 @@
 #include "core/injection.h"
 #include "spy/message_log_wire.h"
 #include "spy/spy_core.h"
+#include "ui/fault.h"
 #include "ui/handle.h"
 #include "ui/system_functions.h"
 #include "ui/text.h"
@@ -70,18 +71,20 @@ struct PropertyList {
 };
 
 BOOL CALLBACK OnProperty(HWND, LPWSTR name, HANDLE value, ULONG_PTR data) {
-  auto* list = reinterpret_cast<PropertyList*>(data);
-  WindowProperty p;
-  if (IS_INTRESOURCE(name)) {
-    p.atom = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(name));
-    wchar_t text[256] = {};
-    if (UINT n = GlobalGetAtomNameW(p.atom, text, 256)) p.name = ui::Gbk(std::wstring(text, n));
-  } else {
-    p.name = ui::Gbk(name);
-  }
-  p.value = Pointer(reinterpret_cast<ULONG_PTR>(value));
-  list->out->push_back(std::move(p));
-  return list->out->size() < 4096;  // a list that long is not read to its end
+  return ui::Guarded("listing a window's properties", [&] {
+    auto* list = reinterpret_cast<PropertyList*>(data);
+    WindowProperty p;
+    if (IS_INTRESOURCE(name)) {
+      p.atom = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(name));
+      wchar_t text[256] = {};
+      if (UINT n = GlobalGetAtomNameW(p.atom, text, 256)) p.name = ui::Gbk(std::wstring(text, n));
+    } else {
+      p.name = ui::Gbk(name);
+    }
+    p.value = Pointer(reinterpret_cast<ULONG_PTR>(value));
+    list->out->push_back(std::move(p));
+    return list->out->size() < 4096;  // a list that long is not read to its end
+  });
 }
 
 // The command line from the process's parameters block, which its PEB

@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "test_forms.h"
 #include "ui/dialogs.h"
+#include "ui/fault.h"
 #include "ui/handle.h"
 #include "ui/image.h"
 #include "ui/menus.h"
@@ -584,6 +586,39 @@ TEST(FormDeathTest, AnExceptionEscapingAHandlerEndsTheProgramNamingTheControl) {
   ::testing::FLAGS_gtest_death_test_style = "threadsafe";
   EXPECT_EXIT(ClickAButtonWhoseHandlerThrows(), ::testing::ExitedWithCode(3),
               "a handler of the control \"超级按钮_甲\" failed on message \\d+: the handler broke");
+}
+
+// The other places the system calls our code are guarded the same way: an
+// exception escaping them ends the program saying where, instead of
+// unwinding through the system's code or ending it through std::terminate
+// with nothing said.
+void AWorkerJobThatThrows() {
+  ShownForm form{kTestForm, kControls};
+  form->RunInBackground([]() -> int { throw std::runtime_error("the job broke"); }, [](int) {});
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+}
+
+void AComboFieldKeyHandlerThatThrows() {
+  static const ui::ControlDef rows[] = {
+      {ui::Kind::ComboBox, "组合框_可写", "", 8, 8, 120, 20, "甲\n乙", ui::kEditable}};
+  ShownForm form{kTestForm, rows};
+  auto& combo = form->get<ui::ComboBox>("组合框_可写");
+  combo.events.key_down = [](ui::Control&, ui::KeyEvent&) { throw std::runtime_error("the key broke"); };
+  SendMessageW(GetWindow(combo.hwnd(), GW_CHILD), WM_KEYDOWN, 'A', 0);
+  ui::ShowMessage(nullptr, "unreachable: the program goes on after the failed handler");
+}
+
+void AGuardedBodyOutOfMemory() {
+  ui::Guarded("a body of the test", [] { throw std::bad_alloc(); });
+}
+
+TEST(FormDeathTest, AnExceptionEscapingAWorkerOrASubclassOrAnyGuardedPlaceEndsTheProgramSayingWhere) {
+  ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+  EXPECT_EXIT(AWorkerJobThatThrows(), ::testing::ExitedWithCode(3), "a worker's job failed: the job broke");
+  EXPECT_EXIT(AComboFieldKeyHandlerThatThrows(), ::testing::ExitedWithCode(3),
+              "a handler of a combo box's field failed: the key broke");
+  EXPECT_EXIT(AGuardedBodyOutOfMemory(), ::testing::ExitedWithCode(3), "a body of the test failed: .*bad_alloc");
 }
 
 // A flag on a kind that ignores it would be silently nothing: the row is a

@@ -16,6 +16,8 @@
 #include <thread>
 #include <utility>
 
+#include "ui/fault.h"
+
 namespace ui {
 
 // The message a window's results arrive with.
@@ -32,8 +34,10 @@ class Background {
   template <typename Work, typename Then>
   void Run(Work work, Then then) {
     std::thread([mailbox = mailbox_, work = std::move(work), then = std::move(then)]() mutable {
-      auto result = std::make_shared<decltype(work())>(work());
-      mailbox->Deliver([then = std::move(then), result]() mutable { then(std::move(*result)); });
+      Guarded("a worker's job", [&] {
+        auto result = std::make_shared<decltype(work())>(work());
+        mailbox->Deliver([then = std::move(then), result]() mutable { then(std::move(*result)); });
+      });
     }).detach();
   }
 

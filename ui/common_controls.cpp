@@ -6,6 +6,7 @@
 #include <uxtheme.h>
 #include <windowsx.h>
 
+#include "ui/fault.h"
 #include "ui/form.h"
 #include "ui/paint.h"
 
@@ -96,26 +97,28 @@ void ComboBox::ForwardEditKeys() {
 }
 
 LRESULT CALLBACK ComboBox::EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR self) {
-  auto* combo = reinterpret_cast<ComboBox*>(self);
-  switch (msg) {
-    case WM_GETDLGCODE:
-      // Enter belongs to the field, not to the window's default button.
-      if (wp == VK_RETURN) return DLGC_WANTALLKEYS;
-      break;
-    case WM_KEYDOWN:
-    case WM_KEYUP: {
-      KeyEvent e{static_cast<int>(wp), lp, false};
-      combo->FireKey(msg == WM_KEYDOWN ? &Events::key_down : &Events::key_up, e);
-      if (e.handled) return 0;
-      break;
+  return Guarded("a handler of a combo box's field", [&]() -> LRESULT {
+    auto* combo = reinterpret_cast<ComboBox*>(self);
+    switch (msg) {
+      case WM_GETDLGCODE:
+        // Enter belongs to the field, not to the window's default button.
+        if (wp == VK_RETURN) return DLGC_WANTALLKEYS;
+        break;
+      case WM_KEYDOWN:
+      case WM_KEYUP: {
+        KeyEvent e{static_cast<int>(wp), lp, false};
+        combo->FireKey(msg == WM_KEYDOWN ? &Events::key_down : &Events::key_up, e);
+        if (e.handled) return 0;
+        break;
+      }
+      case WM_NCDESTROY:
+        RemoveWindowSubclass(hwnd, EditProc, id);
+        break;
+      default:
+        break;
     }
-    case WM_NCDESTROY:
-      RemoveWindowSubclass(hwnd, EditProc, id);
-      break;
-    default:
-      break;
-  }
-  return DefSubclassProc(hwnd, msg, wp, lp);
+    return DefSubclassProc(hwnd, msg, wp, lp);
+  });
 }
 void ComboBox::OnCommand(int code) {
   // An item of the list was chosen; typing into an editable field is read

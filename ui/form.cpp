@@ -9,6 +9,7 @@
 
 #include "ui/control_kinds.h"
 #include "ui/dpi.h"
+#include "ui/fault.h"
 #include "ui/monitors.h"
 #include "ui/paint.h"
 #include "ui/web_browser.h"
@@ -162,8 +163,10 @@ struct Descendants {
 };
 
 BOOL CALLBACK CollectDescendant(HWND hwnd, LPARAM lp) {
-  reinterpret_cast<Descendants*>(lp)->all.push_back(hwnd);
-  return TRUE;
+  return Guarded("listing a form's windows", [&] {
+    reinterpret_cast<Descendants*>(lp)->all.push_back(hwnd);
+    return TRUE;
+  });
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ using std::min;
 #include <thread>
 #include <vector>
 
+#include "ui/fault.h"
 #include "ui/handle.h"
 
 namespace ui {
@@ -92,7 +93,9 @@ std::unique_ptr<Picture::Decoded> Picture::Decode(const Bytes& bytes) {
 
 void DecodeAhead(std::vector<Picture> pictures) {
   std::thread([pictures = std::move(pictures)] {
-    for (const Picture& picture : pictures) picture.empty();
+    Guarded("decoding pictures ahead", [&] {
+      for (const Picture& picture : pictures) picture.empty();
+    });
   }).detach();
 }
 

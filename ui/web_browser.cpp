@@ -6,6 +6,7 @@
 #include <ole2.h>
 
 #include "ui/com.h"
+#include "ui/fault.h"
 #include "ui/web_browser_events.h"
 
 namespace ui {
@@ -68,7 +69,8 @@ class BrowserEventSink : public IDispatch {
   STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
   STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
   STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override {
-    return owner_ ? HandleBrowserEvent(*owner_, id, params) : S_OK;
+    return Guarded("a handler of the web browser's events",
+                   [&] { return owner_ ? HandleBrowserEvent(*owner_, id, params) : S_OK; });
   }
   // The browser is going: later events go nowhere.
   void Detach() { owner_ = nullptr; }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <deque>
 
+#include "ui/fault.h"
 #include "ui/handle.h"
 #include "ui/text.h"
 #include "updater/internet.h"
@@ -342,7 +343,9 @@ void RunJob(Job& job) {
       std::vector<std::thread> connections;
       for (size_t i = 0; i < ranges.size(); ++i) {
         Opened first = job.ranged ? Opened{} : single;
-        connections.emplace_back([&job, i, r = ranges[i], first] { RunConnection(job, static_cast<int>(i), r, first); });
+        connections.emplace_back([&job, i, r = ranges[i], first] {
+          ui::Guarded("a download connection", [&] { RunConnection(job, static_cast<int>(i), r, first); });
+        });
       }
       // Watches the speed and a task that stalls until the connections end.
       std::deque<std::pair<int64_t, int64_t>> samples;
@@ -411,10 +414,12 @@ bool DownloadEngine::AddTask(const DownloadTask& task) {
   job->running = true;
   job_ = job;
   thread_ = std::thread([job] {
-    RunJob(*job);
-    InternetCloseHandle(job->session);
-    job->session = nullptr;
-    job->running = false;
+    ui::Guarded("the download", [&] {
+      RunJob(*job);
+      InternetCloseHandle(job->session);
+      job->session = nullptr;
+      job->running = false;
+    });
   });
   return true;
 }
