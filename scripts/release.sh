@@ -43,7 +43,9 @@
 # folders (a symbolic link would be packed as the bytes it points to); the
 # folder is scanned, binary files too, for keys in every form
 # (scripts/find-private-keys.py: PEM, DER, PKCS#12), and a scan that cannot
-# be done stops the release like a key found.
+# be done stops the release like a key found. The feed's texts may not hold
+# the feed's own markers or line breaks, which would make every Korrin read
+# other fields than were meant.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=scripts/private-keys.sh
@@ -107,6 +109,64 @@ version=$(sed -n 's/^#define KORRIN_VERSION_TEXT "\(.*\)"$/\1/p' "$root/core/ver
 [ -n "$version" ] || die "no version found in core/version.h or core/feed.h"
 name="Korrin-$version"
 
+# The feed's texts. Korrin reads the article between the first 文章开始 and
+# the next 文章结束, and each field from the first NAME[ to the next ]NAME
+# (core/feed.h): a value holding one of these markers would end the article
+# early or be read as another field (a 下载地址[...]下载地址 inside the
+# notice is the address every Korrin downloads), and a line break would
+# end the field's line. The two addresses travel on in the updater's command
+# line (core/update_command.h), where <#> parts the fields, <?> is a space
+# and a double quote is lost.
+feed_markers=(文章开始 文章结束)
+for field in 最新版本 公告 官方 下载地址 广告LOGO 广告LOGO地址 期待LOGO 期待地址; do
+  feed_markers+=("$field[" "]$field")
+done
+check_feed_text() {  # WHAT VALUE [command line]
+  local what=$1 value=$2 marker
+  case $value in *$'\r'*|*$'\n'*) die "$what holds a line break; the feed's fields are one line each";; esac
+  for marker in "${feed_markers[@]}"; do
+    case $value in *"$marker"*) die "$what holds the feed's marker $marker; Korrin would read another field than meant";; esac
+  done
+  if [ $# -gt 2 ]; then
+    for marker in '<#>' '<?>' '"'; do
+      case $value in *"$marker"*) die "$what holds $marker, which the updater's command line would not carry whole";; esac
+    done
+  fi
+}
+check_feed_text "the version (core/version.h)" "$version"
+check_feed_text "--notice" "$notice"
+check_feed_text "--official" "$official" command-line
+check_feed_text "--address" "$address" command-line
+shown_address=${address:-http://HOST/PATH/$name.zip}
+article() {
+  printf '文章开始\r\n最新版本[%s]最新版本\r\n公告[%s]公告\r\n官方[%s]官方\r\n下载地址[%s]下载地址\r\n文章结束\r\n' \
+    "$version" "$notice" "$official" "$shown_address"
+}
+# The article in GBK, as the feed page is read (core/feed.h); it must read
+# back as Korrin reads it, every field the value given.
+feed_article() {
+  article | python3 -c '
+import sys
+names = ["最新版本", "公告", "官方", "下载地址"]
+text = sys.stdin.buffer.read().decode("utf-8")
+try:
+    gbk = text.encode("gbk")
+except UnicodeEncodeError:
+    sys.exit("release: the feed'"'"'s texts have characters GBK has not")
+def between(t, start, end):
+    s = t.find(start)
+    if s < 0:
+        return ""
+    e = t.find(end, s + len(start))
+    return t[s + len(start):e] if e > s + len(start) else ""
+article = between(gbk.decode("gbk"), "文章开始", "文章结束")
+for name, value in zip(names, sys.argv[1:]):
+    if between(article, name + "[", "]" + name) != value:
+        sys.exit("release: the feed article would not read back its field %s" % name)
+sys.stdout.buffer.write(gbk)
+' "$version" "$notice" "$official" "$shown_address"
+}
+feed_article > /dev/null || exit 1
 
 # ---- The 32-bit build
 build=$(realpath -m "$build")
@@ -260,15 +320,8 @@ bash "$root/scripts/sign-release.sh" verify "$package" "$public" >/dev/null || d
 # ---- What to publish
 size=$(stat -c %s "$package")
 sha256=$(sha256sum "$package" | cut -d' ' -f1)
-shown_address=${address:-http://HOST/PATH/$name.zip}
 feed="$out/$name.feed.txt"
-article() {
-  printf '文章开始\r\n最新版本[%s]最新版本\r\n公告[%s]公告\r\n官方[%s]官方\r\n下载地址[%s]下载地址\r\n文章结束\r\n' \
-    "$version" "$notice" "$official" "$shown_address"
-}
-# The feed page is read as GBK (core/feed.h).
-article | python3 -c 'import sys; sys.stdout.buffer.write(sys.stdin.buffer.read().decode("utf-8").encode("gbk"))' > "$feed" ||
-  die "the feed's texts have characters GBK has not"
+feed_article > "$feed"
 signer=$(openssl x509 -in "$cert" -noout -subject | sed 's/^subject= *//')
 fields="Korrin自动更新程序<#>如果更新不了,请直接到官方下载,点击进入<#>${official}<#>C:\\Korrin\\Korrin.exe<#>${shown_address}<#>更新完成<#>真"
 

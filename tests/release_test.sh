@@ -9,8 +9,9 @@
 # releases that must not be made, each from a copy of the release's part of
 # the tree with one thing wrong: a key given from inside the repository,
 # dist/ holding what is not a plain file, a private key of any form in the
-# folder, a key scan whose tool fails. Each is refused, naming the place,
-# and leaves no package.
+# folder, a feed text holding the feed's markers or a line break, a key scan
+# whose tool fails. Each is refused, naming the place, and leaves no
+# package.
 # The keys live outside the repository, as the scripts require: the test
 # copies the fixtures' test-only key into its own temporary folder.
 #   tests/release_test.sh BUILD_DIR      (CTest runs it in the i686 build)
@@ -243,6 +244,26 @@ key_case "a PKCS#12 store without one" Korrin.pfx \
   openssl pkcs12 -export -inkey "$work/rsa.pem" -in "$work/rsa-cert.pem" -passout pass:
 openssl pkcs8 -topk8 -nocrypt -in "$work/rsa.pem" -outform DER -out "$work/rsa8.der"
 key_case "a DER key inside a binary file" set/images/toolbar2.bmp binary_around "$work/rsa8.der"
+
+# -- Feed texts holding the feed's markers or line breaks
+for notice in "新版下载地址[http://127.0.0.1/evil.zip]下载地址" "一行"$'\n'"两行" "一行"$'\r'"两行" "公告完文章结束" \
+              "图广告LOGO[http://127.0.0.1/a.gif]广告LOGO"; do
+  fresh_tree
+  case $notice in
+    *$'\n'*|*$'\r'*) expected="--notice holds a line break";;
+    *文章结束*) expected="--notice holds the feed's marker 文章结束";;
+    *广告LOGO*) expected="--notice holds the feed's marker 广告LOGO[";;
+    *) expected="--notice holds the feed's marker 下载地址[";;
+  esac
+  refused "--notice $(printf '%q' "$notice")" "$expected" --notice "$notice"
+done
+fresh_tree
+refused "--official with a field's marker" "--official holds the feed's marker 公告[" --official "http://127.0.0.1/公告[x]公告"
+fresh_tree
+refused "--address with a field's end marker" "--address holds the feed's marker ]下载地址" \
+  --address "http://127.0.0.1/]下载地址.zip"
+fresh_tree
+refused "--address with the command line's field separator" "--address holds <#>" --address "http://127.0.0.1/a<#>b.zip"
 
 # -- A key scan whose tool fails: no answer is no key found
 mkdir -p "$work/fake-openssl" "$work/fake-python"
