@@ -169,6 +169,19 @@ InstallOutcome InstallPackage(const UpdateJob& job, const TempPaths& temp) {
   return outcome;
 }
 
+std::wstring InstallFailureCause(const InstallOutcome& outcome) {
+  return outcome.file.empty() ? ui::Wide(outcome.reason)
+                              : L"无法替换文件 " + outcome.file + L"（" + ui::Wide(outcome.reason) + L"）";
+}
+
+std::wstring InstallFailedText(const InstallOutcome& outcome) {
+  const std::wstring what = InstallFailureCause(outcome);
+  if (!outcome.old_files_folder.empty())
+    return OldFilesLeftText(outcome.old_files_folder) + L"\r\n" + what +
+           L"。\r\n请把那里的文件放回程序的文件夹，或到官方网站下载新版本。";
+  return L"更新失败：" + what + L"。\r\n原来的程序没有改动。请关闭正在使用它的程序后再更新一次，或到官方网站下载新版本。";
+}
+
 void RunProgram(const std::wstring& path) {
   ShellExecuteW(nullptr, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }

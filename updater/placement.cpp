@@ -43,7 +43,7 @@ bool Placement::Put(const Placing& p, std::string* reason) {
     }
     made_folders_.push_back(level);
   }
-  Done done{p.target, {}};
+  Done done{p.target, {}, false};
   if (GetFileAttributesW(p.target.c_str()) != INVALID_FILE_ATTRIBUTES) {
     done.kept = AsidePath(p.target);
     if (!core::CreateFolderTree(ui::FolderOf(done.kept)) || !MoveFileExW(p.target.c_str(), done.kept.c_str(), 0)) {
@@ -51,23 +51,31 @@ bool Placement::Put(const Placing& p, std::string* reason) {
       return false;
     }
   }
-  if (!CopyFileW(p.source.c_str(), p.target.c_str(), TRUE)) {
-    *reason = "无法写入（" + LastErrorText() + "）";
-    if (!done.kept.empty()) MoveFileExW(done.kept.c_str(), p.target.c_str(), 0);
-    return false;
-  }
-  done_.push_back(done);
-  return true;
+  done.written = CopyFileW(p.source.c_str(), p.target.c_str(), TRUE) != FALSE;
+  if (!done.written) *reason = "无法写入（" + LastErrorText() + "）";
+  // Also a file moved aside for a copy that failed is noted: Undo puts it back.
+  if (done.written || !done.kept.empty()) done_.push_back(done);
+  return done.written;
 }
 
-void Placement::Undo() {
+bool Placement::Undo() {
+  bool all_back = true;
   for (auto it = done_.rbegin(); it != done_.rend(); ++it) {
-    SetFileAttributesW(it->target.c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileW(it->target.c_str());
-    if (!it->kept.empty()) MoveFileExW(it->kept.c_str(), it->target.c_str(), MOVEFILE_REPLACE_EXISTING);
+    // Only a file of the package is taken away: where a copy failed,
+    // whatever lies at the place is not ours, and the old file does not
+    // replace it.
+    if (it->written) {
+      SetFileAttributesW(it->target.c_str(), FILE_ATTRIBUTE_NORMAL);
+      DeleteFileW(it->target.c_str());
+    }
+    if (!it->kept.empty() &&
+        !MoveFileExW(it->kept.c_str(), it->target.c_str(), it->written ? MOVEFILE_REPLACE_EXISTING : 0))
+      all_back = false;
   }
   for (auto it = made_folders_.rbegin(); it != made_folders_.rend(); ++it) RemoveDirectoryW(it->c_str());
-  ui::RemoveFolderTree(aside_);
+  // What could not be put back waits where it is, for the user.
+  if (all_back) ui::RemoveFolderTree(aside_);
+  return all_back;
 }
 
 void Placement::Keep() { ui::RemoveFolderTree(aside_); }
@@ -81,7 +89,7 @@ InstallOutcome PlaceAll(Placement* placement, const std::vector<Placing>& plan) 
   InstallOutcome outcome;
   for (const Placing& p : plan) {
     if (!placement->Put(p, &outcome.reason)) {
-      placement->Undo();
+      if (!placement->Undo()) outcome.old_files_folder = placement->aside_folder();
       outcome.file = p.target;
       return outcome;
     }

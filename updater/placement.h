@@ -24,12 +24,14 @@ class Placement {
   // earlier, interrupted update left behind.
   explicit Placement(const std::wstring& program_folder);
 
-  // False, with the reason, when the file could not be put; what was there
-  // is back in its place then.
+  // False, with the reason, when the file could not be put; Undo then puts
+  // back what was there, with everything put before.
   bool Put(const Placing& p, std::string* reason);
   // Everything back as it was: the files put go, the files kept aside come
-  // back, the folders made go.
-  void Undo();
+  // back, the folders made go, and the folder aside with them. False when a
+  // file kept aside could not be moved back (the new one in its place is
+  // held by another program, say): the folder aside then stays, holding it.
+  bool Undo();
   // The new files stay; the old ones kept aside go.
   void Keep();
 
@@ -39,7 +41,8 @@ class Placement {
  private:
   struct Done {
     std::wstring target;
-    std::wstring kept;  // where the file it replaced waits; empty for a new file
+    std::wstring kept;     // where the file it replaced waits; empty for a new file
+    bool written = false;  // the package's file is in its place
   };
 
   // The place aside for a file of the program's folder: the same path below
@@ -54,7 +57,8 @@ class Placement {
 
 // Puts the plan's files with the placement, all or nothing: on the first
 // that cannot be put, everything the placement put is undone and the outcome
-// names that file; else the files moved aside go.
+// names that file, and the folder aside when an old file could not be put
+// back; else the files moved aside go.
 InstallOutcome PlaceAll(Placement* placement, const std::vector<Placing>& plan);
 
 }  // namespace updater
