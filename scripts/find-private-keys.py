@@ -170,7 +170,7 @@ def check_tool():
 
 
 def scan(folder):
-    findings = []
+    keys_found = []
 
     def fail(error):
         raise ScanError('%s: %s' % (error.filename, error.strerror))
@@ -188,8 +188,8 @@ def scan(folder):
             with open(path, 'rb') as f:
                 data = f.read()
             for what, at in keys_in(data):
-                findings.append('%s: %s, at byte %d' % (relative, what, at))
-    return findings
+                keys_found.append('%s: %s, at byte %d' % (relative, what, at))
+    return keys_found
 
 
 def main():
@@ -198,13 +198,13 @@ def main():
         return 2
     try:
         check_tool()
-        findings = scan(sys.argv[1])
+        keys_found = scan(sys.argv[1])
     except (ScanError, OSError) as e:
         print('find-private-keys: the folder could not be scanned: %s' % e, file=sys.stderr)
         return 2
-    for line in findings:
+    for line in keys_found:
         print(line)
-    return FOUND if findings else 0
+    return FOUND if keys_found else 0
 
 
 if __name__ == '__main__':
