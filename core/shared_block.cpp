@@ -82,7 +82,9 @@ std::wstring PeerSecurity(DWORD peer_process_id) {
   if (!peer || !ReadTokenFacts(peer.get(), &theirs) || !ReadTokenFacts(GetCurrentProcess(), &ours)) return {};
   std::wstring sddl = L"D:P(A;;GA;;;" + ours.user + L")";
   if (theirs.user != ours.user) sddl += L"(A;;GA;;;" + theirs.user + L")";
-  if (!theirs.integrity.empty()) sddl += L"S:(ML;;NW;;;" + theirs.integrity + L")";
+  // Neither write-up nor read-up: the block holds the session token, which a
+  // process of a lower level must not learn either.
+  if (!theirs.integrity.empty()) sddl += L"S:(ML;;NWNR;;;" + theirs.integrity + L")";
   return sddl;
 }
 

@@ -33,12 +33,23 @@
 #
 # Writes into the output folder Korrin-VERSION/ (the signed program folder),
 # Korrin-VERSION.zip with its .sig, and Korrin-VERSION.feed.txt, the feed
-# article in GBK. Private keys stay outside the repository and out of the
-# folder. The package leaves Start.ini out: an update keeps the user's
-# settings (a new install takes the folder's). Any missing piece stops the
-# run with a line saying what.
+# article in GBK. The package leaves Start.ini out: an update keeps the
+# user's settings (a new install takes the folder's). Any missing piece
+# stops the run with a line saying what.
+#
+# Private keys stay outside the repository and out of the folder: a key
+# given that lies inside the repository (through a symbolic link or ".."
+# too, or a hard link) is refused; dist/ may hold only plain files and
+# folders (a symbolic link would be packed as the bytes it points to); the
+# folder is scanned, binary files too, for keys in every form
+# (scripts/find-private-keys.py: PEM, DER, PKCS#12), and a scan that cannot
+# be done stops the release like a key found. The feed's texts may not hold
+# the feed's own markers or line breaks, which would make every Korrin read
+# other fields than were meant.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=scripts/private-keys.sh
+. "$root/scripts/private-keys.sh"
 
 die() { echo "release: $*" >&2; exit 1; }
 usage() { sed -n '2,/^set -euo/p' "$0" | sed -n 's/^# \{0,1\}//p'; exit 2; }
@@ -75,7 +86,8 @@ done
 if [ "$any_update_key" = 0 ] && ! cmp -s <(openssl pkey -in "$update_key" -pubout 2>/dev/null) "$root/dist/update.pub"; then
   die "the update key's public half is not dist/update.pub; installed updaters would refuse the package"
 fi
-case "$(realpath -m "$code_key")/" in "$(realpath "$root")"/*) die "keep the code-signing key outside the repository ($code_key)";; esac
+if where=$(repository_holds "$root" "$code_key"); then die "keep the code-signing key outside the repository: $where"; fi
+if where=$(repository_holds "$root" "$update_key"); then die "keep the update key outside the repository: $where"; fi
 if [ -n "$address" ]; then
   # As the updater reads its address (updater/update_job.cpp): http:// only,
   # and the package kind from the name.
@@ -96,6 +108,65 @@ version=$(sed -n 's/^#define KORRIN_VERSION_TEXT "\(.*\)"$/\1/p' "$root/core/ver
 [ -n "$version" ] || version=$(sed -n 's/.*kOwnVersion\[\] = "\(.*\)";$/\1/p' "$root/core/feed.h")
 [ -n "$version" ] || die "no version found in core/version.h or core/feed.h"
 name="Korrin-$version"
+
+# The feed's texts. Korrin reads the article between the first 文章开始 and
+# the next 文章结束, and each field from the first NAME[ to the next ]NAME
+# (core/feed.h): a value holding one of these markers would end the article
+# early or be read as another field (a 下载地址[...]下载地址 inside the
+# notice is the address every Korrin downloads), and a line break would
+# end the field's line. The two addresses travel on in the updater's command
+# line (core/update_command.h), where <#> parts the fields, <?> is a space
+# and a double quote is lost.
+feed_markers=(文章开始 文章结束)
+for field in 最新版本 公告 官方 下载地址 广告LOGO 广告LOGO地址 期待LOGO 期待地址; do
+  feed_markers+=("$field[" "]$field")
+done
+check_feed_text() {  # WHAT VALUE [command line]
+  local what=$1 value=$2 marker
+  case $value in *$'\r'*|*$'\n'*) die "$what holds a line break; the feed's fields are one line each";; esac
+  for marker in "${feed_markers[@]}"; do
+    case $value in *"$marker"*) die "$what holds the feed's marker $marker; Korrin would read another field than meant";; esac
+  done
+  if [ $# -gt 2 ]; then
+    for marker in '<#>' '<?>' '"'; do
+      case $value in *"$marker"*) die "$what holds $marker, which the updater's command line would not carry whole";; esac
+    done
+  fi
+}
+check_feed_text "the version (core/version.h)" "$version"
+check_feed_text "--notice" "$notice"
+check_feed_text "--official" "$official" command-line
+check_feed_text "--address" "$address" command-line
+shown_address=${address:-http://HOST/PATH/$name.zip}
+article() {
+  printf '文章开始\r\n最新版本[%s]最新版本\r\n公告[%s]公告\r\n官方[%s]官方\r\n下载地址[%s]下载地址\r\n文章结束\r\n' \
+    "$version" "$notice" "$official" "$shown_address"
+}
+# The article in GBK, as the feed page is read (core/feed.h); it must read
+# back as Korrin reads it, every field the value given.
+feed_article() {
+  article | python3 -c '
+import sys
+names = ["最新版本", "公告", "官方", "下载地址"]
+text = sys.stdin.buffer.read().decode("utf-8")
+try:
+    gbk = text.encode("gbk")
+except UnicodeEncodeError:
+    sys.exit("release: the feed'"'"'s texts have characters GBK has not")
+def between(t, start, end):
+    s = t.find(start)
+    if s < 0:
+        return ""
+    e = t.find(end, s + len(start))
+    return t[s + len(start):e] if e > s + len(start) else ""
+article = between(gbk.decode("gbk"), "文章开始", "文章结束")
+for name, value in zip(names, sys.argv[1:]):
+    if between(article, name + "[", "]" + name) != value:
+        sys.exit("release: the feed article would not read back its field %s" % name)
+sys.stdout.buffer.write(gbk)
+' "$version" "$notice" "$official" "$shown_address"
+}
+feed_article > /dev/null || exit 1
 
 # ---- The 32-bit build
 build=$(realpath -m "$build")
@@ -123,6 +194,30 @@ PY
 done
 
 # ---- The program folder: the built programs and libraries, and dist/
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+# Lists what is in a folder (find's tests follow), NUL-separated, into a
+# file; a listing that fails stops the release, never passing a part over.
+list_into() {  # FILE FOLDER [find tests...]
+  local file=$1 folder=$2
+  shift 2
+  find "$folder" -mindepth 1 "$@" -print0 > "$file.unsorted" || die "$folder could not be listed"
+  LC_ALL=C sort -z "$file.unsorted" > "$file" || die "$folder could not be listed"
+}
+# What is neither a plain file nor a folder, as "PATH (what it is)".
+not_plain() {  # FOLDER
+  local listing="$scratch/not-plain" f
+  list_into "$listing" "$1" ! -type f ! -type d
+  while IFS= read -r -d '' f; do
+    case $(stat -c %F -- "$f") in
+      'symbolic link') echo "${f#"$1/"} (a symbolic link to $(readlink -- "$f"))";;
+      *) echo "${f#"$1/"} (a $(stat -c %F -- "$f"))";;
+    esac
+  done < "$listing"
+}
+[ -d "$root/dist" ] && [ ! -L "$root/dist" ] || die "dist/ must be a folder of the repository, not a symbolic link"
+strange=$(not_plain "$root/dist") || exit 1
+[ -z "$strange" ] || die "dist/ may hold only plain files and folders; it holds:"$'\n'"$strange"
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 folder="$out/$name"
@@ -130,6 +225,7 @@ rm -rf "$folder" "$out/$name.zip" "$out/$name.zip.sig" "$out/$name.feed.txt"
 mkdir -p "$folder"
 cp -R "$root/dist/." "$folder/"
 programs=0
+list_into "$scratch/programs" "$stage" -type f \( -iname '*.exe' -o -iname '*.dll' \)
 while IFS= read -r -d '' f; do
   relative=${f#"$stage/"}
   base=$(basename "$relative")
@@ -141,11 +237,12 @@ while IFS= read -r -d '' f; do
   mkdir -p "$folder/$(dirname "$relative")"
   cp "$f" "$folder/$relative"
   programs=$((programs + 1))
-done < <(find "$stage" -type f \( -iname '*.exe' -o -iname '*.dll' \) -print0 | LC_ALL=C sort -z)
+done < "$scratch/programs"
 # Anything else the stage holds is neither built nor shipped from dist/: a
 # file a run of the programs left there (a changed Start.ini, a logo cache)
 # must not reach users.
 strays=()
+list_into "$scratch/staged" "$stage" -type f
 while IFS= read -r -d '' f; do
   relative=${f#"$stage/"}
   case ${relative,,} in *.exe|*.dll) continue;; esac
@@ -154,11 +251,19 @@ while IFS= read -r -d '' f; do
   elif ! cmp -s "$f" "$root/dist/$relative"; then
     strays+=("$relative (differs from dist/$relative)")
   fi
-done < <(find "$stage" -type f -print0 | LC_ALL=C sort -z)
-# No private key reaches users, whatever dist/ was given.
-if keys=$(grep -rlI -e '-----BEGIN [A-Z ]*PRIVATE KEY-----' "$folder"); then
-  die "the program folder holds a private key: $keys"
-fi
+done < "$scratch/staged"
+strange=$(not_plain "$folder") || exit 1
+[ -z "$strange" ] || die "the program folder may hold only plain files and folders; it holds:"$'\n'"$strange"
+# No private key reaches users, whatever dist/ was given: every file is
+# read, binary ones too, and only a scan that was done whole and found
+# nothing lets the release go on.
+scan_status=0
+keys=$(python3 "$root/scripts/find-private-keys.py" "$folder") || scan_status=$?
+case $scan_status in
+  0) ;;
+  3) die "the program folder holds private keys ($folder):"$'\n'"$keys";;
+  *) die "the program folder could not be scanned for private keys (status $scan_status); nothing is released unscanned";;
+esac
 if [ ${#strays[@]} -gt 0 ]; then
   printf 'release: the stage holds files that are neither built nor in dist/:\n' >&2
   printf '  %s\n' "${strays[@]}" >&2
@@ -179,11 +284,18 @@ bash "$root/scripts/sign-release.sh" authenticode-verify "$folder" --cert "$cert
 package="$out/$name.zip"
 echo "== package"
 python3 - "$folder" "$package" <<'PY'
-import os, sys, zipfile
+import os, stat, sys, zipfile
 folder, package = sys.argv[1], sys.argv[2]
 names = []
-for top, dirs, files in os.walk(folder):
+def refuse(error):
+    sys.exit('release: %s could not be read for the package: %s' % (error.filename, error.strerror))
+for top, dirs, files in os.walk(folder, onerror=refuse):
     dirs.sort()
+    # Only plain files and folders: a symbolic link would be packed as what it points to.
+    for f in dirs + files:
+        mode = os.lstat(os.path.join(top, f)).st_mode
+        if not (stat.S_ISREG(mode) or stat.S_ISDIR(mode)):
+            sys.exit('release: %s is not a plain file or folder' % os.path.join(top, f))
     for f in sorted(files):
         # The user's settings: an update replaces the top folder's files.
         if top == folder and f.lower() == 'start.ini':
@@ -201,23 +313,15 @@ with zipfile.ZipFile(package) as z:
         sys.exit('release: the package does not read back whole (%s)' % bad)
 PY
 bash "$root/scripts/sign-release.sh" sign "$package" "$update_key" >/dev/null
-public=$(mktemp)
-trap 'rm -f "$public"' EXIT
+public="$scratch/update.pub"
 openssl pkey -in "$update_key" -pubout -out "$public"
 bash "$root/scripts/sign-release.sh" verify "$package" "$public" >/dev/null || die "the package's signature does not verify"
 
 # ---- What to publish
 size=$(stat -c %s "$package")
 sha256=$(sha256sum "$package" | cut -d' ' -f1)
-shown_address=${address:-http://HOST/PATH/$name.zip}
 feed="$out/$name.feed.txt"
-article() {
-  printf '文章开始\r\n最新版本[%s]最新版本\r\n公告[%s]公告\r\n官方[%s]官方\r\n下载地址[%s]下载地址\r\n文章结束\r\n' \
-    "$version" "$notice" "$official" "$shown_address"
-}
-# The feed page is read as GBK (core/feed.h).
-article | python3 -c 'import sys; sys.stdout.buffer.write(sys.stdin.buffer.read().decode("utf-8").encode("gbk"))' > "$feed" ||
-  die "the feed's texts have characters GBK has not"
+feed_article > "$feed"
 signer=$(openssl x509 -in "$cert" -noout -subject | sed 's/^subject= *//')
 fields="Korrin自动更新程序<#>如果更新不了,请直接到官方下载,点击进入<#>${official}<#>C:\\Korrin\\Korrin.exe<#>${shown_address}<#>更新完成<#>真"
 

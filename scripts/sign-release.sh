@@ -27,18 +27,23 @@
 # CERT.pem (the certificate, its chain may follow) defaults to
 # $KORRIN_CODESIGN_CERT, KEY.pem to $KORRIN_CODESIGN_KEY. A timestamp server is
 # asked only when --timestamp names one; nothing else goes to the network.
-# Private keys stay outside the repository.
+# Private keys stay outside the repository: keygen, sign and authenticode
+# refuse a key that lies inside it (a symbolic link, ".." or a hard link
+# leading there counts), so no key can be committed or packed along.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 public="$root/dist/update.pub"
+# shellcheck source=scripts/private-keys.sh
+. "$root/scripts/private-keys.sh"
 
 die() { echo "sign-release: $*" >&2; exit 1; }
 command -v openssl >/dev/null || die "openssl is needed (apt-get install openssl)"
 
-# Refuses a private key that lies inside the repository (symbolic links
-# followed), where a commit could take it along.
+# Refuses a private key that lies inside the repository, where a commit
+# could take it along.
 key_off_repository() {
-  case "$(realpath -m "$1")/" in "$(realpath "$root")"/*) die "keep the private key outside the repository ($1)";; esac
+  local where
+  if where=$(repository_holds "$root" "$1"); then die "keep the private key outside the repository: $where"; fi
 }
 
 # ---- Authenticode
@@ -133,6 +138,7 @@ case "${1:-}" in
     key=${3:-${KORRIN_RELEASE_KEY:-}}
     [ -f "$package" ] || die "usage: $0 sign PACKAGE [KEY.pem]"
     [ -f "$key" ] || die "no private key: pass KEY.pem or set KORRIN_RELEASE_KEY"
+    key_off_repository "$key"
     openssl dgst -sha256 -sign "$key" -out "$package.sig" "$package"
     openssl pkey -in "$key" -pubout -out "$package.pub.tmp"
     if openssl dgst -sha256 -verify "$package.pub.tmp" -signature "$package.sig" "$package" >/dev/null; then

@@ -1,11 +1,18 @@
 // Putting a library of ours into another process: the architecture read
 // from a file's header, the answers for a process of this architecture, of
-// the other one, and one this process may not touch.
+// the other one, and one this process may not touch; and the block and event
+// shared with such a process, made for it.
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
+
+#include <string>
+#include <vector>
 
 #include "core/injection.h"
+#include "core/shared_block.h"
 #include "spy/message_log_wire.h"
 #include "testsupport/driver.h"
 #include "ui/files.h"
@@ -148,6 +155,103 @@ TEST_F(SlowLoaderTest, ALibraryWhoseStartUpOutlastsTheWaitIsLoadedAfterwards) {
   EXPECT_TRUE(drive::WaitUntil([&] { return core::HasModule(target->pid(), slow) || !target->Running(); }, 20000));
   EXPECT_TRUE(target->Running());
   EXPECT_TRUE(Answers());
+}
+
+
+// The integrity level of a process, as its SID's text; empty when it cannot be read.
+std::wstring IntegrityOf(DWORD pid) {
+  ui::Handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+  HANDLE raw = nullptr;
+  if (!process || !OpenProcessToken(process.get(), TOKEN_QUERY, &raw)) return {};
+  ui::Handle token(raw);
+  DWORD size = 0;
+  GetTokenInformation(token.get(), TokenIntegrityLevel, nullptr, 0, &size);
+  std::vector<BYTE> label(size);
+  if (size == 0 || !GetTokenInformation(token.get(), TokenIntegrityLevel, label.data(), size, &size)) return {};
+  LPWSTR text = nullptr;
+  if (!ConvertSidToStringSidW(reinterpret_cast<TOKEN_MANDATORY_LABEL*>(label.data())->Label.Sid, &text)) return {};
+  std::wstring result(text);
+  LocalFree(text);
+  return result;
+}
+
+struct Label {
+  bool found = false;
+  DWORD mask = 0;
+  std::wstring level;  // SID text
+};
+
+// The mandatory label an object carries, read back from the system.
+Label LabelOf(HANDLE object) {
+  Label label;
+  PACL sacl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetSecurityInfo(object, SE_KERNEL_OBJECT, LABEL_SECURITY_INFORMATION, nullptr, nullptr, nullptr, &sacl,
+                      &descriptor) != ERROR_SUCCESS)
+    return label;
+  for (DWORD i = 0; sacl && i < sacl->AceCount; ++i) {
+    void* ace = nullptr;
+    if (!GetAce(sacl, i, &ace) || static_cast<ACE_HEADER*>(ace)->AceType != SYSTEM_MANDATORY_LABEL_ACE_TYPE) continue;
+    auto* mandatory = static_cast<SYSTEM_MANDATORY_LABEL_ACE*>(ace);
+    LPWSTR text = nullptr;
+    if (ConvertSidToStringSidW(&mandatory->SidStart, &text)) {
+      label.level = text;
+      LocalFree(text);
+    }
+    label.found = true;
+    label.mask = mandatory->Mask;
+  }
+  LocalFree(descriptor);
+  return label;
+}
+
+// What Korrin shares with a process it watches is made at that process's
+// integrity level, and a process of a lower level may neither write it nor
+// read it (the block holds the session token a batch must carry); the
+// process itself, of the same user and level, opens it to read and write.
+TEST(SharedBlock, IsMadeAtThePeersLevelAndClosedToLowerLevelsBothWays) {
+  auto peer = drive::Program::Start(drive::TestDir(), L"spy_target.exe");
+  ASSERT_TRUE(peer);
+  ASSERT_TRUE(peer->WaitWindow(L"KorrinSpyTarget"));
+  const std::wstring level = IntegrityOf(peer->pid());
+  ASSERT_FALSE(level.empty()) << "the peer's integrity level cannot be read here";
+  const std::wstring block_name = L"Local\\KorrinTestBlock." + std::to_wstring(peer->pid());
+  const std::wstring event_name = L"Local\\KorrinTestEvent." + std::to_wstring(peer->pid());
+  auto block = core::SharedBlock::Create(block_name, 4096, peer->pid());
+  ASSERT_TRUE(block);
+  ui::Handle event(core::CreatePeerEvent(event_name, peer->pid()));
+  ASSERT_TRUE(event);
+
+  struct Case {
+    const char* what;
+    ui::Handle object;
+  } cases[] = {
+      {"the block", ui::Handle(OpenFileMappingW(READ_CONTROL, FALSE, block_name.c_str()))},
+      {"the event", ui::Handle(OpenEventW(READ_CONTROL, FALSE, event_name.c_str()))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(c.object);
+    const Label label = LabelOf(c.object.get());
+    ASSERT_TRUE(label.found) << "no mandatory label: the system's default security was used";
+    EXPECT_EQ(label.level, level);
+    EXPECT_EQ(label.mask, static_cast<DWORD>(SYSTEM_MANDATORY_LABEL_NO_WRITE_UP | SYSTEM_MANDATORY_LABEL_NO_READ_UP));
+  }
+
+  // Opened by name as the peer opens it: what one writes, the other reads.
+  ui::Handle opened(OpenFileMappingW(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, block_name.c_str()));
+  ASSERT_TRUE(opened) << GetLastError();
+  void* view = MapViewOfFile(opened.get(), FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, 4096);
+  ASSERT_TRUE(view);
+  *static_cast<volatile uint32_t*>(view) = 0x4B6F7272;
+  EXPECT_EQ(*block->as<volatile uint32_t>(), 0x4B6F7272u);
+  block->as<volatile uint32_t>()[1] = 0x696E;
+  EXPECT_EQ(static_cast<volatile uint32_t*>(view)[1], 0x696Eu);
+  UnmapViewOfFile(view);
+  ui::Handle signalled(OpenEventW(EVENT_MODIFY_STATE | SYNCHRONIZE, FALSE, event_name.c_str()));
+  ASSERT_TRUE(signalled) << GetLastError();
+  ASSERT_TRUE(SetEvent(signalled.get()));
+  EXPECT_EQ(WaitForSingleObject(event.get(), 0), WAIT_OBJECT_0);
 }
 
 }  // namespace

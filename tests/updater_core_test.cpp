@@ -16,10 +16,12 @@
 #include "testsupport/http_server.h"
 #include "tests/update_fixtures.h"
 #include "ui/files.h"
+#include "ui/handle.h"
 #include "ui/text.h"
 #include "updater/download_engine.h"
 #include "updater/internet.h"
 #include "updater/install.h"
+#include "updater/placement.h"
 #include "updater/signature.h"
 #include "updater/update_job.h"
 #include "updater/zip_reader.h"
@@ -421,6 +423,10 @@ TEST_F(Install, AFileThatCannotBeReplacedStopsTheInstallAndNothingChanges) {
   EXPECT_FALSE(outcome.reason.empty());
   EXPECT_EQ(ProgramFiles(), before) << "every old file as it was, nothing new left";
   EXPECT_FALSE(Exists(dir / "program\\fresh")) << "no folder made for the install is left";
+  EXPECT_TRUE(outcome.old_files_folder.empty());
+  const std::wstring text = updater::InstallFailedText(outcome);
+  EXPECT_EQ(text.rfind(L"更新失败：无法替换文件 " + outcome.file, 0), 0u) << ui::Utf8(text);
+  EXPECT_NE(text.find(L"原来的程序没有改动"), std::wstring::npos) << ui::Utf8(text);
 }
 
 TEST_F(Install, AnExePackageReplacesTheProgramAllOrNothing) {
@@ -450,6 +456,41 @@ TEST_F(Install, APackageThatCannotBeUnpackedChangesNothing) {
   EXPECT_TRUE(outcome.file.empty());
   EXPECT_FALSE(outcome.reason.empty());
   EXPECT_EQ(ProgramFiles(), before);
+}
+
+// A later file fails while a file already replaced cannot be moved back: a
+// program (a virus scanner, say) has opened the new file without letting it
+// be deleted. The old file must not be lost: it stays in the folder aside.
+TEST_F(Install, AnOldFileThatCannotBeMovedBackStaysInTheFolderAside) {
+  CreateDirectoryW((dir / "new").c_str(), nullptr);
+  Put(dir / "new\\a.txt", "new a");
+  Put(dir / "new\\Korrin.exe", "new program");
+  updater::Placement placement(dir / "program");
+  std::string reason;
+  ASSERT_TRUE(placement.Put({dir / "new\\a.txt", dir / "program\\a.txt"}, &reason)) << reason;
+  ui::FileHandle scanner(CreateFileW((dir / "program\\a.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(scanner);
+  // The old program held open without sharing, as it is while it runs.
+  ui::FileHandle running(CreateFileW(job.program_path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(running);
+
+  const updater::InstallOutcome outcome = updater::PlaceAll(&placement, {{dir / "new\\Korrin.exe", job.program_path}});
+  EXPECT_FALSE(outcome.installed);
+  EXPECT_EQ(outcome.file, job.program_path);
+  const std::wstring aside = placement.aside_folder();
+  EXPECT_EQ(Get(aside + L"\\a.txt"), "old a") << "the old a.txt waits in the folder aside: " << ui::Utf8(aside);
+  EXPECT_EQ(outcome.old_files_folder, aside);
+  const std::wstring text = updater::InstallFailedText(outcome);
+  EXPECT_EQ(text.rfind(L"更新失败，旧文件留在 " + aside + L"\r\n", 0), 0u) << ui::Utf8(text);
+  EXPECT_NE(text.find(job.program_path), std::wstring::npos) << "it names the file that stopped the install";
+  EXPECT_EQ(text.find(L"没有改动"), std::wstring::npos) << "the program is not as it was: " << ui::Utf8(text);
+
+  scanner.reset();
+  running.reset();
+  EXPECT_EQ(Get(job.program_path), "old program");
+  EXPECT_EQ(Get(dir / "program\\a.txt"), "new a") << "the new file, which could not be taken away, is still there";
 }
 
 TEST(InstallFolders, UsableCreateAndDelete) {

@@ -13,6 +13,7 @@
 #include "ui/form.h"
 #include "ui/handle.h"
 #include "ui/text.h"
+#include "updater/placement.h"
 #include "updater/zip_reader.h"
 
 namespace updater {
@@ -46,24 +47,6 @@ BOOL CALLBACK FindOwnWindow(HWND hwnd, LPARAM lp) {
   return TRUE;
 }
 
-// The system's words for the last error, in GBK, without the line break.
-std::string LastErrorText() {
-  const DWORD error = GetLastError();
-  wchar_t* text = nullptr;
-  FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                 error, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<LPWSTR>(&text), 0, nullptr);
-  std::wstring words = text ? text : L"";
-  if (text) LocalFree(text);
-  while (!words.empty() && (words.back() == L'\r' || words.back() == L'\n' || words.back() == L' ')) words.pop_back();
-  return "错误 " + std::to_string(error) + (words.empty() ? "" : "：" + ui::Gbk(words));
-}
-
-// One file of the package put where it goes: it replaces a file of the
-// program, or it is a new one.
-struct Placing {
-  std::wstring source, target;
-};
-
 // The package's files by the merge rule: the files directly in the top
 // folder go over the program's, replacing what is there; in subfolders a
 // file goes only where none of its name is yet; folders whose names begin
@@ -88,96 +71,6 @@ void PlanPlacings(const std::wstring& source_in, const std::wstring& target_in, 
     } while (FindNextFileW(find, &data));
     FindClose(find);
   }
-}
-
-// Puts files over the program so that it can all be undone: a file that is
-// replaced is first moved aside (renamed, so it never leaves its disk) into
-// a folder of the program's own, and every file and folder made is noted.
-class Placement {
- public:
-  explicit Placement(const std::wstring& program_folder) : folder_(WithBackslash(program_folder)) {
-    // A folder no earlier, interrupted update left behind.
-    const std::wstring base = folder_ + L".update-old";
-    aside_ = base;
-    for (int n = 2; GetFileAttributesW(aside_.c_str()) != INVALID_FILE_ATTRIBUTES; ++n)
-      aside_ = base + L"-" + std::to_wstring(n);
-  }
-
-  // False, with the reason, when the file could not be put; what was there
-  // is back in its place then.
-  bool Put(const Placing& p, std::string* reason) {
-    const std::wstring folder = ui::FolderOf(p.target);
-    for (const std::wstring& level : core::FolderLevels(folder)) {
-      if (ui::FolderExists(level)) continue;
-      if (!CreateDirectoryW(level.c_str(), nullptr)) {
-        *reason = "无法建立文件夹（" + LastErrorText() + "）";
-        return false;
-      }
-      made_folders_.push_back(level);
-    }
-    Done done{p.target, {}};
-    if (GetFileAttributesW(p.target.c_str()) != INVALID_FILE_ATTRIBUTES) {
-      done.kept = AsidePath(p.target);
-      if (!core::CreateFolderTree(ui::FolderOf(done.kept)) || !MoveFileExW(p.target.c_str(), done.kept.c_str(), 0)) {
-        *reason = "无法替换（" + LastErrorText() + "）";
-        return false;
-      }
-    }
-    if (!CopyFileW(p.source.c_str(), p.target.c_str(), TRUE)) {
-      *reason = "无法写入（" + LastErrorText() + "）";
-      if (!done.kept.empty()) MoveFileExW(done.kept.c_str(), p.target.c_str(), 0);
-      return false;
-    }
-    done_.push_back(done);
-    return true;
-  }
-
-  // Everything back as it was: the files put go, the files kept aside come
-  // back, the folders made go.
-  void Undo() {
-    for (auto it = done_.rbegin(); it != done_.rend(); ++it) {
-      SetFileAttributesW(it->target.c_str(), FILE_ATTRIBUTE_NORMAL);
-      DeleteFileW(it->target.c_str());
-      if (!it->kept.empty()) MoveFileExW(it->kept.c_str(), it->target.c_str(), MOVEFILE_REPLACE_EXISTING);
-    }
-    for (auto it = made_folders_.rbegin(); it != made_folders_.rend(); ++it) RemoveDirectoryW(it->c_str());
-    ui::RemoveFolderTree(aside_);
-  }
-
-  // The new files stay; the old ones kept aside go.
-  void Keep() { ui::RemoveFolderTree(aside_); }
-
- private:
-  struct Done {
-    std::wstring target;
-    std::wstring kept;  // where the file it replaced waits; empty for a new file
-  };
-
-  // The place aside for a file of the program's folder: the same path below
-  // the folder aside.
-  std::wstring AsidePath(const std::wstring& target) const {
-    return aside_ + L"\\" + (target.compare(0, folder_.size(), folder_) == 0 ? target.substr(folder_.size()) : ui::FileNameOf(target));
-  }
-
-  std::wstring folder_;
-  std::wstring aside_;
-  std::vector<Done> done_;
-  std::vector<std::wstring> made_folders_;
-};
-
-InstallOutcome Place(const std::vector<Placing>& plan, const std::wstring& program_folder) {
-  Placement placement(program_folder);
-  InstallOutcome outcome;
-  for (const Placing& p : plan) {
-    if (!placement.Put(p, &outcome.reason)) {
-      placement.Undo();
-      outcome.file = p.target;
-      return outcome;
-    }
-  }
-  placement.Keep();
-  outcome.installed = true;
-  return outcome;
 }
 
 }  // namespace
@@ -260,7 +153,8 @@ void CleanTemp(const TempPaths& temp) {
 
 InstallOutcome InstallPackage(const UpdateJob& job, const TempPaths& temp) {
   const std::wstring program_folder = DirectoryPart(job.program_path);
-  if (job.package_kind == L".exe") return Place({{temp.package(), job.program_path}}, program_folder);
+  Placement placement(program_folder);
+  if (job.package_kind == L".exe") return PlaceAll(&placement, {{temp.package(), job.program_path}});
   const int unpacked = UnpackZip(temp.package(), temp.folder());
   if (unpacked != kZipDone) {
     InstallOutcome outcome;
@@ -270,9 +164,22 @@ InstallOutcome InstallPackage(const UpdateJob& job, const TempPaths& temp) {
   DeleteFileW(temp.package().c_str());
   std::vector<Placing> plan;
   PlanPlacings(temp.folder(), program_folder, true, &plan);
-  InstallOutcome outcome = Place(plan, program_folder);
+  InstallOutcome outcome = PlaceAll(&placement, plan);
   DeleteFolder(temp.folder());
   return outcome;
+}
+
+std::wstring InstallFailureCause(const InstallOutcome& outcome) {
+  return outcome.file.empty() ? ui::Wide(outcome.reason)
+                              : L"无法替换文件 " + outcome.file + L"（" + ui::Wide(outcome.reason) + L"）";
+}
+
+std::wstring InstallFailedText(const InstallOutcome& outcome) {
+  const std::wstring what = InstallFailureCause(outcome);
+  if (!outcome.old_files_folder.empty())
+    return OldFilesLeftText(outcome.old_files_folder) + L"\r\n" + what +
+           L"。\r\n请把那里的文件放回程序的文件夹，或到官方网站下载新版本。";
+  return L"更新失败：" + what + L"。\r\n原来的程序没有改动。请关闭正在使用它的程序后再更新一次，或到官方网站下载新版本。";
 }
 
 void RunProgram(const std::wstring& path) {

@@ -38,13 +38,24 @@ struct TempPaths {
 // Deletes the temporary package and the temporary folder.
 void CleanTemp(const TempPaths& temp);
 
-// What an install did: installed, or why not (then nothing of the program
-// was changed).
+// What an install did: installed, or why not. Then the program is as it
+// was, unless a file moved aside could not be put back: it waits in
+// old_files_folder, which is kept for the user.
 struct InstallOutcome {
   bool installed = false;
   std::wstring file;   // the program's file that could not be replaced, when that was it
   std::string reason;  // GBK, for the user and the log
+  std::wstring old_files_folder;  // where old files wait that could not be put back; empty when none
 };
+
+// Why an install failed, on one line: "无法替换文件 <file>（<reason>）", or
+// the reason alone when no file of the program was it.
+std::wstring InstallFailureCause(const InstallOutcome& outcome);
+// What the user is told of an install that failed: "更新失败：" with the
+// cause and that the program is unchanged; when old files could not be put
+// back, "更新失败，旧文件留在 <folder>" (OldFilesLeftText), then the cause
+// and what to do.
+std::wstring InstallFailedText(const InstallOutcome& outcome);
 
 // Puts the package over the program, all or nothing; the updater runs it on
 // a thread that is not the window's. A .exe package replaces the program's
@@ -54,7 +65,9 @@ struct InstallOutcome {
 // folders whose names begin with "." are left out. Every file that is
 // replaced is first moved aside into a folder of the program's own; when any
 // copy fails, every file put is taken away again and every file moved aside
-// put back, and the outcome names the file.
+// put back, and the outcome names the file. A file that cannot be put back
+// (another program holds the new one) stays in the folder aside, which is
+// kept and named in the outcome.
 InstallOutcome InstallPackage(const UpdateJob& job, const TempPaths& temp);
 
 // Starts a program through the shell; the result is not looked at.

@@ -66,6 +66,8 @@ std::wstring CannotWriteFolderText(const std::wstring& folder) {
   return L"无法写入程序目录：" + folder + L"，请以管理员身份运行或把程序放在可写的目录";
 }
 
+std::wstring OldFilesLeftText(const std::wstring& folder) { return L"更新失败，旧文件留在 " + folder; }
+
 std::wstring TempPackagePath(const std::wstring& temp_root, const std::wstring& kind) {
   return temp_root + L"Temp" + kind;
 }

@@ -62,6 +62,10 @@ std::wstring ProgramFolder(const UpdateJob& job);
 // What the updater says when it may not change that folder:
 // "无法写入程序目录：<folder>，请以管理员身份运行或把程序放在可写的目录".
 std::wstring CannotWriteFolderText(const std::wstring& folder);
+// What the updater says when an install failed and old files of the program
+// could not be put back from the folder they were moved aside into:
+// "更新失败，旧文件留在 <folder>".
+std::wstring OldFilesLeftText(const std::wstring& folder);
 
 // Where the package goes: TEMP + "Temp" + kind, and the folder a .zip is
 // unpacked into, TEMP + "Temp". TEMP ends with a backslash. TempFolderRoot

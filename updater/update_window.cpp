@@ -246,18 +246,16 @@ void Updater::OnVerified(SignatureCheck check) {
 }
 
 // The completion notice comes only after an install that succeeded: before
-// it, it would announce a success that may not come. A failed install
-// changed nothing of the program and says which file stood in the way.
+// it, it would announce a success that may not come. A failed install says
+// which file stood in the way, and that the program is unchanged or, when
+// old files could not be put back, where they wait.
 void Updater::OnInstalled(const InstallOutcome& installed) {
   if (installed.installed) {
     if (job_.ShowsDoneMessage()) ShowNotice(job_.done_message);
   } else {
-    const std::wstring what =
-        installed.file.empty() ? ui::Wide(installed.reason)
-                               : L"无法替换文件 " + installed.file + L"（" + ui::Wide(installed.reason) + L"）";
-    log_.Write(L"安装失败：" + what);
-    ShowNotice(L"更新失败：" + what + L"。\r\n原来的程序没有改动。请关闭正在使用它的程序后再更新一次，或到官方网站下载新版本。" +
-               LogPlace());
+    log_.Write(L"安装失败：" + InstallFailureCause(installed) +
+               (installed.old_files_folder.empty() ? L"" : L"；旧文件留在 " + installed.old_files_folder));
+    ShowNotice(InstallFailedText(installed) + LogPlace());
   }
   if (job_.Restarts()) RunProgram(job_.program_path);
   DestroyWindow(window_->hwnd());
