@@ -104,6 +104,13 @@ class UpdaterRun : public ::testing::Test {
     drive::WaitUntil([&] { return (box = Notice()) != nullptr; }, timeout_ms);
     return box;
   }
+  // What the updater was doing, for a notice that did not come: whether it
+  // runs, its windows' texts and its log so far.
+  std::string UpdaterState() const {
+    std::string state = update_->Running() ? "the updater runs; its windows:" : "the updater has ended; its windows:";
+    for (HWND w : update_->Windows()) state += " [" + ui::Utf8(drive::Text(w)) + "]";
+    return state + "\nits log:\n" + fixture::ReadAll(temp_ + L"\\update.log");
+  }
   void Confirm(HWND box) {
     drive::Click(GetDlgItem(box, IDOK));
     if (!drive::WaitUntil([&] { return !IsWindow(box); }, 3000)) PostMessageW(box, WM_COMMAND, IDOK, 0);
@@ -122,7 +129,7 @@ class UpdaterRun : public ::testing::Test {
   // and the log holds it; the notice is confirmed.
   void ExpectFailureToldWithTheLog() {
     HWND box = WaitNotice();
-    ASSERT_TRUE(box);
+    ASSERT_TRUE(box) << UpdaterState();
     const std::wstring text = NoticeText(box);
     EXPECT_EQ(text.rfind(L"更新失败：", 0), 0u) << ui::Utf8(text);
     EXPECT_NE(text.find(temp_ + L"\\update.log"), std::wstring::npos) << ui::Utf8(text);
@@ -163,7 +170,7 @@ TEST_F(UpdaterRun, ZipPackageIsInstalledOverTheProgramThenTheNoticeAndTheProgram
   EXPECT_TRUE(standin_->WaitExit(10000)) << "the main program is ended";
 
   HWND box = WaitNotice();
-  ASSERT_TRUE(box);
+  ASSERT_TRUE(box) << UpdaterState();
   EXPECT_EQ(NoticeText(box), L"更新完成");
   EXPECT_EQ(File(L"a.txt"), "new a") << "the notice tells of an install that is done";
   std::wstring status = drive::Text(update_->Find(L"标签_状态"));
@@ -206,7 +213,7 @@ TEST_F(UpdaterRun, AFileHeldByAnotherProgramInstallsNothingAndSaysWhich) {
   ASSERT_TRUE(drive::WaitUntil([&] { return StandinStarts() == 2; }));
   StartUpdate(Fields("/new.zip"));
   HWND box = WaitNotice();
-  ASSERT_TRUE(box);
+  ASSERT_TRUE(box) << UpdaterState();
   const std::wstring text = NoticeText(box);
   EXPECT_EQ(text.rfind(L"更新失败：", 0), 0u) << ui::Utf8(text);
   EXPECT_NE(text.find(Dir() + L"\\b.dll"), std::wstring::npos) << "it names the file: " << ui::Utf8(text);
@@ -307,7 +314,7 @@ TEST_F(UpdaterRun, AnUnverifiedPackageIsNotInstalledAndTheOldProgramStartsAgain)
     StartStandin();
     StartUpdate(Fields(path, L"不提示"));
     HWND box = WaitNotice();
-    ASSERT_TRUE(box);
+    ASSERT_TRUE(box) << UpdaterState();
     EXPECT_NE(NoticeText(box).find(L"签名验证"), std::wstring::npos) << "the notice says why";
     Confirm(box);
     ASSERT_TRUE(update_->WaitExit(10000));
