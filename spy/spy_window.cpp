@@ -228,7 +228,7 @@ class SpyWindow {
  private:
   void OnPickerPressed() {
     state_.detecting = true;
-    state_.content_count.silent_thread = 0;  // asked again in a new pick
+    state_.text_reads.silent_thread = 0;  // asked again in a new pick
     picker_.cursor = PickerCursor();
     SetCursor(PickerCursor());
     picker_.icon = nullptr;
@@ -247,7 +247,7 @@ class SpyWindow {
     GetCursorPos(&cursor);
     // The details describe the target as it stood before this move.
     WindowDetails d;
-    if (DescribeWindow(state_.target, cursor, &state_.content_count, &d)) {
+    if (DescribeWindow(state_.target, cursor, &state_.text_reads, &d)) {
       details_.Fill(d);
       sender_.SetHandle(d.handle);
     }

@@ -76,6 +76,16 @@ class SpyTest : public ::testing::Test {
     });
     return hung ? std::move(wake) : ui::Handle();
   }
+  // A window the target opens for a test, by the registered message that
+  // opens it (tests/spy_target.cpp).
+  HWND TargetOpens(const wchar_t* message, WPARAM wp = 0) {
+    return reinterpret_cast<HWND>(drive::Ask(target_main, RegisterWindowMessageW(message), wp, 0));
+  }
+  // Korrin answers a message within the time.
+  bool KorrinAnswers(UINT within_ms = 500) const {
+    DWORD_PTR ignored = 0;
+    return SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL, within_ms, &ignored) != 0;
+  }
   // The window of Korrin's thread that holds the mouse, if any.
   HWND KorrinCapture() const {
     GUITHREADINFO info{};
@@ -394,6 +404,24 @@ TEST_F(SpyTest, AReleaseThePickerNeverHeardEndsThePick) {
 [&] { return KorrinCapture() == nullptr; }, 3000))
       << "the pick still holds the mouse";
   EXPECT_EQ(BoxText(L"编辑框_窗口_句柄"), W(spy::HandleText(edit)));
+}
+
+// A control that claims a text of 0x7FFFFFFF characters and gives what it
+// can: it is asked for no more than the cap keeps, the content box shows
+// the cap with the count the control claimed, and Korrin goes on.
+TEST_F(SpyTest, AControlClaimingAHugeTextIsReadOnlyToTheCap) {
+  HWND huge = TargetOpens(L"KorrinSpyTargetHugeText");
+  ASSERT_TRUE(IsWindow(huge));
+  Pick(Centre(huge));
+  ASSERT_TRUE(korrin->Running()) << "Korrin ended with " << korrin->ExitCode();
+  EXPECT_TRUE(KorrinAnswers(5000));
+  EXPECT_EQ(BoxText(L"编辑框_窗口_句柄"), W(spy::HandleText(huge)));
+  const std::wstring content = BoxText(L"编辑框_控件内容");
+  // 0x7FFFFFFF + 1 - 50000; compared as a truth value: a failure would print 50000 characters.
+  EXPECT_TRUE(content == std::wstring(50000, L'x') + L"...后面略掉2147433648个字符...") << content.size();
+  const auto asked = static_cast<size_t>(drive::Ask(target_main, RegisterWindowMessageW(L"KorrinSpyTargetHugeTextAsked"), 0, 0));
+  EXPECT_GT(asked, 0u);
+  EXPECT_LE(asked, 50002u) << "asked for more than the cap keeps";
 }
 
 // The message log of the window in the handle box: a scripted sequence sent
