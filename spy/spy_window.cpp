@@ -2,12 +2,14 @@
 
 #include <commctrl.h>
 
+#include <exception>
 #include <iterator>
 
 #include "core/settings.h"
 #include "spy/code_page.h"
 #include "spy/details_page.h"
 #include "spy/message_sender_page.h"
+#include "spy/picker_reads.h"
 #include "spy/spy_core.h"
 #include "spy/window_tree_page.h"
 
@@ -160,7 +162,8 @@ ui::Form* MainWindow(const ui::Form& spy) {
 // The spy window: the picker above the tabs, the tab bar, and the four
 // tabs, each a page of its own (spy/details_page.h, message_sender_page.h,
 // window_tree_page.h, code_page.h). The picker fills the details and the
-// message sender's handle as it moves, and lists the tree when released.
+// message sender's handle as it moves, when a worker has read the window
+// (spy/picker_reads.h), and lists the tree when released.
 class SpyWindow {
  public:
   SpyWindow(ui::Form& form, const core::PageContext& context)
@@ -229,6 +232,8 @@ class SpyWindow {
   void OnPickerPressed() {
     state_.detecting = true;
     state_.text_reads.silent_thread = 0;  // asked again in a new pick
+    ++picks_;
+    reads_.Pressed();
     picker_.cursor = PickerCursor();
     SetCursor(PickerCursor());
     picker_.icon = nullptr;
@@ -246,11 +251,7 @@ class SpyWindow {
     POINT cursor{};
     GetCursorPos(&cursor);
     // The details describe the target as it stood before this move.
-    WindowDetails d;
-    if (DescribeWindow(state_.target, cursor, &state_.text_reads, &d)) {
-      details_.Fill(d);
-      sender_.SetHandle(d.handle);
-    }
+    Describe(state_.target, cursor);
     HWND candidate = WindowFromPoint(cursor);
     if (!candidate || candidate == state_.target) return;
     if (state_.frame_shown) ToggleFrame(state_, state_.target);
@@ -260,7 +261,66 @@ class SpyWindow {
   void OnPickerReleased() {
     if (!EndPicking()) return;
     ReleaseCapture();
-    tree_.Refresh(details_.root_owner());
+    if (reads_.Released()) tree_.Refresh(details_.root_owner());
+  }
+
+  // A window of this thread is read here and now (its answers are calls on
+  // this thread); any other on a worker, as it may be slow to answer.
+  void Describe(HWND hwnd, POINT cursor) {
+    if (!IsWindow(hwnd)) return;
+    if (GetWindowThreadProcessId(hwnd, nullptr) == GetCurrentThreadId()) {
+      reads_.AnsweredHere();
+      WindowDetails d;
+      if (DescribeWindow(hwnd, cursor, &state_.text_reads, &d)) Show(d);
+      return;
+    }
+    PickerReads::Question question;
+    if (reads_.Ask(hwnd, cursor, &question)) Send(question);
+  }
+
+  struct Described {
+    unsigned number = 0;
+    bool exists = false;
+    WindowDetails details;
+    TextReads text_reads;
+  };
+
+  void Send(const PickerReads::Question& question) {
+    try {
+      form_.RunInBackground(
+          [question, text_reads = state_.text_reads] {
+            Described out;
+            out.number = question.number;
+            out.text_reads = text_reads;
+            try {
+              out.exists = DescribeWindow(question.hwnd, question.cursor, &out.text_reads, &out.details);
+            } catch (const std::exception&) {
+              out.exists = false;  // no room for the answer: the boxes stay
+            }
+            return out;
+          },
+          [this, pick = picks_](const Described& out) { OnDescribed(out, pick); });
+    } catch (const std::exception&) {
+      // No worker could be had: the question counts as answered with nothing.
+      Described none;
+      none.number = question.number;
+      OnDescribed(none, 0);
+    }
+  }
+
+  void OnDescribed(const Described& out, unsigned pick) {
+    const PickerReads::AfterAnswer after = reads_.Answered(out.number);
+    if (after.show && out.exists) {
+      Show(out.details);
+      if (pick == picks_) state_.text_reads = out.text_reads;
+    }
+    if (after.send) Send(after.question);
+    if (after.list_tree) tree_.Refresh(details_.root_owner());
+  }
+
+  void Show(const WindowDetails& d) {
+    details_.Fill(d);
+    sender_.SetHandle(d.handle);
   }
 
   // Ends a pick: frame gone, timer stopped, main window back in place. The
@@ -289,6 +349,8 @@ class SpyWindow {
   ui::SkinButton& page_bar_;  // template of the bar that switches the tabs
   ui::TabControl& tabs_;
   SpyState state_;
+  PickerReads reads_;
+  unsigned picks_ = 0;  // the number of the pick under way, or of the last
   DetailsPage details_;
   MessageSenderPage sender_;
   WindowTreePage tree_;

@@ -1,4 +1,5 @@
-// The spy's number texts, content capping, frame and bounded reads.
+// The spy's number texts, content capping, the picker's questions, frame
+// and bounded reads.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 
 #include "core/numbers.h"
 #include "spy/message_sender.h"
+#include "spy/picker_reads.h"
 #include "spy/spy_core.h"
 #include "spy/window_ops.h"
 #include "testsupport/driver.h"
@@ -193,6 +195,83 @@ TEST(MessageSender, SendingToAHungWindowGivesUpAndTheTextArrivesWhenItAnswers) {
   const ULONGLONG start = GetTickCount64();
   spy::SendWindowMessage(spy::SendMode::Send, other.hwnd(), WM_SETTEXT, 0, "x", 300);
   EXPECT_LT(GetTickCount64() - start, 1500u) << "sending gave up instead of waiting for the thread";
+}
+
+// ---- The picker's questions, answered later
+
+HWND Window(intptr_t n) { return reinterpret_cast<HWND>(n); }
+
+TEST(PickerReads, MovesWhileAQuestionIsOutLeaveOnlyTheLastWaiting) {
+  spy::PickerReads reads;
+  spy::PickerReads::Question sent;
+  ASSERT_TRUE(reads.Ask(Window(1), {1, 1}, &sent));
+  EXPECT_EQ(sent.hwnd, Window(1));
+  const unsigned first = sent.number;
+  spy::PickerReads::Question not_sent;
+  EXPECT_FALSE(reads.Ask(Window(2), {2, 2}, &not_sent)) << "one question out at a time";
+  EXPECT_FALSE(reads.Ask(Window(3), {3, 3}, &not_sent));
+  spy::PickerReads::AfterAnswer after = reads.Answered(first);
+  EXPECT_TRUE(after.show);
+  ASSERT_TRUE(after.send);
+  EXPECT_EQ(after.question.hwnd, Window(3)) << "the last move's question, not the one it replaced";
+  EXPECT_EQ(after.question.cursor.x, 3);
+  after = reads.Answered(after.question.number);
+  EXPECT_TRUE(after.show);
+  EXPECT_FALSE(after.send) << "nothing waits";
+  EXPECT_TRUE(reads.Ask(Window(4), {4, 4}, &sent)) << "none out: sent at once";
+}
+
+TEST(PickerReads, AnAnswerOlderThanOneShownIsDropped) {
+  spy::PickerReads reads;
+  spy::PickerReads::Question out, waiting;
+  ASSERT_TRUE(reads.Ask(Window(1), {}, &out));
+  EXPECT_FALSE(reads.Ask(Window(2), {}, &waiting));
+  reads.AnsweredHere();  // the drag went on over a window of the spy's own thread
+  const spy::PickerReads::AfterAnswer after = reads.Answered(out.number);
+  EXPECT_FALSE(after.show) << "the older answer would cover the newer one";
+  EXPECT_FALSE(after.send) << "the question waiting was older than the one answered here";
+}
+
+// The release lists the tree once the boxes describe the newest window
+// asked about, not before and not from an older answer.
+TEST(PickerReads, TheReleaseListsTheTreeWithTheLastAnswer) {
+  const struct Case {
+    const char* what;
+    int asked;          // questions asked by moves before the release
+    bool answered_here;  // and then one answered on the window's thread
+    bool tree_at_release;
+  } cases[] = {
+      {"nothing asked", 0, false, true},
+      {"one out", 1, false, false},
+      {"one out, one waiting", 2, false, false},
+      {"one out, then one answered here", 1, true, true},
+  };
+  for (const Case& c : cases) {
+    spy::PickerReads reads;
+    reads.Pressed();
+    spy::PickerReads::Question out, q;
+    for (int i = 0; i < c.asked; ++i) reads.Ask(Window(i + 1), {}, i == 0 ? &out : &q);
+    if (c.answered_here) reads.AnsweredHere();
+    EXPECT_EQ(reads.Released(), c.tree_at_release) << c.what;
+    int trees = 0;
+    for (unsigned next = out.number; next != 0;) {
+      const spy::PickerReads::AfterAnswer after = reads.Answered(next);
+      trees += after.list_tree;
+      EXPECT_FALSE(after.list_tree && after.send) << c.what << ": listed before the last answer";
+      next = after.send ? after.question.number : 0;
+    }
+    EXPECT_EQ(trees, c.tree_at_release ? 0 : 1) << c.what;
+  }
+}
+
+TEST(PickerReads, ANewPickDropsTheTreeAReleaseWaitedFor) {
+  spy::PickerReads reads;
+  spy::PickerReads::Question out;
+  ASSERT_TRUE(reads.Ask(Window(1), {}, &out));
+  EXPECT_FALSE(reads.Released());
+  reads.Pressed();
+  EXPECT_FALSE(reads.Answered(out.number).list_tree) << "the new pick's release lists its own";
+  EXPECT_TRUE(reads.Released());
 }
 
 TEST(Frame, ToggleInvertsTheRectanglesEdgesAndFlipsTheSwitch) {

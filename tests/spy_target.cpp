@@ -12,14 +12,17 @@
 // messages make it hang, hold its loader in a library's start-up, fill its
 // edit box, flood itself with messages, subclass edit boxes the way some
 // programs do, say how much memory it uses, open a window for the
-// properties window's tests, and open a control that claims a text of
-// 0x7FFFFFFF characters (below, at each name).
+// properties window's tests, and open controls that answer badly: one that
+// claims a text of 0x7FFFFFFF characters and one slow to give its text
+// (below, at each name).
 // Plain Win32, independent of our toolkit.
 #include <windows.h>
 #include <psapi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -85,6 +88,19 @@ LRESULT CALLBACK HugeTextProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
+// A control on a thread of its own that takes g_slow_ms to say its text's
+// length and as long again to give it; it counts the questions it began.
+std::atomic<DWORD> g_slow_ms{0};
+std::atomic<long> g_slow_asked{0};
+
+LRESULT CALLBACK SlowTextProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_GETTEXTLENGTH || msg == WM_GETTEXT) {
+    ++g_slow_asked;
+    Sleep(g_slow_ms);
+  }
+  return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
 HWND OwnClassWindow(const wchar_t* cls, WNDPROC proc, const wchar_t* text, DWORD style, int x, int y, int w, int h,
                     HWND parent) {
   WNDCLASSW wc{};
@@ -95,6 +111,25 @@ HWND OwnClassWindow(const wchar_t* cls, WNDPROC proc, const wchar_t* text, DWORD
   wc.lpszClassName = cls;
   RegisterClassW(&wc);
   return CreateWindowExW(0, cls, text, style, x, y, w, h, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+
+// The slow control, made once on a thread of its own in a window of its own.
+HWND SlowTextControl() {
+  static HWND control = nullptr;
+  if (control) return control;
+  HANDLE made = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::thread([made] {
+    HWND top = CreateWindowExW(0, L"KorrinSpyPanel", L"慢慢给文字", WS_POPUP | WS_BORDER | WS_VISIBLE, 330, 780, 300,
+                               60, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    control = OwnClassWindow(L"KorrinSlowText", SlowTextProc, L"慢慢给的文字", WS_CHILD | WS_VISIBLE, 10, 10, 280,
+                             40, top);
+    SetEvent(made);
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+  }).detach();
+  WaitForSingleObject(made, INFINITE);
+  CloseHandle(made);
+  return control;
 }
 
 // The registered messages of the tests; false when the message is none.
@@ -202,6 +237,18 @@ bool OnTestMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
   }
   if (msg == Registered(L"KorrinSpyTargetHugeTextAsked")) {
     *result = static_cast<LRESULT>(g_huge_text_asked);
+    return true;
+  }
+  // The slow control (made at the first call), wParam milliseconds for
+  // each of its answers from now on; answers the control.
+  // "KorrinSpyTargetSlowAsked" answers how many questions it began.
+  if (msg == Registered(L"KorrinSpyTargetSlowText")) {
+    g_slow_ms = static_cast<DWORD>(wp);
+    *result = reinterpret_cast<LRESULT>(SlowTextControl());
+    return true;
+  }
+  if (msg == Registered(L"KorrinSpyTargetSlowAsked")) {
+    *result = g_slow_asked;
     return true;
   }
   return false;

@@ -13,6 +13,7 @@
 #include "core/numbers.h"
 #include "spy/message_log_wire.h"
 #include "spy/spy_core.h"
+#include "spy/window_tree.h"
 #include "testsupport/driver.h"
 #include "tests/spy_picking.h"
 #include "ui/handle.h"
@@ -422,6 +423,52 @@ TEST_F(SpyTest, AControlClaimingAHugeTextIsReadOnlyToTheCap) {
   const auto asked = static_cast<size_t>(drive::Ask(target_main, RegisterWindowMessageW(L"KorrinSpyTargetHugeTextAsked"), 0, 0));
   EXPECT_GT(asked, 0u);
   EXPECT_LE(asked, 50002u) << "asked for more than the cap keeps";
+}
+
+// A control that takes 700 ms over each answer about its text: Korrin
+// answers throughout a drag over it, the boxes describe it once it has
+// answered, and a release while it is still being asked leaves the boxes,
+// and the tree, describing the window the drag ended on.
+TEST_F(SpyTest, AWindowSlowToGiveItsTextNeverHoldsTheDrag) {
+  HWND slow = TargetOpens(L"KorrinSpyTargetSlowText", 700);
+  ASSERT_TRUE(IsWindow(slow));
+  const POINT from = Centre(picker), at = Centre(slow);
+  drive::MouseDown(from);
+  drive::MouseMove({from.x + 30, from.y + 30});
+  int moves = 0, unanswered = 0;
+  const std::wstring expected = W(spy::HandleText(slow));
+  EXPECT_TRUE(drive::WaitUntil(
+      [&] {
+        drive::MouseMove({at.x + (++moves % 2), at.y});
+        if (!KorrinAnswers()) ++unanswered;
+        return BoxText(L"编辑框_窗口_句柄") == expected;
+      },
+      20000))
+      << "the slow window was never described";
+  EXPECT_EQ(unanswered, 0) << "Korrin did not answer within 500 ms " << unanswered << " times in " << moves << " moves";
+  EXPECT_TRUE(drive::WaitUntil([&] { return BoxText(L"编辑框_控件内容") == L"慢慢给的文字"; }, 5000));
+
+  // Onto the target's main window: once its frame blinks, the pick's
+  // target is the main window (the move describes the slow control, as the
+  // target stood before it); one more move asks about the main window, and
+  // the release follows at once, while the slow control is still asked.
+  const RECT r = drive::ScreenRect(target_main);
+  const POINT on_main{r.right - 20, r.bottom - 15};
+  HDC screen = GetDC(nullptr);
+  const COLORREF corner = GetPixel(screen, r.left + 1, r.top + 1);
+  drive::MouseMove(on_main);
+  EXPECT_TRUE(drive::WaitUntil([&] { return GetPixel(screen, r.left + 1, r.top + 1) == (corner ^ 0xFFFFFF); }, 3000));
+  ReleaseDC(nullptr, screen);
+  drive::MouseMove({on_main.x + 1, on_main.y});
+  drive::MouseUp();
+  EXPECT_TRUE(KorrinAnswers());
+  EXPECT_TRUE(drive::WaitUntil([&] { return BoxText(L"编辑框_窗口_句柄") == W(spy::HandleText(target_main)); }, 10000));
+  EXPECT_EQ(BoxText(L"编辑框_窗口_顶级句柄"), W(spy::HandleText(target_main)));
+  EXPECT_EQ(BoxText(L"编辑框_窗口标题"), L"探测目标");
+  HWND tree = Box(L"树型框1");
+  const auto listed = static_cast<size_t>(spy::ListWindowTree(target_main).size());
+  EXPECT_TRUE(drive::WaitUntil([&] { return static_cast<size_t>(drive::Ask(tree, TVM_GETCOUNT, 0, 0)) == listed; }))
+      << "the tree lists " << drive::Ask(tree, TVM_GETCOUNT, 0, 0) << " windows, the main window has " << listed;
 }
 
 // The message log of the window in the handle box: a scripted sequence sent
