@@ -11,7 +11,9 @@
 #include "spy/message_sender_page.h"
 #include "spy/picker_reads.h"
 #include "spy/spy_core.h"
+#include "spy/window_ops.h"
 #include "spy/window_tree_page.h"
+#include "ui/dialogs.h"
 
 namespace spy {
 
@@ -109,6 +111,7 @@ const ui::ControlDef kSpyControls[] = {
     {Kind::Edit,       "编辑框_句柄_消息_参1",      kMessages, 80, 112, 159, 18},
     {Kind::Edit,       "编辑框_句柄_消息_参2",      kMessages, 80, 144, 159, 18},
     {Kind::SkinButton, "超级按钮_句柄_消息_发送",   kMessages, 8, 176,  532, 24, "发送消息"},
+    {Kind::Label,      "标签_消息结果",             kMessages, 8, 206,  532, 16},
     // Window tree. The rows are 24 pixels apart (two lines of the label)
     // instead of the designed 36, so that the buttons below them show on the
     // 266-pixel page; the designed rows end 20 pixels below it.
@@ -141,6 +144,7 @@ const ui::ControlDef kSpyControls[] = {
 // clang-format on
 
 const UINT_PTR kFrameTimer = 777;
+const UINT_PTR kNoAnswerTimer = 779;  // the details page's mark blinks on 778
 
 HCURSOR PickerCursor() {
   static HCURSOR cursor = LoadCursorW(GetModuleHandleW(nullptr), L"PICKER");
@@ -172,8 +176,13 @@ class SpyWindow {
         hide_while_picking_(form.get<ui::CheckPictureButton>("图形按钮_选择框")),
         page_bar_(form.get<ui::SkinButton>("超级按钮2")),
         tabs_(form.get<ui::TabControl>("选择夹1")),
-        details_(form, state_, context.program_directory),
-        sender_(form),
+        requests_(form, kNoAnswerTimer,
+                  [&form] {
+                    ui::ShowMessage(GetAncestor(form.hwnd(), GA_ROOT), "该窗口没有响应", "窗口探测",
+                                    MB_OK | MB_ICONWARNING);
+                  }),
+        details_(form, state_, requests_, context.program_directory),
+        sender_(form, requests_),
         tree_(form, details_),
         code_(form, state_, details_, core::StartIniPath(context.program_directory)) {
     picker_.icon = PickerCursor();
@@ -204,6 +213,7 @@ class SpyWindow {
       }
       ToggleFrame(state_, nullptr);
     }
+    requests_.OnTimer(id);
     details_.OnTimer(id);
   }
 
@@ -351,6 +361,8 @@ class SpyWindow {
   SpyState state_;
   PickerReads reads_;
   unsigned picks_ = 0;  // the number of the pick under way, or of the last
+  // Every request of the spy's pages to another program's window.
+  RequestCarrier requests_;
   DetailsPage details_;
   MessageSenderPage sender_;
   WindowTreePage tree_;

@@ -12,9 +12,10 @@
 // messages make it hang, hold its loader in a library's start-up, fill its
 // edit box, flood itself with messages, subclass edit boxes the way some
 // programs do, say how much memory it uses, open a window for the
-// properties window's tests, and open controls that answer badly: one that
-// claims a text of 0x7FFFFFFF characters and one slow to give its text
-// (below, at each name).
+// properties window's tests, and open windows that answer badly: a control
+// that claims a text of 0x7FFFFFFF characters, one slow to give its text,
+// and a window that asks in a message box before it closes (below, at each
+// name).
 // Plain Win32, independent of our toolkit.
 #include <windows.h>
 #include <psapi.h>
@@ -97,6 +98,16 @@ LRESULT CALLBACK SlowTextProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_GETTEXTLENGTH || msg == WM_GETTEXT) {
     ++g_slow_asked;
     Sleep(g_slow_ms);
+  }
+  return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+// A window that asks "真的关闭吗？" in a message box when it is to close and
+// goes only on OK; its thread goes on taking messages meanwhile.
+LRESULT CALLBACK AskOnCloseProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_CLOSE) {
+    if (MessageBoxW(hwnd, L"真的关闭吗？", L"探测目标", MB_OKCANCEL) == IDOK) DestroyWindow(hwnd);
+    return 0;
   }
   return DefWindowProcW(hwnd, msg, wp, lp);
 }
@@ -249,6 +260,12 @@ bool OnTestMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
   }
   if (msg == Registered(L"KorrinSpyTargetSlowAsked")) {
     *result = g_slow_asked;
+    return true;
+  }
+  // Opens the window that asks before it closes; answers it.
+  if (msg == Registered(L"KorrinSpyTargetAskOnClose")) {
+    *result = reinterpret_cast<LRESULT>(OwnClassWindow(L"KorrinAskOnClose", AskOnCloseProc, L"关闭前询问",
+                                                       WS_POPUP | WS_BORDER | WS_VISIBLE, 660, 780, 200, 80, nullptr));
     return true;
   }
   return false;

@@ -87,6 +87,20 @@ class SpyTest : public ::testing::Test {
     DWORD_PTR ignored = 0;
     return SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL, within_ms, &ignored) != 0;
   }
+  // Korrin takes clicks at once: the spy's tab bar goes to another tab and
+  // back to `page`, each shown within 2 s of its click. (A window thread
+  // waiting in SendMessageTimeout still answers messages sent to it; input
+  // waits.)
+  ::testing::AssertionResult TakesClicks(int page) {
+    static const wchar_t* const kTabs[] = {L"窗口探测", L"消息操作", L"窗口树", L"代码生成"};
+    HWND tabs = drive::Find(spy, L"选择夹1");
+    for (int to : {page == 2 ? 3 : 2, page}) {
+      drive::Click(drive::Find(spy, L"超级按钮2", kTabs[to]));
+      if (!drive::WaitUntil([&] { return drive::Ask(tabs, TCM_GETCURSEL, 0, 0) == to; }, 2000))
+        return ::testing::AssertionFailure() << "the click on " << ui::Gbk(kTabs[to]) << " was not taken within 2 s";
+    }
+    return ::testing::AssertionSuccess();
+  }
   // The window of Korrin's thread that holds the mouse, if any.
   HWND KorrinCapture() const {
     GUITHREADINFO info{};
@@ -469,6 +483,74 @@ TEST_F(SpyTest, AWindowSlowToGiveItsTextNeverHoldsTheDrag) {
   const auto listed = static_cast<size_t>(spy::ListWindowTree(target_main).size());
   EXPECT_TRUE(drive::WaitUntil([&] { return static_cast<size_t>(drive::Ask(tree, TVM_GETCOUNT, 0, 0)) == listed; }))
       << "the tree lists " << drive::Ask(tree, TVM_GETCOUNT, 0, 0) << " windows, the main window has " << listed;
+}
+
+// Korrin's SendMessage of "关闭窗口" to a window that asks in a message box
+// before it closes: the window's thread takes messages all the while, so
+// only a wait of Korrin's own could hold it. Korrin takes clicks, says the
+// send is under way, tells the user the window does not answer, and shows
+// the answer once the box is closed.
+TEST_F(SpyTest, SendingToAWindowThatAsksBeforeClosingNeverHoldsKorrin) {
+  HWND asking = TargetOpens(L"KorrinSpyTargetAskOnClose");
+  ASSERT_TRUE(IsWindow(asking));
+  ASSERT_TRUE(TakesClicks(1));
+  drive::SelectComboItem(Box(L"组合框_句柄_消息_发送方式"), 0);
+  drive::SelectComboItem(Box(L"组合框_句柄_消息_消息"), 1);
+  SetBox(L"编辑框_句柄_消息_句柄", W(spy::HandleText(asking)));
+  HWND send = Box(L"超级按钮_句柄_消息_发送");
+  Press(L"超级按钮_句柄_消息_发送");
+  HWND question = drive::WaitMessageBox(*target, 5000);
+  ASSERT_TRUE(question) << "the window never asked";
+  EXPECT_EQ(drive::MessageBoxText(question), L"真的关闭吗？");
+  EXPECT_TRUE(KorrinAnswers());
+  EXPECT_TRUE(TakesClicks(1));
+  EXPECT_FALSE(IsWindowEnabled(send)) << "a second send waits until the window has answered the first";
+  HWND result = Box(L"标签_消息结果");
+  ASSERT_TRUE(result);
+  EXPECT_EQ(drive::Text(result), L"等待窗口处理消息…");
+  HWND notice = drive::WaitMessageBox(*korrin, 6000);
+  ASSERT_TRUE(notice) << "the user is never told";
+  EXPECT_EQ(drive::MessageBoxText(notice), L"该窗口没有响应");
+  drive::Screenshot(main, drive::ShotPath(L"spy-send-no-answer.png"));
+  drive::AnswerMessageBox(notice);
+  EXPECT_TRUE(KorrinAnswers());
+  drive::AnswerMessageBox(question, IDOK);
+  EXPECT_TRUE(drive::WaitUntil([&] { return !IsWindow(asking); }));
+  EXPECT_TRUE(drive::WaitUntil([&] { return drive::Text(result) == L"窗口已处理，返回值 0"; }, 5000))
+      << ui::Gbk(drive::Text(result));
+  EXPECT_TRUE(IsWindowEnabled(send));
+  drive::Screenshot(main, drive::ShotPath(L"spy-send-answered.png"));
+}
+
+// "更改" of the title and of the content, for windows whose thread does not
+// answer: Korrin takes clicks, tells the user, and the texts arrive when
+// the target answers again.
+TEST_F(SpyTest, NewTextsForAHungWindowNeverHoldKorrin) {
+  HWND button = TargetChild(kCountButton), edit = TargetChild(kEdit);
+  Pick(Centre(button));
+  ASSERT_EQ(BoxText(L"编辑框_窗口_句柄"), W(spy::HandleText(button)));
+  ui::Handle wake = HangTarget(120000);
+  ASSERT_TRUE(wake) << "the target does not answer now";
+  const struct {
+    HWND window;
+    const wchar_t *box, *button, *text;
+  } changes[] = {{button, L"编辑框_窗口标题", L"超级按钮_窗口_标题", L"醒来的标题"},
+                 {edit, L"编辑框_控件内容", L"超级按钮_窗口_控件内容", L"醒来的内容"}};
+  for (const auto& change : changes) {
+    SetBox(L"编辑框_窗口_句柄", W(spy::HandleText(change.window)));
+    SetBox(change.box, change.text);
+    Press(change.button);
+    EXPECT_TRUE(KorrinAnswers()) << ui::Gbk(change.button);
+    EXPECT_TRUE(TakesClicks(0)) << ui::Gbk(change.button);
+    HWND notice = drive::WaitMessageBox(*korrin, 6000);
+    ASSERT_TRUE(notice) << ui::Gbk(change.button) << ": the user is never told";
+    EXPECT_EQ(drive::MessageBoxText(notice), L"该窗口没有响应");
+    drive::AnswerMessageBox(notice);
+  }
+  SetEvent(wake.get());
+  for (const auto& change : changes)
+    EXPECT_TRUE(drive::WaitUntil([&] { return drive::Text(change.window) == change.text; }, 10000))
+        << ui::Gbk(change.text);
 }
 
 // The message log of the window in the handle box: a scripted sequence sent
