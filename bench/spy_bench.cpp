@@ -76,10 +76,10 @@ int main() {
   while (!ready) Sleep(5);
   POINT cursor{120, 120};
   spy::WindowDetails details;
-  spy::TextCount count;
-  const double button_fill = MedianMicroseconds(200, [&] { spy::DescribeWindow(button, cursor, &count, &details); });
+  spy::TextReads reads;
+  const double button_fill = MedianMicroseconds(200, [&] { spy::DescribeWindow(button, cursor, &reads, &details); });
   std::printf("details of a button:             %10.1f us (median of 200; goal <= 2000)\n", button_fill);
-  const double edit_fill = MedianMicroseconds(30, [&] { spy::DescribeWindow(edit, cursor, &count, &details); });
+  const double edit_fill = MedianMicroseconds(30, [&] { spy::DescribeWindow(edit, cursor, &reads, &details); });
   std::printf("details of a 1 MB edit box:      %10.1f us (median of 30; goal <= 5000; %zu bytes shown)\n", edit_fill,
               details.content.size());
   // What each piece costs, against the way it was done before: a module
@@ -88,7 +88,7 @@ int main() {
   const double snapshot = MedianMicroseconds(50, [&] { ModuleSnapshotPath(GetCurrentProcessId()); });
   std::printf("program path asked of the process: %8.1f us; by module snapshot %8.1f us (%.1fx faster)\n", path,
               snapshot, snapshot / path);
-  const double capped = MedianMicroseconds(30, [&] { spy::ReadControlContent(edit, &count); });
+  const double capped = MedianMicroseconds(30, [&] { spy::ReadControlContent(edit, &reads); });
   const double whole = MedianMicroseconds(30, [&] { WholeText(edit); });
   std::printf("text of the 1 MB edit box, capped: %8.1f us; read whole %8.1f us (%.1fx faster)\n", capped, whole,
               whole / capped);

@@ -6,20 +6,19 @@
 #include "spy/message_log_window.h"
 #include "spy/page_boxes.h"
 #include "spy/properties_window.h"
-#include "ui/dialogs.h"
 
 namespace spy {
 
 namespace {
 
 const UINT_PTR kMarkTimer = 778;
-const UINT_PTR kNoAnswerTimer = 779;
 
 }  // namespace
 
-DetailsPage::DetailsPage(ui::Form& form, SpyState& state, std::wstring program_directory)
+DetailsPage::DetailsPage(ui::Form& form, SpyState& state, RequestCarrier& requests, std::wstring program_directory)
     : form_(form),
       state_(state),
+      requests_(requests),
       program_directory_(std::move(program_directory)),
       handle_(form.get<ui::Edit>("编辑框_窗口_句柄")),
       parent_(form.get<ui::Edit>("编辑框_窗口_父句柄")),
@@ -75,8 +74,8 @@ void DetailsPage::Bind() {
   on(mark_root_owner_, [this] { Mark(root_owner_); });
   on(end_process_, [this] { EndProcessById(static_cast<DWORD>(Number(process_id_))); });
   on(pause_thread_, [this] { PauseOrResumeThread(); });
-  on(set_title_, [this] { SetForeignWindowText(Handle(handle_), title_.text()); });
-  on(set_content_, [this] { SetForeignWindowText(Handle(handle_), content_.text()); });
+  on(set_title_, [this] { Request(SetTextRequest(Handle(handle_), title_.text())); });
+  on(set_content_, [this] { Request(SetTextRequest(Handle(handle_), content_.text())); });
   on(move_window_, [this] { Request(MoveRequest(state_.target, Number(left_), Number(top_))); });
   on(resize_window_, [this] { Request(ResizeRequest(state_.target, Number(width_), Number(height_))); });
   on(show_file_, [this] { ShowFileInExplorer(path_.text()); });
@@ -120,32 +119,9 @@ void DetailsPage::Mark(const ui::Control& box, unsigned pause_ms) {
 }
 
 void DetailsPage::OnTimer(UINT_PTR id) {
-  if (id == kNoAnswerTimer) TellNoAnswer();
   if (id != kMarkTimer || toggles_left_ <= 0) return;
   ToggleFrame(state_, Handle(*mark_box_));
   if (--toggles_left_ == 0) KillTimer(form_.hwnd(), kMarkTimer);
-}
-
-// A request to another program's window: carried out on a worker, since
-// that window's thread may not answer. The page goes on; when a request is
-// still waiting after a few seconds, the user is told, and it takes effect
-// when the window answers again.
-void DetailsPage::Request(const WindowRequest& request) {
-  if (!request.hwnd) return;
-  ++pending_requests_;
-  SetTimer(form_.hwnd(), kNoAnswerTimer, kNoAnswerNoticeMs, nullptr);
-  form_.RunInBackground([request] { return CarryOut(request, kRequestLimitMs); },
-                        [this](bool) {
-                          if (--pending_requests_ == 0) KillTimer(form_.hwnd(), kNoAnswerTimer);
-                        });
-}
-
-void DetailsPage::TellNoAnswer() {
-  KillTimer(form_.hwnd(), kNoAnswerTimer);
-  if (pending_requests_ == 0 || telling_no_answer_) return;
-  telling_no_answer_ = true;
-  ui::ShowMessage(Owner(), "该窗口没有响应", "窗口探测", MB_OK | MB_ICONWARNING);
-  telling_no_answer_ = false;
 }
 
 void DetailsPage::PauseOrResumeThread() {

@@ -1,8 +1,9 @@
 // The spy window's tab "窗口探测": the picked window's details, and the
 // operations on it (mark, end its process, pause its thread, retitle, move,
 // resize, show its program file, enable, click, log its messages, open its
-// properties, bring to the top, hide, disable). Operations that need the window's own thread go
-// to a worker: the page never waits on another program.
+// properties, bring to the top, hide, disable). Operations that need the
+// window's own thread go through the spy window's RequestCarrier: the page
+// never waits on another program.
 #pragma once
 
 #include <string>
@@ -16,7 +17,7 @@ namespace spy {
 
 class DetailsPage {
  public:
-  DetailsPage(ui::Form& form, SpyState& state, std::wstring program_directory);
+  DetailsPage(ui::Form& form, SpyState& state, RequestCarrier& requests, std::wstring program_directory);
   DetailsPage(const DetailsPage&) = delete;
   DetailsPage& operator=(const DetailsPage&) = delete;
 
@@ -39,15 +40,14 @@ class DetailsPage {
   std::vector<ui::CheckPictureButton*> CheckButtons();
 
  private:
-  void Request(const WindowRequest& request);
-  void TellNoAnswer();
+  void Request(const WindowRequest& request) { requests_.Carry(request); }
   void PauseOrResumeThread();
   void ClickTarget();
   void Bind();
-  HWND Owner() const { return GetAncestor(form_.hwnd(), GA_ROOT); }
 
   ui::Form& form_;
   SpyState& state_;
+  RequestCarrier& requests_;
   std::wstring program_directory_;
   ui::Edit &handle_, &parent_, &root_owner_, &process_id_, &thread_id_, &control_id_, &title_, &class_name_, &content_;
   ui::Edit &client_x_, &client_y_, &screen_x_, &screen_y_, &left_, &top_, &width_, &height_, &path_;
@@ -58,8 +58,6 @@ class DetailsPage {
   // The mark under way: the box it reads and the toggles left.
   const ui::Control* mark_box_ = nullptr;
   int toggles_left_ = 0;
-  int pending_requests_ = 0;        // requests to other windows not yet answered
-  bool telling_no_answer_ = false;  // the message box says so now
 };
 
 }  // namespace spy

@@ -1,5 +1,7 @@
 #include "spy/message_sender.h"
 
+#include <memory>
+
 #include "core/numbers.h"
 #include "ui/text.h"
 
@@ -13,17 +15,24 @@ const MessagePreset kMessagePresets[5] = {
     {"窗口最小化", "274", "61472", "0"},     // WM_SYSCOMMAND, SC_MINIMIZE
 };
 
-void SendWindowMessage(SendMode mode, HWND hwnd, UINT m, int32_t w, const std::string& second, unsigned timeout_ms) {
+bool SendWindowMessage(SendMode mode, HWND hwnd, UINT m, int32_t w, const std::string& second, unsigned timeout_ms,
+                       LRESULT* answer) {
   // Parameters are 32-bit values: wParam unsigned, lParam signed, as on 32-bit Windows.
   const auto wp = static_cast<WPARAM>(static_cast<uint32_t>(w));
-  if (mode == SendMode::Post) {
-    PostMessageW(hwnd, m, wp, static_cast<LPARAM>(core::ReadInt(second)));
-    return;
-  }
-  const std::wstring text = ui::Wide(second);
-  DWORD_PTR ignored = 0;
-  SendMessageTimeoutW(hwnd, m, wp, reinterpret_cast<LPARAM>(text.c_str()), SMTO_NORMAL | SMTO_ABORTIFHUNG, timeout_ms,
-                      &ignored);
+  if (mode == SendMode::Post) return PostMessageW(hwnd, m, wp, static_cast<LPARAM>(core::ReadInt(second))) != FALSE;
+  auto text = std::make_unique<std::wstring>(ui::Wide(second));
+  DWORD_PTR result = 0;
+  // Not SMTO_ABORTIFHUNG: that drops the message for a window that does
+  // not answer now, and it is to be handled when it does.
+  const bool handled = SendMessageTimeoutW(hwnd, m, wp, reinterpret_cast<LPARAM>(text->c_str()), SMTO_NORMAL,
+                                           timeout_ms, &result) != 0;
+  // Another program gets a copy of the text; a thread of this process
+  // reads ours, when it comes to the message, and so it stays.
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  if (!handled && pid == GetCurrentProcessId()) static_cast<void>(text.release());
+  if (answer) *answer = static_cast<LRESULT>(result);
+  return handled;
 }
 
 }  // namespace spy

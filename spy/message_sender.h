@@ -26,8 +26,12 @@ enum class SendMode { Send, Post };
 // parameter goes as the address of its text (zero-terminated, UTF-16 as the
 // wide API takes it, so WM_SETTEXT arrives whole in any program); posted, it
 // is read as a number. Sending waits for the window to handle the message, at
-// most timeout_ms while it does not answer at all. Nothing is reported.
-void SendWindowMessage(SendMode mode, HWND hwnd, UINT m, int32_t w, const std::string& second,
-                       unsigned timeout_ms = 5000);
+// most timeout_ms: a window that does not answer in that time still handles
+// it when it answers again. Sending waits: only a worker sends (see
+// RequestCarrier in spy/window_ops.h); posting never does. True when the
+// message was handled in time (sent) or posted; *answer, when given, is what
+// the window answered.
+bool SendWindowMessage(SendMode mode, HWND hwnd, UINT m, int32_t w, const std::string& second,
+                       unsigned timeout_ms = 5000, LRESULT* answer = nullptr);
 
 }  // namespace spy

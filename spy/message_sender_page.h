@@ -1,16 +1,19 @@
 // The spy window's tab "消息操作": a common message chosen from the presets
-// or typed, sent or posted to the window whose handle the box holds.
+// or typed, sent or posted to the window whose handle the box holds. A
+// message sent goes through the spy window's RequestCarrier and its answer
+// shows when it comes; until then the button takes no second one.
 #pragma once
 
 #include <string>
 
+#include "spy/window_ops.h"
 #include "ui/form.h"
 
 namespace spy {
 
 class MessageSenderPage {
  public:
-  explicit MessageSenderPage(ui::Form& form);
+  MessageSenderPage(ui::Form& form, RequestCarrier& requests);
   MessageSenderPage(const MessageSenderPage&) = delete;
   MessageSenderPage& operator=(const MessageSenderPage&) = delete;
 
@@ -20,7 +23,9 @@ class MessageSenderPage {
  private:
   void OnPresetChosen();
   void SendNow();
+  void ShowAnswer(bool answered, LRESULT answer);
 
+  RequestCarrier& requests_;
   ui::ComboBox& send_mode_;
   ui::ComboBox& presets_;
   ui::Edit& handle_;
@@ -28,6 +33,7 @@ class MessageSenderPage {
   ui::Edit& first_;
   ui::Edit& second_;
   ui::SkinButton& send_;
+  ui::Label& result_;
 };
 
 }  // namespace spy

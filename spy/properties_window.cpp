@@ -71,7 +71,11 @@ void FillLines(ui::ListView& list, const std::vector<InfoLine>& lines) {
 class PropertiesPage {
  public:
   PropertiesPage(ui::Form& form, HWND target, std::wstring program_directory)
-      : view_(form), target_(target), program_directory_(std::move(program_directory)) {}
+      : view_(form),
+        target_(target),
+        program_directory_(std::move(program_directory)),
+        requests_(form, kNoAnswerTimer,
+                  [this] { view_.status.set_text("该窗口没有响应：改动在它响应后生效"); }) {}
 
   PropertiesView& view() { return view_; }
 
@@ -86,8 +90,8 @@ class PropertiesPage {
         });
   }
 
-  // A box the user ticked or cleared: the change is carried out by a
-  // worker, since the window's thread handles it and may not answer; the
+  // A box the user ticked or cleared: the change is a request to the
+  // window, since the window's thread handles it and may not answer; the
   // box then shows what the window really took.
   void OnCheck(int list, int row, bool on) {
     if (!facts_.exists || row < 0 || row >= static_cast<int>(boxes_[list].size())) return;
@@ -95,24 +99,16 @@ class PropertiesPage {
     const StyleName name = boxes_[list][static_cast<size_t>(row)].name;
     const StyleChange change =
         PlanStyleChange(kind, facts_.window_class.name, name, list == 0 ? facts_.style : facts_.ex_style, on);
-    ++pending_;
-    SetTimer(view_.form.hwnd(), kNoAnswerTimer, kNoAnswerNoticeMs, nullptr);
     view_.status.set_text("");
-    view_.form.RunInBackground([hwnd = target_, change] { return ApplyStyleChange(hwnd, change, kRequestLimitMs); },
-                               [this, list, name, on](uint32_t) { Changed(list, name, on); });
+    requests_.Carry(StyleRequest(target_, change), [this, list, name, on](bool, LRESULT) { Changed(list, name, on); });
   }
 
-  void OnTimer(UINT_PTR id) {
-    if (id != kNoAnswerTimer) return;
-    KillTimer(view_.form.hwnd(), kNoAnswerTimer);
-    if (pending_ > 0) view_.status.set_text("该窗口没有响应：改动在它响应后生效");
-  }
+  void OnTimer(UINT_PTR id) { requests_.OnTimer(id); }
 
  private:
   static StyleKind KindOf(int list) { return list == 0 ? StyleKind::kWindow : StyleKind::kExtended; }
 
   void Changed(int list, const StyleName& name, bool on) {
-    if (--pending_ == 0) KillTimer(view_.form.hwnd(), kNoAnswerTimer);
     if (!IsWindow(target_)) {
       view_.status.set_text("窗口已不存在");
       return;
@@ -180,8 +176,8 @@ class PropertiesPage {
   std::wstring program_directory_;
   WindowFacts facts_;
   std::vector<StyleBox> boxes_[2];
-  int pending_ = 0;        // style changes not yet answered
   unsigned readings_ = 0;  // the number of the last reading asked for
+  RequestCarrier requests_;  // the style changes
 };
 
 }  // namespace

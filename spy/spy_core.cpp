@@ -2,6 +2,7 @@
 
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 #include "core/numbers.h"
@@ -34,12 +35,13 @@ HWND HandleFromText(const std::string& text) {
   return reinterpret_cast<HWND>(static_cast<intptr_t>(core::ReadInt(text)));
 }
 
-std::string CapControlText(std::string text, long reported_length) {
-  const long n = reported_length + 1;
-  if (n < kContentCap + 1) return text;
+std::string CapControlText(std::string text, uint64_t length) {
+  const uint64_t n = length + 1;
+  const auto cap = static_cast<uint64_t>(kContentCap);
+  if (n < cap + 1) return text;
   // Cut at a character boundary: a double-byte character that the cap
   // splits is dropped whole, and one that ends right at the cap is kept.
-  return std::string(ui::GbkPrefix(text, kContentCap)) + "...后面略掉" + std::to_string(n - kContentCap) + "个字符...";
+  return std::string(ui::GbkPrefix(text, kContentCap)) + "...后面略掉" + std::to_string(n - cap) + "个字符...";
 }
 
 namespace {
@@ -50,37 +52,38 @@ bool AskText(HWND hwnd, size_t room, std::wstring* out, unsigned timeout_ms) {
   if (!SendMessageTimeoutW(hwnd, WM_GETTEXT, room, reinterpret_cast<LPARAM>(out->data()),
                            SMTO_ABORTIFHUNG | SMTO_BLOCK, timeout_ms, &copied))
     return false;
-  out->resize(wcsnlen(out->c_str(), copied));
+  out->resize(wcsnlen(out->c_str(), std::min<size_t>(copied, room)));
   return true;
 }
 
 }  // namespace
 
-std::string ReadControlContent(HWND hwnd, TextCount* count, unsigned timeout_ms) {
+std::string ReadControlContent(HWND hwnd, TextReads* reads, unsigned timeout_ms) {
   const DWORD thread = GetWindowThreadProcessId(hwnd, nullptr);
-  if (!thread || thread == count->silent_thread) return {};
-  DWORD_PTR length = 0;
-  if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, timeout_ms, &length)) {
-    if (IsWindow(hwnd)) count->silent_thread = thread;
+  if (!thread || thread == reads->silent_thread) return {};
+  DWORD_PTR answer = 0;
+  if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, timeout_ms, &answer)) {
+    if (IsWindow(hwnd)) reads->silent_thread = thread;
     return {};
   }
-  const auto characters = static_cast<size_t>(length);
+  // A text's length is an int: a negative one claims nothing to read.
+  const auto claimed = static_cast<int32_t>(static_cast<uint32_t>(answer));
+  if (claimed <= 0) return {};
+  const auto characters = static_cast<size_t>(claimed);
   // A character takes one or two GBK bytes: the first kContentCap + 1
   // characters hold everything the cap keeps.
-  const size_t shown = std::min<size_t>(characters, kContentCap + 1);
+  const size_t asked = std::min<size_t>(characters, kContentCap + 1);
   // A long text may take longer than the wait on a slow machine: only a
   // thread that does not even say a text's length counts as silent.
-  std::wstring wide;
-  if (!AskText(hwnd, shown + 1, &wide, timeout_ms)) return {};
-  std::string text = ui::Gbk(wide);
-  if (wide.size() >= characters) return CapControlText(text, static_cast<long>(text.size()));
-  // Longer than that: the note counts the bytes of the whole text.
-  if (count->hwnd != hwnd || count->characters != characters) {
-    std::wstring whole;
-    if (!AskText(hwnd, characters + 1, &whole, timeout_ms)) return {};
-    *count = {hwnd, characters, ui::Gbk(whole).size()};
+  try {
+    std::wstring wide;
+    if (!AskText(hwnd, asked + 1, &wide, timeout_ms)) return {};
+    std::string text = ui::Gbk(wide);
+    const uint64_t length = text.size() + (characters - wide.size());
+    return CapControlText(std::move(text), length);
+  } catch (const std::bad_alloc&) {
+    return {};  // no room for even the cap now: the box stays empty
   }
-  return CapControlText(text, static_cast<long>(count->bytes));
 }
 
 POINT MouseInClient(HWND hwnd, POINT cursor) {
@@ -116,11 +119,11 @@ std::string WindowClass(HWND hwnd) {
   return ui::Gbk(buffer);
 }
 
-bool DescribeWindow(HWND hwnd, POINT cursor, TextCount* count, WindowDetails* d) {
+bool DescribeWindow(HWND hwnd, POINT cursor, TextReads* reads, WindowDetails* d) {
   if (!IsWindow(hwnd)) return false;
   d->handle = HandleText(hwnd);
   d->title = WindowTitle(hwnd);
-  d->content = ReadControlContent(hwnd, count);
+  d->content = ReadControlContent(hwnd, reads);
   d->parent = HandleText(GetParent(hwnd));
   d->root_owner = HandleText(GetAncestor(hwnd, GA_ROOTOWNER));
   d->class_name = WindowClass(hwnd);

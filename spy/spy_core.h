@@ -3,18 +3,14 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 namespace spy {
 
-// A long control text's length in GBK bytes, remembered for the window and
-// the length in characters it had: the picker describes the same window on
-// move after move, and only a text longer than the cap needs the whole of
-// it read to count its bytes for the note.
-struct TextCount {
-  HWND hwnd = nullptr;
-  size_t characters = 0;
-  size_t bytes = 0;
+// What the picker's reads of control texts remember from one move to the
+// next.
+struct TextReads {
   // A thread that did not say a text's length in time: its windows are not
   // asked again (each question would hold the asker as long once more).
   // The picker forgets it when a new pick starts.
@@ -30,7 +26,7 @@ struct SpyState {
   bool api_way = false;      // ApiWay: the code declares what it calls
   bool special_way = false;  // SpecialWay: lower levels found by control identifier
   bool thread_suspended = false;  // the target's thread was paused from the page
-  TextCount content_count;        // the picker's count of the last long text
+  TextReads text_reads;           // the picker's, for the pick under way
 };
 
 // Handles and identifiers are shown as signed 32-bit decimal texts; a typed
@@ -45,17 +41,18 @@ void ToggleFrame(SpyState& state, HWND hwnd);
 // Control text as the details show it: whole below 50000 bytes, else at
 // most the first 50000 bytes, never half a character, and a note with the
 // count of what was left out.
-// `reported_length` is the length WM_GETTEXTLENGTH gave.
-std::string CapControlText(std::string text, long reported_length);
+// `length` is the whole text's length in bytes, as far as it is known.
+std::string CapControlText(std::string text, uint64_t length);
 constexpr long kContentCap = 50000;
 
 // Reads another window's text with WM_GETTEXTLENGTH and WM_GETTEXT, waiting
 // at most timeout_ms for each answer: a hung window gives an empty text.
-// Only what the cap keeps is read on every call; a longer text is read
-// whole once per window and length (`count` remembers it), to count its
-// bytes for the note. A window of a thread that once did not say a text's
-// length in time gives an empty text at once (`count` remembers that too).
-std::string ReadControlContent(HWND hwnd, TextCount* count, unsigned timeout_ms = 1000);
+// The length the window claims is never trusted as a size: no more than
+// the cap keeps (kContentCap + 1 characters) is asked for or allocated,
+// and the characters beyond what was read count one each in the note. A
+// window of a thread that once did not say a text's length in time gives
+// an empty text at once (`reads` remembers it). Never throws.
+std::string ReadControlContent(HWND hwnd, TextReads* reads, unsigned timeout_ms = 1000);
 
 // The cursor position relative to the window's client-area origin.
 POINT MouseInClient(HWND hwnd, POINT cursor);
@@ -77,7 +74,7 @@ struct WindowDetails {
   std::string process_id, thread_id, path, client_x, client_y;
 };
 
-// False when hwnd is not a window. `count` as ReadControlContent takes it.
-bool DescribeWindow(HWND hwnd, POINT cursor, TextCount* count, WindowDetails* details);
+// False when hwnd is not a window. `reads` as ReadControlContent takes it.
+bool DescribeWindow(HWND hwnd, POINT cursor, TextReads* reads, WindowDetails* details);
 
 }  // namespace spy

@@ -2,14 +2,18 @@
 
 #include <commctrl.h>
 
+#include <exception>
 #include <iterator>
 
 #include "core/settings.h"
 #include "spy/code_page.h"
 #include "spy/details_page.h"
 #include "spy/message_sender_page.h"
+#include "spy/picker_reads.h"
 #include "spy/spy_core.h"
+#include "spy/window_ops.h"
 #include "spy/window_tree_page.h"
+#include "ui/dialogs.h"
 #include "ui/monitors.h"
 
 namespace spy {
@@ -108,6 +112,7 @@ const ui::ControlDef kSpyControls[] = {
     {Kind::Edit,       "编辑框_句柄_消息_参1",      kMessages, 80, 112, 159, 18},
     {Kind::Edit,       "编辑框_句柄_消息_参2",      kMessages, 80, 144, 159, 18},
     {Kind::SkinButton, "超级按钮_句柄_消息_发送",   kMessages, 8, 176,  532, 24, "发送消息"},
+    {Kind::Label,      "标签_消息结果",             kMessages, 8, 206,  532, 16},
     // Window tree. The rows are 24 pixels apart (two lines of the label)
     // instead of the designed 36, so that the buttons below them show on the
     // 266-pixel page; the designed rows end 20 pixels below it.
@@ -140,6 +145,7 @@ const ui::ControlDef kSpyControls[] = {
 // clang-format on
 
 const UINT_PTR kFrameTimer = 777;
+const UINT_PTR kNoAnswerTimer = 779;  // the details page's mark blinks on 778
 
 HCURSOR PickerCursor() {
   static HCURSOR cursor = LoadCursorW(GetModuleHandleW(nullptr), L"PICKER");
@@ -161,7 +167,8 @@ ui::Form* MainWindow(const ui::Form& spy) {
 // The spy window: the picker above the tabs, the tab bar, and the four
 // tabs, each a page of its own (spy/details_page.h, message_sender_page.h,
 // window_tree_page.h, code_page.h). The picker fills the details and the
-// message sender's handle as it moves, and lists the tree when released.
+// message sender's handle as it moves, when a worker has read the window
+// (spy/picker_reads.h), and lists the tree when released.
 class SpyWindow {
  public:
   SpyWindow(ui::Form& form, const core::PageContext& context)
@@ -170,8 +177,13 @@ class SpyWindow {
         hide_while_picking_(form.get<ui::CheckPictureButton>("图形按钮_选择框")),
         page_bar_(form.get<ui::SkinButton>("超级按钮2")),
         tabs_(form.get<ui::TabControl>("选择夹1")),
-        details_(form, state_, context.program_directory),
-        sender_(form),
+        requests_(form, kNoAnswerTimer,
+                  [&form] {
+                    ui::ShowMessage(GetAncestor(form.hwnd(), GA_ROOT), "该窗口没有响应", "窗口探测",
+                                    MB_OK | MB_ICONWARNING);
+                  }),
+        details_(form, state_, requests_, context.program_directory),
+        sender_(form, requests_),
         tree_(form, details_),
         code_(form, state_, details_, core::StartIniPath(context.program_directory)) {
     picker_.icon = PickerCursor();
@@ -202,6 +214,7 @@ class SpyWindow {
       }
       ToggleFrame(state_, nullptr);
     }
+    requests_.OnTimer(id);
     details_.OnTimer(id);
   }
 
@@ -229,7 +242,9 @@ class SpyWindow {
  private:
   void OnPickerPressed() {
     state_.detecting = true;
-    state_.content_count.silent_thread = 0;  // asked again in a new pick
+    state_.text_reads.silent_thread = 0;  // asked again in a new pick
+    ++picks_;
+    reads_.Pressed();
     picker_.cursor = PickerCursor();
     SetCursor(PickerCursor());
     picker_.icon = nullptr;
@@ -253,11 +268,7 @@ class SpyWindow {
     POINT cursor{};
     GetCursorPos(&cursor);
     // The details describe the target as it stood before this move.
-    WindowDetails d;
-    if (DescribeWindow(state_.target, cursor, &state_.content_count, &d)) {
-      details_.Fill(d);
-      sender_.SetHandle(d.handle);
-    }
+    Describe(state_.target, cursor);
     HWND candidate = WindowFromPoint(cursor);
     if (!candidate || candidate == state_.target) return;
     if (state_.frame_shown) ToggleFrame(state_, state_.target);
@@ -267,7 +278,66 @@ class SpyWindow {
   void OnPickerReleased() {
     if (!EndPicking()) return;
     ReleaseCapture();
-    tree_.Refresh(details_.root_owner());
+    if (reads_.Released()) tree_.Refresh(details_.root_owner());
+  }
+
+  // A window of this thread is read here and now (its answers are calls on
+  // this thread); any other on a worker, as it may be slow to answer.
+  void Describe(HWND hwnd, POINT cursor) {
+    if (!IsWindow(hwnd)) return;
+    if (GetWindowThreadProcessId(hwnd, nullptr) == GetCurrentThreadId()) {
+      reads_.AnsweredHere();
+      WindowDetails d;
+      if (DescribeWindow(hwnd, cursor, &state_.text_reads, &d)) Show(d);
+      return;
+    }
+    PickerReads::Question question;
+    if (reads_.Ask(hwnd, cursor, &question)) Send(question);
+  }
+
+  struct Described {
+    unsigned number = 0;
+    bool exists = false;
+    WindowDetails details;
+    TextReads text_reads;
+  };
+
+  void Send(const PickerReads::Question& question) {
+    try {
+      form_.RunInBackground(
+          [question, text_reads = state_.text_reads] {
+            Described out;
+            out.number = question.number;
+            out.text_reads = text_reads;
+            try {
+              out.exists = DescribeWindow(question.hwnd, question.cursor, &out.text_reads, &out.details);
+            } catch (const std::exception&) {
+              out.exists = false;  // no room for the answer: the boxes stay
+            }
+            return out;
+          },
+          [this, pick = picks_](const Described& out) { OnDescribed(out, pick); });
+    } catch (const std::exception&) {
+      // No worker could be had: the question counts as answered with nothing.
+      Described none;
+      none.number = question.number;
+      OnDescribed(none, 0);
+    }
+  }
+
+  void OnDescribed(const Described& out, unsigned pick) {
+    const PickerReads::AfterAnswer after = reads_.Answered(out.number);
+    if (after.show && out.exists) {
+      Show(out.details);
+      if (pick == picks_) state_.text_reads = out.text_reads;
+    }
+    if (after.send) Send(after.question);
+    if (after.list_tree) tree_.Refresh(details_.root_owner());
+  }
+
+  void Show(const WindowDetails& d) {
+    details_.Fill(d);
+    sender_.SetHandle(d.handle);
   }
 
   // Ends a pick: frame gone, timer stopped, main window back in place. The
@@ -299,6 +369,10 @@ class SpyWindow {
   ui::TabControl& tabs_;
   SpyState state_;
   int hidden_by_ = 0;  // how far the main window went right for the pick under way
+  PickerReads reads_;
+  unsigned picks_ = 0;  // the number of the pick under way, or of the last
+  // Every request of the spy's pages to another program's window.
+  RequestCarrier requests_;
   DetailsPage details_;
   MessageSenderPage sender_;
   WindowTreePage tree_;

@@ -2,6 +2,9 @@
 
 #include <tlhelp32.h>
 
+#include <exception>
+#include <utility>
+
 #include "core/start_program.h"
 #include "spy/message_sender.h"
 #include "ui/handle.h"
@@ -39,7 +42,7 @@ POINT PositionForMove(HWND hwnd, POINT screen) {
 
 namespace {
 
-void Ask(const WindowRequest& r) {
+void Ask(const WindowRequest& r, DWORD limit_ms) {
   constexpr UINT kNoWait = SWP_NOZORDER | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS;
   switch (r.kind) {
     case WindowRequest::Kind::kShow:
@@ -61,6 +64,11 @@ void Ask(const WindowRequest& r) {
       break;
     case WindowRequest::Kind::kResize:
       SetWindowPos(r.hwnd, nullptr, 0, 0, r.size.cx, r.size.cy, SWP_NOMOVE | kNoWait);
+      break;
+    case WindowRequest::Kind::kSend:
+      break;  // sent by CarryOut, which keeps the answer
+    case WindowRequest::Kind::kStyle:
+      ApplyStyleChange(r.hwnd, r.style, limit_ms);
       break;
   }
 }
@@ -85,6 +93,22 @@ WindowRequest ResizeRequest(HWND hwnd, int width, int height) {
   return r;
 }
 
+WindowRequest SendRequest(HWND hwnd, UINT message, int32_t wparam, const std::string& text) {
+  WindowRequest r{WindowRequest::Kind::kSend, hwnd};
+  r.message = message;
+  r.wparam = wparam;
+  r.text = text;
+  return r;
+}
+
+WindowRequest SetTextRequest(HWND hwnd, const std::string& text) { return SendRequest(hwnd, WM_SETTEXT, 0, text); }
+
+WindowRequest StyleRequest(HWND hwnd, const StyleChange& change) {
+  WindowRequest r{WindowRequest::Kind::kStyle, hwnd};
+  r.style = change;
+  return r;
+}
+
 bool TookEffect(const WindowRequest& request) {
   RECT now{};
   GetWindowRect(request.hwnd, &now);
@@ -98,6 +122,8 @@ bool TookEffect(const WindowRequest& request) {
     case WindowRequest::Kind::kDisable:
       return !IsWindowEnabled(request.hwnd);
     case WindowRequest::Kind::kBringToTop:
+    case WindowRequest::Kind::kSend:
+    case WindowRequest::Kind::kStyle:
       return true;
     case WindowRequest::Kind::kMove: {
       const POINT at = PositionForMove(request.hwnd, {now.left, now.top});
@@ -109,16 +135,70 @@ bool TookEffect(const WindowRequest& request) {
   return true;
 }
 
-bool CarryOut(const WindowRequest& request, DWORD limit_ms) {
-  Ask(request);
+bool CarryOut(const WindowRequest& request, DWORD limit_ms, LRESULT* answer) {
+  // A message waits for the window to handle it, and is handled when the
+  // window answers again also when the wait has been given up.
+  if (request.kind == WindowRequest::Kind::kSend)
+    return SendWindowMessage(SendMode::Send, request.hwnd, request.message, request.wparam, request.text, limit_ms,
+                             answer);
+  Ask(request, limit_ms);
   const ULONGLONG deadline = GetTickCount64() + limit_ms;
   while (!Answers(request.hwnd, 500)) {
     if (!IsWindow(request.hwnd) || GetTickCount64() >= deadline) return false;
   }
   // A request a system dropped while the window did not answer (Wine does
   // so with some) is asked again now that it answers.
-  if (!TookEffect(request)) Ask(request);
+  if (!TookEffect(request)) Ask(request, limit_ms);
   return true;
+}
+
+RequestCarrier::RequestCarrier(ui::Form& form, UINT_PTR notice_timer, std::function<void()> tell_no_answer)
+    : form_(form), notice_timer_(notice_timer), tell_no_answer_(std::move(tell_no_answer)) {}
+
+void RequestCarrier::Carry(const WindowRequest& request, Done done) {
+  if (!request.hwnd) {
+    if (done) done(false, 0);
+    return;
+  }
+  struct Outcome {
+    bool answered = false;
+    LRESULT answer = 0;
+  };
+  ++pending_;
+  SetTimer(form_.hwnd(), notice_timer_, kNoAnswerNoticeMs, nullptr);
+  try {
+    form_.RunInBackground(
+        [request] {
+          Outcome outcome;
+          try {
+            outcome.answered = CarryOut(request, kRequestLimitMs, &outcome.answer);
+          } catch (const std::exception&) {
+            outcome.answered = false;  // no room to carry it out
+          }
+          return outcome;
+        },
+        [this, done](const Outcome& outcome) {
+          Finished();
+          if (done) done(outcome.answered, outcome.answer);
+        });
+  } catch (const std::exception&) {
+    // No worker could be had: the request is given up.
+    Finished();
+    if (done) done(false, 0);
+  }
+}
+
+void RequestCarrier::Finished() {
+  if (--pending_ == 0) KillTimer(form_.hwnd(), notice_timer_);
+}
+
+void RequestCarrier::OnTimer(UINT_PTR id) {
+  if (id != notice_timer_) return;
+  KillTimer(form_.hwnd(), notice_timer_);
+  if (pending_ == 0 || telling_) return;
+  telling_ = true;
+  tell_no_answer_();
+  telling_ = false;
 }
 
 void ShowFileInExplorer(const std::string& path) { core::StartProgram({}, L"Explorer /select, " + ui::Wide(path)); }
@@ -134,10 +214,6 @@ void ClickAtPickedPoint(HWND hwnd, int x, int y, int screen_x, int screen_y) {
   mouse_event(MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_LEFTUP, static_cast<DWORD>(screen_x), static_cast<DWORD>(screen_y), 0,
               0);
   SetCursorPos(saved.x, saved.y);
-}
-
-void SetForeignWindowText(HWND hwnd, const std::string& text) {
-  SendWindowMessage(SendMode::Send, hwnd, WM_SETTEXT, 0, text);
 }
 
 }  // namespace spy

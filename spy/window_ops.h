@@ -1,11 +1,16 @@
 // What the spy's buttons do to a window, a process or a thread. None of
 // them reports whether the system call succeeded; none waits for another
-// program's window.
+// program's window: what may wait goes through a RequestCarrier.
 #pragma once
 
 #include <windows.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
+
+#include "spy/window_properties.h"
+#include "ui/form.h"
 
 namespace spy {
 
@@ -19,38 +24,81 @@ void ResumeThreadById(DWORD tid);
 POINT PositionForMove(HWND hwnd, POINT screen);
 
 // What the spy asks of another program's window: each may need that
-// window's thread, which may not answer (hung, or paused in a debugger).
+// window's thread, which may not answer (hung, paused in a debugger, or
+// busy in a message box of its own while it goes on taking messages).
 // A move keeps the window's size and a resize its position, whenever the
 // window comes to them, so that either may wait behind the other.
 struct WindowRequest {
-  enum class Kind { kShow, kHide, kEnable, kDisable, kBringToTop, kMove, kResize };
-  Kind kind = Kind::kShow;
-  HWND hwnd = nullptr;
-  POINT at{};    // kMove: the position, as MoveWindow takes it
-  SIZE size{};   // kResize
+  enum class Kind { kShow, kHide, kEnable, kDisable, kBringToTop, kMove, kResize, kSend, kStyle };
+  WindowRequest(Kind k = Kind::kShow, HWND window = nullptr) : kind(k), hwnd(window) {}
+  Kind kind;
+  HWND hwnd;
+  POINT at{};   // kMove: the position, as MoveWindow takes it
+  SIZE size{};  // kResize
+  // kSend: the message and its wParam; the text goes as lParam (see
+  // SendWindowMessage).
+  UINT message = 0;
+  int32_t wparam = 0;
+  std::string text;
+  StyleChange style;  // kStyle
 };
 // The window moved to a screen position (a child in its parent's client
 // coordinates), or resized.
 WindowRequest MoveRequest(HWND hwnd, int x, int y);
 WindowRequest ResizeRequest(HWND hwnd, int width, int height);
-// Whether the window shows what was asked (bringing to the top always does).
+// A message sent, its second parameter the address of the text.
+WindowRequest SendRequest(HWND hwnd, UINT message, int32_t wparam, const std::string& text);
+// A new text for the window (its title, or a control's content).
+WindowRequest SetTextRequest(HWND hwnd, const std::string& text);
+// A style changed as planned (PlanStyleChange).
+WindowRequest StyleRequest(HWND hwnd, const StyleChange& change);
+// Whether the window shows what was asked (bringing to the top, a message
+// and a style change always do: what a style change came to is read by
+// whoever asked for it).
 bool TookEffect(const WindowRequest& request);
-// Carries the request out without the caller's thread waiting for the
-// window where the system has a form for it (ShowWindowAsync, SetWindowPos
-// with SWP_ASYNCWINDOWPOS); enabling has none and may wait, so this runs
-// on a worker. It then waits, at most `limit_ms`, for the window's thread to
-// answer, and once it has, asks again what the system dropped meanwhile.
-// False when the window did not answer in that time (or is gone).
-bool CarryOut(const WindowRequest& request, DWORD limit_ms);
+// Carries the request out, on a worker's thread: where the system has a
+// form that does not wait (ShowWindowAsync, SetWindowPos with
+// SWP_ASYNCWINDOWPOS) it is used; enabling, a message sent and a style set
+// wait for the window. It then waits, at most `limit_ms`, for the window's
+// thread to answer, and once it has, asks again what the system dropped
+// meanwhile. False when the window did not answer in that time (or is
+// gone); *answer, when given, is a sent message's answer.
+bool CarryOut(const WindowRequest& request, DWORD limit_ms, LRESULT* answer = nullptr);
 // How long a window's thread may take before the user is told
 // "该窗口没有响应", and how long a request waits for it at most.
 constexpr UINT kNoAnswerNoticeMs = 3000;
 constexpr DWORD kRequestLimitMs = 120000;
 
-// Gives the window a new text (its title, or a control's content) with
-// WM_SETTEXT, waiting at most as long as for any message to another
-// program's window: a hung window is given up on.
-void SetForeignWindowText(HWND hwnd, const std::string& text);
+// The one way a window of ours asks something of another program's window:
+// each request is carried out on a worker (CarryOut), so the window's
+// thread never waits. The requests not yet answered are counted; when one
+// is still waiting kNoAnswerNoticeMs after it was asked, the user is told
+// (`tell_no_answer`, on the window's thread) that the window does not
+// answer; what was asked takes effect when it does. The window passes its
+// timers to OnTimer.
+class RequestCarrier {
+ public:
+  RequestCarrier(ui::Form& form, UINT_PTR notice_timer, std::function<void()> tell_no_answer);
+  RequestCarrier(const RequestCarrier&) = delete;
+  RequestCarrier& operator=(const RequestCarrier&) = delete;
+
+  // `done`, when given, runs on the window's thread once the request is
+  // carried out or given up: whether the window answered, and a sent
+  // message's answer. A request to no window is done at once, unanswered.
+  using Done = std::function<void(bool answered, LRESULT answer)>;
+  void Carry(const WindowRequest& request, Done done = {});
+  void OnTimer(UINT_PTR id);
+  int pending() const { return pending_; }
+
+ private:
+  void Finished();
+
+  ui::Form& form_;
+  UINT_PTR notice_timer_;
+  std::function<void()> tell_no_answer_;
+  int pending_ = 0;        // requests not yet answered
+  bool telling_ = false;   // the user is being told now
+};
 
 // Opens Explorer with the file selected.
 void ShowFileInExplorer(const std::string& path);

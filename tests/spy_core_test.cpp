@@ -1,11 +1,14 @@
-// The spy's number texts, content capping, frame and bounded reads.
+// The spy's number texts, content capping, the picker's questions, frame
+// and bounded reads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
 #include "core/numbers.h"
 #include "spy/message_sender.h"
+#include "spy/picker_reads.h"
 #include "spy/spy_core.h"
 #include "spy/window_ops.h"
 #include "testsupport/driver.h"
@@ -96,29 +99,179 @@ class OtherThreadWindow {
 
 TEST(Content, AHungWindowGivesAnEmptyTextQuickly) {
   OtherThreadWindow other;
-  spy::TextCount count;
-  EXPECT_EQ(spy::ReadControlContent(other.hwnd(), &count), "另一线程的文字");
+  spy::TextReads reads;
+  EXPECT_EQ(spy::ReadControlContent(other.hwnd(), &reads), "另一线程的文字");
   other.Hang();
   const ULONGLONG start = GetTickCount64();
-  EXPECT_EQ(spy::ReadControlContent(other.hwnd(), &count, 300), "");
+  EXPECT_EQ(spy::ReadControlContent(other.hwnd(), &reads, 300), "");
   EXPECT_LT(GetTickCount64() - start, 1500u) << "the read gave up instead of waiting for the thread";
   // Not asked again: a picker dragged over its windows would otherwise wait
   // that long at every move.
-  EXPECT_EQ(count.silent_thread, GetWindowThreadProcessId(other.hwnd(), nullptr));
-  count.silent_thread = 0;
-  EXPECT_EQ(spy::ReadControlContent(nullptr, &count), "");
-  EXPECT_EQ(count.silent_thread, 0u) << "no window is no silent thread";
+  EXPECT_EQ(reads.silent_thread, GetWindowThreadProcessId(other.hwnd(), nullptr));
+  reads.silent_thread = 0;
+  EXPECT_EQ(spy::ReadControlContent(nullptr, &reads), "");
+  EXPECT_EQ(reads.silent_thread, 0u) << "no window is no silent thread";
+}
+
+// A window that claims a text length of its own choosing and gives as
+// much of the text it really holds as the buffer takes; it keeps the
+// largest buffer it was asked to fill.
+class ClaimingWindow {
+ public:
+  ClaimingWindow(LRESULT claimed, std::wstring held) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = Proc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"KorrinTestClaimingWindow";
+    RegisterClassW(&wc);
+    claimed_ = claimed;
+    held_ = std::move(held);
+    largest_asked_ = 0;
+    hwnd_ = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
+  }
+  ~ClaimingWindow() { DestroyWindow(hwnd_); }
+  HWND hwnd() const { return hwnd_; }
+  static WPARAM largest_asked() { return largest_asked_; }
+
+ private:
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_GETTEXTLENGTH) return claimed_;
+    if (msg == WM_GETTEXT) {
+      largest_asked_ = std::max(largest_asked_, wp);
+      if (wp == 0) return 0;
+      const size_t n = std::min<size_t>(wp - 1, held_.size());
+      std::copy(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(n), reinterpret_cast<wchar_t*>(lp));
+      reinterpret_cast<wchar_t*>(lp)[n] = L'\0';
+      return static_cast<LRESULT>(n);
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+  }
+  static inline LRESULT claimed_ = 0;
+  static inline std::wstring held_;
+  static inline WPARAM largest_asked_ = 0;
+  HWND hwnd_ = nullptr;
+};
+
+// What a window says its length is decides the note, never how much is
+// asked for: no more than the cap keeps is read, whatever it claims.
+TEST(Content, AClaimedLengthIsCountedNeverAllocated) {
+  const std::string capped_x = std::string(50000, 'x'), capped_zh = [] {
+    std::string s;
+    for (int i = 0; i < 25000; ++i) s += "中";
+    return s;
+  }();
+  const struct Case {
+    const char* what;
+    LRESULT claimed;
+    std::wstring held;
+    std::string expected;
+  } cases[] = {
+      {"claims 0x7FFFFFFF, holds 1 MB", 0x7FFFFFFF, std::wstring(1 << 20, L'x'),
+       capped_x + "...后面略掉2147433648个字符..."},
+      {"claims 0x7FFFFFFF, holds three", 0x7FFFFFFF, L"abc", "abc...后面略掉2147433648个字符..."},
+      {"claims a negative length", -1, L"abc", ""},
+      {"claims less than it holds", 5, L"abcdefgh", "abcde"},
+      // The characters beyond what is read count one each: 9999 unread,
+      // the 50002 bytes of the 25001 characters read past the cap, and the
+      // terminator.
+      {"60000 Chinese characters", 60000, std::wstring(60000, L'中'), capped_zh + "...后面略掉60002个字符..."},
+  };
+  for (const Case& c : cases) {
+    ClaimingWindow window(c.claimed, c.held);
+    spy::TextReads reads;
+    std::string text;
+    EXPECT_NO_THROW(text = spy::ReadControlContent(window.hwnd(), &reads)) << c.what;
+    EXPECT_TRUE(text == c.expected) << c.what << ": " << text.size() << " bytes";
+    EXPECT_LE(ClaimingWindow::largest_asked(), static_cast<WPARAM>(spy::kContentCap + 2)) << c.what;
+  }
 }
 
 TEST(MessageSender, SendingToAHungWindowGivesUpAndTheTextArrivesWhenItAnswers) {
   OtherThreadWindow other;
-  spy::TextCount count;
+  spy::TextReads reads;
   spy::SendWindowMessage(spy::SendMode::Send, other.hwnd(), WM_SETTEXT, 0, "Tavel科技", 300);
-  EXPECT_EQ(spy::ReadControlContent(other.hwnd(), &count), "Tavel科技");
+  EXPECT_EQ(spy::ReadControlContent(other.hwnd(), &reads), "Tavel科技");
   other.Hang();
   const ULONGLONG start = GetTickCount64();
   spy::SendWindowMessage(spy::SendMode::Send, other.hwnd(), WM_SETTEXT, 0, "x", 300);
   EXPECT_LT(GetTickCount64() - start, 1500u) << "sending gave up instead of waiting for the thread";
+}
+
+// ---- The picker's questions, answered later
+
+HWND Window(intptr_t n) { return reinterpret_cast<HWND>(n); }
+
+TEST(PickerReads, MovesWhileAQuestionIsOutLeaveOnlyTheLastWaiting) {
+  spy::PickerReads reads;
+  spy::PickerReads::Question sent;
+  ASSERT_TRUE(reads.Ask(Window(1), {1, 1}, &sent));
+  EXPECT_EQ(sent.hwnd, Window(1));
+  const unsigned first = sent.number;
+  spy::PickerReads::Question not_sent;
+  EXPECT_FALSE(reads.Ask(Window(2), {2, 2}, &not_sent)) << "one question out at a time";
+  EXPECT_FALSE(reads.Ask(Window(3), {3, 3}, &not_sent));
+  spy::PickerReads::AfterAnswer after = reads.Answered(first);
+  EXPECT_TRUE(after.show);
+  ASSERT_TRUE(after.send);
+  EXPECT_EQ(after.question.hwnd, Window(3)) << "the last move's question, not the one it replaced";
+  EXPECT_EQ(after.question.cursor.x, 3);
+  after = reads.Answered(after.question.number);
+  EXPECT_TRUE(after.show);
+  EXPECT_FALSE(after.send) << "nothing waits";
+  EXPECT_TRUE(reads.Ask(Window(4), {4, 4}, &sent)) << "none out: sent at once";
+}
+
+TEST(PickerReads, AnAnswerOlderThanOneShownIsDropped) {
+  spy::PickerReads reads;
+  spy::PickerReads::Question out, waiting;
+  ASSERT_TRUE(reads.Ask(Window(1), {}, &out));
+  EXPECT_FALSE(reads.Ask(Window(2), {}, &waiting));
+  reads.AnsweredHere();  // the drag went on over a window of the spy's own thread
+  const spy::PickerReads::AfterAnswer after = reads.Answered(out.number);
+  EXPECT_FALSE(after.show) << "the older answer would cover the newer one";
+  EXPECT_FALSE(after.send) << "the question waiting was older than the one answered here";
+}
+
+// The release lists the tree once the boxes describe the newest window
+// asked about, not before and not from an older answer.
+TEST(PickerReads, TheReleaseListsTheTreeWithTheLastAnswer) {
+  const struct Case {
+    const char* what;
+    int asked;          // questions asked by moves before the release
+    bool answered_here;  // and then one answered on the window's thread
+    bool tree_at_release;
+  } cases[] = {
+      {"nothing asked", 0, false, true},
+      {"one out", 1, false, false},
+      {"one out, one waiting", 2, false, false},
+      {"one out, then one answered here", 1, true, true},
+  };
+  for (const Case& c : cases) {
+    spy::PickerReads reads;
+    reads.Pressed();
+    spy::PickerReads::Question out, q;
+    for (int i = 0; i < c.asked; ++i) reads.Ask(Window(i + 1), {}, i == 0 ? &out : &q);
+    if (c.answered_here) reads.AnsweredHere();
+    EXPECT_EQ(reads.Released(), c.tree_at_release) << c.what;
+    int trees = 0;
+    for (unsigned next = out.number; next != 0;) {
+      const spy::PickerReads::AfterAnswer after = reads.Answered(next);
+      trees += after.list_tree;
+      EXPECT_FALSE(after.list_tree && after.send) << c.what << ": listed before the last answer";
+      next = after.send ? after.question.number : 0;
+    }
+    EXPECT_EQ(trees, c.tree_at_release ? 0 : 1) << c.what;
+  }
+}
+
+TEST(PickerReads, ANewPickDropsTheTreeAReleaseWaitedFor) {
+  spy::PickerReads reads;
+  spy::PickerReads::Question out;
+  ASSERT_TRUE(reads.Ask(Window(1), {}, &out));
+  EXPECT_FALSE(reads.Released());
+  reads.Pressed();
+  EXPECT_FALSE(reads.Answered(out.number).list_tree) << "the new pick's release lists its own";
+  EXPECT_TRUE(reads.Released());
 }
 
 TEST(Frame, ToggleInvertsTheRectanglesEdgesAndFlipsTheSwitch) {

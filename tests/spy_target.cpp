@@ -11,13 +11,19 @@
 // tests of what the spy must never do to a program, further registered
 // messages make it hang, hold its loader in a library's start-up, fill its
 // edit box, flood itself with messages, subclass edit boxes the way some
-// programs do, say how much memory it uses, and open a window for the
-// properties window's tests (below, at each name).
+// programs do, say how much memory it uses, open a window for the
+// properties window's tests, and open windows that answer badly: a control
+// that claims a text of 0x7FFFFFFF characters, one slow to give its text,
+// and a window that asks in a message box before it closes (below, at each
+// name).
 // Plain Win32, independent of our toolkit.
 #include <windows.h>
 #include <psapi.h>
 
+#include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -62,6 +68,80 @@ void Flood(HWND hwnd, DWORD ms, size_t length) {
 }
 
 UINT Registered(const wchar_t* name) { return RegisterWindowMessageW(name); }
+
+// A control that says its text is 0x7FFFFFFF characters long and, asked
+// for it, gives what the buffer holds of the 1 MB it really has. It keeps
+// the largest buffer it was asked to fill.
+constexpr size_t kHugeTextHeld = 1 << 20;
+WPARAM g_huge_text_asked = 0;
+
+LRESULT CALLBACK HugeTextProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_GETTEXTLENGTH) return 0x7FFFFFFF;
+  if (msg == WM_GETTEXT) {
+    g_huge_text_asked = std::max(g_huge_text_asked, wp);
+    if (wp == 0 || !lp) return 0;
+    const size_t n = std::min<size_t>(wp - 1, kHugeTextHeld);
+    auto* out = reinterpret_cast<wchar_t*>(lp);
+    std::fill(out, out + n, L'x');
+    out[n] = L'\0';
+    return static_cast<LRESULT>(n);
+  }
+  return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+// A control on a thread of its own that takes g_slow_ms to say its text's
+// length and as long again to give it; it counts the questions it began.
+std::atomic<DWORD> g_slow_ms{0};
+std::atomic<long> g_slow_asked{0};
+
+LRESULT CALLBACK SlowTextProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_GETTEXTLENGTH || msg == WM_GETTEXT) {
+    ++g_slow_asked;
+    Sleep(g_slow_ms);
+  }
+  return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+// A window that asks "真的关闭吗？" in a message box when it is to close and
+// goes only on OK; its thread goes on taking messages meanwhile.
+LRESULT CALLBACK AskOnCloseProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_CLOSE) {
+    if (MessageBoxW(hwnd, L"真的关闭吗？", L"探测目标", MB_OKCANCEL) == IDOK) DestroyWindow(hwnd);
+    return 0;
+  }
+  return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+HWND OwnClassWindow(const wchar_t* cls, WNDPROC proc, const wchar_t* text, DWORD style, int x, int y, int w, int h,
+                    HWND parent) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = proc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  wc.lpszClassName = cls;
+  RegisterClassW(&wc);
+  return CreateWindowExW(0, cls, text, style, x, y, w, h, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+
+// The slow control, made once on a thread of its own in a window of its own.
+HWND SlowTextControl() {
+  static HWND control = nullptr;
+  if (control) return control;
+  HANDLE made = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::thread([made] {
+    HWND top = CreateWindowExW(0, L"KorrinSpyPanel", L"慢慢给文字", WS_POPUP | WS_BORDER | WS_VISIBLE, 330, 780, 300,
+                               60, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    control = OwnClassWindow(L"KorrinSlowText", SlowTextProc, L"慢慢给的文字", WS_CHILD | WS_VISIBLE, 10, 10, 280,
+                             40, top);
+    SetEvent(made);
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+  }).detach();
+  WaitForSingleObject(made, INFINITE);
+  CloseHandle(made);
+  return control;
+}
 
 // The registered messages of the tests; false when the message is none.
 bool OnTestMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
@@ -151,6 +231,41 @@ bool OnTestMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
         SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PropertiesEditProc)));
     SetPropW(edit, L"KorrinTestProperty", reinterpret_cast<HANDLE>(static_cast<INT_PTR>(0x1234)));
     *result = reinterpret_cast<LRESULT>(edit);
+    return true;
+  }
+  // Opens a window holding the control that claims a huge text; answers
+  // the control. "KorrinSpyTargetHugeTextAsked" answers the largest
+  // buffer (in characters) it was asked to fill.
+  if (msg == Registered(L"KorrinSpyTargetHugeText")) {
+    static HWND control = nullptr;
+    if (!control) {
+      HWND top = CreateWindowExW(0, L"KorrinSpyPanel", L"长度很大", WS_POPUP | WS_BORDER | WS_VISIBLE, 10, 780, 300,
+                                 60, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+      control = OwnClassWindow(L"KorrinHugeText", HugeTextProc, L"", WS_CHILD | WS_VISIBLE, 10, 10, 280, 40, top);
+    }
+    *result = reinterpret_cast<LRESULT>(control);
+    return true;
+  }
+  if (msg == Registered(L"KorrinSpyTargetHugeTextAsked")) {
+    *result = static_cast<LRESULT>(g_huge_text_asked);
+    return true;
+  }
+  // The slow control (made at the first call), wParam milliseconds for
+  // each of its answers from now on; answers the control.
+  // "KorrinSpyTargetSlowAsked" answers how many questions it began.
+  if (msg == Registered(L"KorrinSpyTargetSlowText")) {
+    g_slow_ms = static_cast<DWORD>(wp);
+    *result = reinterpret_cast<LRESULT>(SlowTextControl());
+    return true;
+  }
+  if (msg == Registered(L"KorrinSpyTargetSlowAsked")) {
+    *result = g_slow_asked;
+    return true;
+  }
+  // Opens the window that asks before it closes; answers it.
+  if (msg == Registered(L"KorrinSpyTargetAskOnClose")) {
+    *result = reinterpret_cast<LRESULT>(OwnClassWindow(L"KorrinAskOnClose", AskOnCloseProc, L"关闭前询问",
+                                                       WS_POPUP | WS_BORDER | WS_VISIBLE, 660, 780, 200, 80, nullptr));
     return true;
   }
   return false;

@@ -13,6 +13,7 @@
 #include "core/numbers.h"
 #include "spy/message_log_wire.h"
 #include "spy/spy_core.h"
+#include "spy/window_tree.h"
 #include "testsupport/driver.h"
 #include "tests/spy_picking.h"
 #include "ui/handle.h"
@@ -76,6 +77,30 @@ class SpyTest : public ::testing::Test {
       return !SendMessageTimeoutW(target_main, WM_NULL, 0, 0, SMTO_NORMAL, 300, &ignored);
     });
     return hung ? std::move(wake) : ui::Handle();
+  }
+  // A window the target opens for a test, by the registered message that
+  // opens it (tests/spy_target.cpp).
+  HWND TargetOpens(const wchar_t* message, WPARAM wp = 0) {
+    return reinterpret_cast<HWND>(drive::Ask(target_main, RegisterWindowMessageW(message), wp, 0));
+  }
+  // Korrin answers a message within the time.
+  bool KorrinAnswers(UINT within_ms = 500) const {
+    DWORD_PTR ignored = 0;
+    return SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL, within_ms, &ignored) != 0;
+  }
+  // Korrin takes clicks at once: the spy's tab bar goes to another tab and
+  // back to `page`, each shown within 2 s of its click. (A window thread
+  // waiting in SendMessageTimeout still answers messages sent to it; input
+  // waits.)
+  ::testing::AssertionResult TakesClicks(int page) {
+    static const wchar_t* const kTabs[] = {L"窗口探测", L"消息操作", L"窗口树", L"代码生成"};
+    HWND tabs = drive::Find(spy, L"选择夹1");
+    for (int to : {page == 2 ? 3 : 2, page}) {
+      drive::Click(drive::Find(spy, L"超级按钮2", kTabs[to]));
+      if (!drive::WaitUntil([&] { return drive::Ask(tabs, TCM_GETCURSEL, 0, 0) == to; }, 2000))
+        return ::testing::AssertionFailure() << "the click on " << ui::Gbk(kTabs[to]) << " was not taken within 2 s";
+    }
+    return ::testing::AssertionSuccess();
   }
   // The window of Korrin's thread that holds the mouse, if any.
   HWND KorrinCapture() const {
@@ -395,6 +420,138 @@ TEST_F(SpyTest, AReleaseThePickerNeverHeardEndsThePick) {
 [&] { return KorrinCapture() == nullptr; }, 3000))
       << "the pick still holds the mouse";
   EXPECT_EQ(BoxText(L"编辑框_窗口_句柄"), W(spy::HandleText(edit)));
+}
+
+// A control that claims a text of 0x7FFFFFFF characters and gives what it
+// can: it is asked for no more than the cap keeps, the content box shows
+// the cap with the count the control claimed, and Korrin goes on.
+TEST_F(SpyTest, AControlClaimingAHugeTextIsReadOnlyToTheCap) {
+  HWND huge = TargetOpens(L"KorrinSpyTargetHugeText");
+  ASSERT_TRUE(IsWindow(huge));
+  Pick(Centre(huge));
+  ASSERT_TRUE(korrin->Running()) << "Korrin ended with " << korrin->ExitCode();
+  EXPECT_TRUE(KorrinAnswers(5000));
+  EXPECT_EQ(BoxText(L"编辑框_窗口_句柄"), W(spy::HandleText(huge)));
+  const std::wstring content = BoxText(L"编辑框_控件内容");
+  // 0x7FFFFFFF + 1 - 50000; compared as a truth value: a failure would print 50000 characters.
+  EXPECT_TRUE(content == std::wstring(50000, L'x') + L"...后面略掉2147433648个字符...") << content.size();
+  const auto asked = static_cast<size_t>(drive::Ask(target_main, RegisterWindowMessageW(L"KorrinSpyTargetHugeTextAsked"), 0, 0));
+  EXPECT_GT(asked, 0u);
+  EXPECT_LE(asked, 50002u) << "asked for more than the cap keeps";
+}
+
+// A control that takes 700 ms over each answer about its text: Korrin
+// answers throughout a drag over it, the boxes describe it once it has
+// answered, and a release while it is still being asked leaves the boxes,
+// and the tree, describing the window the drag ended on.
+TEST_F(SpyTest, AWindowSlowToGiveItsTextNeverHoldsTheDrag) {
+  HWND slow = TargetOpens(L"KorrinSpyTargetSlowText", 700);
+  ASSERT_TRUE(IsWindow(slow));
+  const POINT from = Centre(picker), at = Centre(slow);
+  drive::MouseDown(from);
+  drive::MouseMove({from.x + 30, from.y + 30});
+  int moves = 0, unanswered = 0;
+  const std::wstring expected = W(spy::HandleText(slow));
+  EXPECT_TRUE(drive::WaitUntil(
+      [&] {
+        drive::MouseMove({at.x + (++moves % 2), at.y});
+        if (!KorrinAnswers()) ++unanswered;
+        return BoxText(L"编辑框_窗口_句柄") == expected;
+      },
+      20000))
+      << "the slow window was never described";
+  EXPECT_EQ(unanswered, 0) << "Korrin did not answer within 500 ms " << unanswered << " times in " << moves << " moves";
+  EXPECT_TRUE(drive::WaitUntil([&] { return BoxText(L"编辑框_控件内容") == L"慢慢给的文字"; }, 5000));
+
+  // Onto the target's main window: once its frame blinks, the pick's
+  // target is the main window (the move describes the slow control, as the
+  // target stood before it); one more move asks about the main window, and
+  // the release follows at once, while the slow control is still asked.
+  const RECT r = drive::ScreenRect(target_main);
+  const POINT on_main{r.right - 20, r.bottom - 15};
+  HDC screen = GetDC(nullptr);
+  const COLORREF corner = GetPixel(screen, r.left + 1, r.top + 1);
+  drive::MouseMove(on_main);
+  EXPECT_TRUE(drive::WaitUntil([&] { return GetPixel(screen, r.left + 1, r.top + 1) == (corner ^ 0xFFFFFF); }, 3000));
+  ReleaseDC(nullptr, screen);
+  drive::MouseMove({on_main.x + 1, on_main.y});
+  drive::MouseUp();
+  EXPECT_TRUE(KorrinAnswers());
+  EXPECT_TRUE(drive::WaitUntil([&] { return BoxText(L"编辑框_窗口_句柄") == W(spy::HandleText(target_main)); }, 10000));
+  EXPECT_EQ(BoxText(L"编辑框_窗口_顶级句柄"), W(spy::HandleText(target_main)));
+  EXPECT_EQ(BoxText(L"编辑框_窗口标题"), L"探测目标");
+  HWND tree = Box(L"树型框1");
+  const auto listed = static_cast<size_t>(spy::ListWindowTree(target_main).size());
+  EXPECT_TRUE(drive::WaitUntil([&] { return static_cast<size_t>(drive::Ask(tree, TVM_GETCOUNT, 0, 0)) == listed; }))
+      << "the tree lists " << drive::Ask(tree, TVM_GETCOUNT, 0, 0) << " windows, the main window has " << listed;
+}
+
+// Korrin's SendMessage of "关闭窗口" to a window that asks in a message box
+// before it closes: the window's thread takes messages all the while, so
+// only a wait of Korrin's own could hold it. Korrin takes clicks, says the
+// send is under way, tells the user the window does not answer, and shows
+// the answer once the box is closed.
+TEST_F(SpyTest, SendingToAWindowThatAsksBeforeClosingNeverHoldsKorrin) {
+  HWND asking = TargetOpens(L"KorrinSpyTargetAskOnClose");
+  ASSERT_TRUE(IsWindow(asking));
+  ASSERT_TRUE(TakesClicks(1));
+  drive::SelectComboItem(Box(L"组合框_句柄_消息_发送方式"), 0);
+  drive::SelectComboItem(Box(L"组合框_句柄_消息_消息"), 1);
+  SetBox(L"编辑框_句柄_消息_句柄", W(spy::HandleText(asking)));
+  HWND send = Box(L"超级按钮_句柄_消息_发送");
+  Press(L"超级按钮_句柄_消息_发送");
+  HWND question = drive::WaitMessageBox(*target, 5000);
+  ASSERT_TRUE(question) << "the window never asked";
+  EXPECT_EQ(drive::MessageBoxText(question), L"真的关闭吗？");
+  EXPECT_TRUE(KorrinAnswers());
+  EXPECT_TRUE(TakesClicks(1));
+  EXPECT_FALSE(IsWindowEnabled(send)) << "a second send waits until the window has answered the first";
+  HWND result = Box(L"标签_消息结果");
+  ASSERT_TRUE(result);
+  EXPECT_EQ(drive::Text(result), L"等待窗口处理消息…");
+  HWND notice = drive::WaitMessageBox(*korrin, 6000);
+  ASSERT_TRUE(notice) << "the user is never told";
+  EXPECT_EQ(drive::MessageBoxText(notice), L"该窗口没有响应");
+  drive::Screenshot(main, drive::ShotPath(L"spy-send-no-answer.png"));
+  drive::AnswerMessageBox(notice);
+  EXPECT_TRUE(KorrinAnswers());
+  drive::AnswerMessageBox(question, IDOK);
+  EXPECT_TRUE(drive::WaitUntil([&] { return !IsWindow(asking); }));
+  EXPECT_TRUE(drive::WaitUntil([&] { return drive::Text(result) == L"窗口已处理，返回值 0"; }, 5000))
+      << ui::Gbk(drive::Text(result));
+  EXPECT_TRUE(IsWindowEnabled(send));
+  drive::Screenshot(main, drive::ShotPath(L"spy-send-answered.png"));
+}
+
+// "更改" of the title and of the content, for windows whose thread does not
+// answer: Korrin takes clicks, tells the user, and the texts arrive when
+// the target answers again.
+TEST_F(SpyTest, NewTextsForAHungWindowNeverHoldKorrin) {
+  HWND button = TargetChild(kCountButton), edit = TargetChild(kEdit);
+  Pick(Centre(button));
+  ASSERT_EQ(BoxText(L"编辑框_窗口_句柄"), W(spy::HandleText(button)));
+  ui::Handle wake = HangTarget(120000);
+  ASSERT_TRUE(wake) << "the target does not answer now";
+  const struct {
+    HWND window;
+    const wchar_t *box, *button, *text;
+  } changes[] = {{button, L"编辑框_窗口标题", L"超级按钮_窗口_标题", L"醒来的标题"},
+                 {edit, L"编辑框_控件内容", L"超级按钮_窗口_控件内容", L"醒来的内容"}};
+  for (const auto& change : changes) {
+    SetBox(L"编辑框_窗口_句柄", W(spy::HandleText(change.window)));
+    SetBox(change.box, change.text);
+    Press(change.button);
+    EXPECT_TRUE(KorrinAnswers()) << ui::Gbk(change.button);
+    EXPECT_TRUE(TakesClicks(0)) << ui::Gbk(change.button);
+    HWND notice = drive::WaitMessageBox(*korrin, 6000);
+    ASSERT_TRUE(notice) << ui::Gbk(change.button) << ": the user is never told";
+    EXPECT_EQ(drive::MessageBoxText(notice), L"该窗口没有响应");
+    drive::AnswerMessageBox(notice);
+  }
+  SetEvent(wake.get());
+  for (const auto& change : changes)
+    EXPECT_TRUE(drive::WaitUntil([&] { return drive::Text(change.window) == change.text; }, 10000))
+        << ui::Gbk(change.text);
 }
 
 // The message log of the window in the handle box: a scripted sequence sent
