@@ -20,6 +20,31 @@ Bytes ReadFileBytes(const std::wstring& path) {
   return bytes;
 }
 
+BoundedRead ReadFileUpTo(const std::wstring& path, size_t max_bytes) {
+  BoundedRead read;
+  FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  LARGE_INTEGER size{};
+  if (!file || !GetFileSizeEx(file.get(), &size) || size.QuadPart < 0) return read;
+  read.size = static_cast<uint64_t>(size.QuadPart);
+  if (read.size > max_bytes || read.size > 0x7FFFFFFF) {
+    read.outcome = BoundedRead::Outcome::kTooLarge;
+    return read;
+  }
+  // What the file holds now, at most the size it had (a log being written
+  // is read as it stood).
+  read.bytes.resize(static_cast<size_t>(read.size));
+  DWORD got = 0;
+  if (!read.bytes.empty() && !ReadFile(file.get(), read.bytes.data(), static_cast<DWORD>(read.bytes.size()), &got, nullptr)) {
+    read.bytes.clear();
+    return read;
+  }
+  read.bytes.resize(got);
+  read.size = got;
+  read.outcome = BoundedRead::Outcome::kRead;
+  return read;
+}
+
 bool WriteFileBytes(const std::wstring& path, const Bytes& bytes) {
   FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return false;

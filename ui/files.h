@@ -4,6 +4,7 @@
 // share.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "ui/gbk.h"
@@ -12,6 +13,16 @@ namespace ui {
 
 // Whole file content, empty when the file cannot be read.
 Bytes ReadFileBytes(const std::wstring& path);
+
+// A file of outside data, read whole when it has at most max_bytes bytes
+// (nothing is allocated for a larger one). `size` is the file's size.
+struct BoundedRead {
+  enum class Outcome { kRead, kTooLarge, kFailed };
+  Outcome outcome = Outcome::kFailed;
+  Bytes bytes;
+  uint64_t size = 0;
+};
+BoundedRead ReadFileUpTo(const std::wstring& path, size_t max_bytes);
 // Creates or replaces the file; false when it cannot be written whole.
 bool WriteFileBytes(const std::wstring& path, const Bytes& bytes);
 bool FileExists(const std::wstring& path);
