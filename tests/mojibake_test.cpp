@@ -37,7 +37,7 @@ TEST(MojibakeRepair, EveryGarbledTextOfTheTableReadsBackWithItsChain) {
 
 // Where a wrong reading lost bytes (a lead byte without its second before
 // a space, "?" or "・" where a reading gave up), the repair reads the rest
-// back and tells what was lost; the characters it reads are the text's own.
+// back and tells what was lost.
 TEST(MojibakeRepair, BytesTheWrongReadingsLostAreToldAndTheRestReadsBack) {
   int lossy = 0, told = 0;
   std::string untold;
@@ -93,8 +93,8 @@ TEST(MojibakeRepair, TheStatusLineSaysTheChainAndWhatWasLost) {
       // 你好 as GBK read as Windows-1252, written as UTF-8 and read as GBK.
       {u"脛茫潞脙", u"原文是 GBK，被当作 Windows-1252 读出，再存为 UTF-8，又被当作 GBK 读出"},
       {u"锟斤拷锟斤拷",
-       u"“锟斤拷”是 UTF-8 的替换符 \uFFFD 被当作 GBK 读出的样子，原来的字早已丢失，无法恢复；其余文字没有乱码，保持原样"},
-      {u"\uFFFD", u"文中的 1 个 \uFFFD 在乱码之前就已丢失，无法恢复；其余文字没有乱码，保持原样"},
+       u"“锟斤拷”是 UTF-8 的替换符 U+FFFD 被当作 GBK 读出的样子，原来的字早已丢失，无法恢复；其余文字没有乱码，保持原样"},
+      {u"\uFFFD", u"文中的 1 个替换符 U+FFFD 在乱码之前就已丢失，无法恢复；其余文字没有乱码，保持原样"},
       {u"???", u"文中的 3 个“?”是转换时丢失的字，无法恢复；其余文字没有乱码，保持原样"},
   };
   for (const Case& c : cases) EXPECT_EQ(tools::RepairStatus(tools::RepairMojibake(c.text)), c.status) << Shown(c.text);

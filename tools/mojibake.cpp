@@ -460,11 +460,11 @@ std::u16string RepairStatus(const MojibakeRepair& repair) {
   }
   std::vector<std::u16string> losses;
   if (repair.lost)
-    losses.push_back(u"有 " + Number(repair.lost) + u" 处字节在读错时已经丢失，以 \uFFFD 标出，其余已复原");
+    losses.push_back(u"有 " + Number(repair.lost) + u" 处字节在读错时已经丢失，以替换符 U+FFFD 标出，其余已复原");
   if (repair.replacement_runs)
-    losses.push_back(u"“锟斤拷”是 UTF-8 的替换符 \uFFFD 被当作 GBK 读出的样子，原来的字早已丢失，无法恢复");
+    losses.push_back(u"“锟斤拷”是 UTF-8 的替换符 U+FFFD 被当作 GBK 读出的样子，原来的字早已丢失，无法恢复");
   if (repair.replacement_characters)
-    losses.push_back(u"文中的 " + Number(repair.replacement_characters) + u" 个 \uFFFD 在乱码之前就已丢失，无法恢复");
+    losses.push_back(u"文中的 " + Number(repair.replacement_characters) + u" 个替换符 U+FFFD 在乱码之前就已丢失，无法恢复");
   if (repair.lost_question_marks)
     losses.push_back(u"文中的 " + Number(repair.lost_question_marks) + u" 个“?”是转换时丢失的字，无法恢复");
   for (const std::u16string& loss : losses) {

@@ -62,7 +62,7 @@ OpenedTextFile DescribeTextFile(std::u16string_view name, bool read, uint64_t si
       opened.words = u"已打开" + file + u"，编码是 " + Ascii(reading.encoding);
       if (reading.byte_order_mark) opened.words += u"（带 BOM）";
       if (reading.unreadable)
-        opened.words += u"；有 " + Number(reading.unreadable) + u" 处字节不是这种编码的字，以 \uFFFD 标出";
+        opened.words += u"；有 " + Number(reading.unreadable) + u" 处字节不是这种编码的字，以替换符 U+FFFD 标出";
     }
     opened.text = std::move(reading.text);
   }
