@@ -201,8 +201,7 @@ TEST(TextFile, UnicodeIsToldByItsMarkOrItsZeros) {
 }
 
 TEST(TextFile, AFileIsBoundedBeforeItIsReadAndToldInWords) {
-  const std::wstring folder = drive::TestDir();
-  const std::wstring big = folder + L"\\大文件.log";
+  const std::wstring big = drive::HostPath(drive::HostTempPath("大文件.log"));
   {
     ui::Bytes bytes(tools::kTextFileBytes + 1, 'a');
     ASSERT_TRUE(ui::WriteFileBytes(big, bytes));
@@ -213,7 +212,8 @@ TEST(TextFile, AFileIsBoundedBeforeItIsReadAndToldInWords) {
   EXPECT_TRUE(refused.bytes.empty());
   EXPECT_EQ(tools::OpenTextFile(big).words, u"文件 大文件.log 有 4194305 字节，超过文本框能放下的 1048576 个字符");
   DeleteFileW(big.c_str());
-  EXPECT_EQ(ui::ReadFileUpTo(folder + L"\\none.txt", 10).outcome, ui::BoundedRead::Outcome::kFailed);
+  EXPECT_EQ(ui::ReadFileUpTo(drive::HostPath(drive::HostTempPath("none.txt")), 10).outcome,
+            ui::BoundedRead::Outcome::kFailed);
 
   struct Case {
     std::string bytes;
