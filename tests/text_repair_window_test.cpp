@@ -116,19 +116,20 @@ TEST_F(TextRepairWindowTest, TextsNotGarbledAndTextsWhoseCharactersWereLostAreTo
       // 发送成功 as UTF-8 read as GBK, the last byte lost on the way.
       {L"鍙戦€佹垚鍔", L"发送成\uFFFD",
        L"原文是 UTF-8，被当作 GBK 读出；有 1 处字节在读错时已经丢失，以替换符 U+FFFD 标出，其余已复原"},
-      {L"锟斤拷锟斤拷", L"锟斤拷锟斤拷",
-       L"“锟斤拷”是 UTF-8 的替换符 U+FFFD 被当作 GBK 读出的样子，原来的字早已丢失，无法恢复；其余文字没有乱码，保持原样"},
       // 你好 and two characters lost before (U+FFFD twice), written as UTF-8,
       // read as GBK.
       {L"浣犲ソ锟斤拷", L"你好\uFFFD\uFFFD",
        L"原文是 UTF-8，被当作 GBK 读出；文中的 2 个替换符 U+FFFD 在乱码之前就已丢失，无法恢复"},
       {L"登录??失败", L"登录??失败", L"文中的 2 个“?”是转换时丢失的字，无法恢复；其余文字没有乱码，保持原样"},
+      // The longest words, which the status line shows on two lines.
+      {L"锟斤拷锟斤拷", L"锟斤拷锟斤拷",
+       L"“锟斤拷”是 UTF-8 的替换符 U+FFFD 被当作 GBK 读出的样子，原来的字早已丢失，无法恢复；其余文字没有乱码，保持原样"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Repair(c.text), c.status) << ui::Utf8(c.text);
     EXPECT_EQ(drive::Text(result), c.result) << ui::Utf8(c.text);
   }
-  EXPECT_TRUE(drive::Screenshot(session.main(), drive::ShotPath(L"mojibake-repair.png")));
+  EXPECT_TRUE(drive::Screenshot(session.main(), drive::ShotPath(L"mojibake-lost.png")));
 }
 
 // A long text is repaired on a worker: the window takes messages meanwhile

@@ -40,8 +40,10 @@ constexpr double kStepCost = 3.0;
 constexpr double kMargin = 3.0;
 constexpr double kLeastScore = 3.0;
 // The chain is found on this much of a long text (cut at a line), then
-// undone on all of it.
+// undone on all of it; where that fails, it is looked for on all of a text
+// up to the second length (every candidate is a copy of the text).
 constexpr size_t kSampleUnits = 8192;
+constexpr size_t kWholeSearchUnits = 65536;
 
 const core::CodePageTable* WesternTable() {
   static const std::unique_ptr<core::CodePageTable> table = []() -> std::unique_ptr<core::CodePageTable> {
@@ -422,7 +424,7 @@ MojibakeRepair RepairMojibake(std::u16string_view text) {
     // The chain found on the start of a long text is undone on all of it;
     // where the rest was not written so, it is looked for on all of it.
     repair.repaired = UndoAll(text, undone, &repair);
-    if (!repair.repaired && sample.size() < text.size())
+    if (!repair.repaired && sample.size() < text.size() && text.size() <= kWholeSearchUnits)
       repair.repaired = FindChain(text, &undone) && UndoAll(text, undone, &repair);
   }
   if (!repair.repaired) {
