@@ -26,17 +26,18 @@ struct HarLoad {
 
 HarLoad LoadHar(const std::wstring& path) {
   HarLoad load;
-  ui::Bytes bytes;
-  switch (ui::ReadFileBytes(path, kHarMaxBytes, &bytes)) {
-    case ui::FileRead::kTooLarge:
+  const ui::BoundedRead read = ui::ReadFileBytes(path, kHarMaxBytes);
+  switch (read.outcome) {
+    case ui::BoundedRead::Outcome::kTooLarge:
       load.error = kCannotOpen + std::string("文件超过 ") + std::to_string(kHarMaxBytes >> 20) + " MB";
       return load;
-    case ui::FileRead::kCannotRead:
+    case ui::BoundedRead::Outcome::kFailed:
       load.error = kCannotOpen + std::string("读不出这个文件");
       return load;
-    case ui::FileRead::kRead:
+    case ui::BoundedRead::Outcome::kRead:
       break;
   }
+  const ui::Bytes& bytes = read.bytes;
   load.ok = ReadHar(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &load.contents,
                     &load.error);
   return load;

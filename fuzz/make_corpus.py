@@ -194,6 +194,24 @@ def seeds():
         b'"url":"about:blank","postData":{"mimeType":"","text":"AA==","_encoding":"base64"}},'
         b'"response":{"_notCaptured":true}}]}}')
 
+    # text_decoding: the index of an encoding in the target's list, then a
+    # file's bytes.
+    yield "text_decoding", "gb18030", b"\x01" + "简体中文 €".encode("gb18030") + b"\x81\x30\x81\x30\x95\x32\x82\x36"
+    yield "text_decoding", "hz", b"\x02" + b"~{VPND~} and ~~ ~\n"
+    yield "text_decoding", "euc_tw", b"\x04" + "繁體中文".encode("big5") + b"\x8e\xa2\xa1\xa1"
+    yield "text_decoding", "iso2022jp", b"\x08" + "日本語のテキスト".encode("iso-2022-jp")
+    yield "text_decoding", "iso2022kr", b"\x0a" + "한국어".encode("iso-2022-kr")
+    yield "text_decoding", "utf16", "\ufeffUTF-16 文字".encode("utf-16-le")
+    yield "text_decoding", "utf8_broken", b"\x00" + "中文".encode("utf-8")[:-1] + b"\xed\xa0\x80 ok"
+
+    # mojibake: UTF-16 units, little-endian.
+    def units(text):
+        return text.encode("utf-16-le")
+    yield "mojibake", "utf8_as_gbk", units("中文测试".encode("utf-8").decode("gbk", "replace"))
+    yield "mojibake", "gbk_as_1252", units("你好，世界".encode("gbk").decode("latin-1"))
+    yield "mojibake", "lost", units("鍙戦€佹垚鍔?锟斤拷\ufffd")
+    yield "mojibake", "plain", units("没有乱码的文字 plain text")
+
 
 def main():
     for target, name, data in seeds():

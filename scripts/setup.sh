@@ -19,6 +19,8 @@ packages=(
   # the tools the capture's "copy as" commands are run with in the tests,
   # and the compiler the spy's generated C# is compiled with
   curl python3-requests mono-mcs
+  # the library-based mojibake repair the repair's benchmark compares with
+  python3-charset-normalizer
   # the native fuzz build (scripts/fuzz.sh): clang with libFuzzer, zlib
   clang libclang-rt-14-dev zlib1g-dev
   # Authenticode signatures of the release's programs (scripts/sign-release.sh)
@@ -70,6 +72,10 @@ if ((need_gen)); then locale-gen; fi
 
 # Where the kernel refuses 32-bit programs, qemu-i386 runs Wine's i386 half.
 bash "$(dirname "$0")/setup-i386.sh"
+
+# uchardet's test files (the library itself is in third_party/uchardet),
+# which the text-file tests read, from Debian's source package.
+bash "$(dirname "$0")/fetch-uchardet.sh"
 
 # har-validator, which the tests check the HAR files Korrin writes with.
 # Node and npm come with the machine; Debian's are taken where they do not.

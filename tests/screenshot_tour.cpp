@@ -152,6 +152,31 @@ class Tour : public ::testing::Test {
     drive::ClickAt(list, row.left + 10, (row.top + row.bottom) / 2);  // its data into the data box
   }
 
+  // "乱码修复" on a log that was written as UTF-8 and read as GBK, through
+  // the menu as a user takes it.
+  void RepairMojibake(HWND window) {
+    HWND source = drive::Find(main, L"编辑框_欲翻译"), status = drive::Find(main, L"标签_编码状态");
+    const std::wstring log =
+        L"[2024-05-12 10:31:07] INFO 服务器启动完成，监听端口 8080\r\n"
+        L"[2024-05-12 10:31:09] WARN 配置文件 config.ini 不存在，使用默认配置\r\n"
+        L"[2024-05-12 10:31:12] INFO 用户 张三 登录成功";
+    const std::string utf8 = ui::Utf8(log);
+    std::wstring garbled(utf8.size(), L'\0');
+    garbled.resize(static_cast<size_t>(
+        MultiByteToWideChar(936, 0, utf8.data(), static_cast<int>(utf8.size()), garbled.data(), static_cast<int>(utf8.size()))));
+    drive::SetText(source, garbled);
+    drive::Click(drive::Find(main, L"超级按钮_常用_翻译", L"编码"));
+    drive::WaitUntil([] {
+      HWND menu = FindWindowW(L"#32768", nullptr);
+      return menu && IsWindowVisible(menu);
+    });
+    drive::PressKey(VK_UP);
+    drive::PressKey(VK_RETURN);
+    drive::WaitUntil([&] { return drive::Text(status).rfind(L"原文是", 0) == 0; }, 10000);
+    drive::Settle(window);
+    Shot(window, L"korrin-tools-mojibake");
+  }
+
   drive::LoopbackServer server;
   std::unique_ptr<drive::KorrinSession> session;
   drive::Program* korrin = nullptr;  // of the session
@@ -176,6 +201,7 @@ TEST_F(Tour, KorrinSievoAndTheOverlay) {
                         spy_picking::Centre(drive::Find(main, L"顶部导航2")));
     }
     Shot(stop.window, L"korrin-" + stop.name);
+    if (stop.name == L"tools-encoding") RepairMojibake(stop.window);
     if (stop.name == L"spy-details") {
       // The properties of the window just picked.
       drive::Click(drive::Find(main, L"超级按钮_属性"));

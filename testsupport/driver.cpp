@@ -345,12 +345,20 @@ HWND Find(HWND root, const std::wstring& name, const std::wstring& caption) {
 std::wstring Text(HWND hwnd) {
   DWORD_PTR length = 0;
   if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return {};
-  std::wstring text(length + 1, L'\0');
-  DWORD_PTR copied = 0;
-  SendMessageTimeoutW(hwnd, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, 5000,
-                      &copied);
-  text.resize(copied);
-  return text;
+  // The text may change between the two questions (a status line its
+  // program sets while the test reads it): asked again, with more room,
+  // while the answer fills the room it had.
+  for (size_t room = length + 64;; room *= 2) {
+    std::wstring text(room, L'\0');
+    DWORD_PTR copied = 0;
+    if (!SendMessageTimeoutW(hwnd, WM_GETTEXT, room, reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, 5000,
+                             &copied))
+      return {};
+    if (copied + 1 < room) {
+      text.resize(copied);
+      return text;
+    }
+  }
 }
 
 void SetText(HWND hwnd, const std::wstring& text) {

@@ -28,7 +28,11 @@ const ui::ControlDef kToolsControls[] = {
     {Kind::Edit,        "编辑框_欲翻译",           "选择夹1",               4, 0,      624, 130, "", ui::kMultiLine, 0},
     {Kind::PictureBox,  "分组框_翻译_工具条",      "选择夹1",               4, 134,    624, 24,  "", 0, 0},
     {Kind::SkinButton,  "超级按钮_常用_翻译",      "分组框_翻译_工具条",     0, 0,      72, 24,   "", ui::kHidden},
-    {Kind::Edit,        "编辑框_翻译结果",         "选择夹1",               4, 162,    624, 124, "", ui::kMultiLine, 0},
+    // The result box leaves room below it for the status line (two lines
+    // of text), which says what the mojibake repair found and what encoding
+    // a file opened in.
+    {Kind::Edit,        "编辑框_翻译结果",         "选择夹1",               4, 162,    624, 92,  "", ui::kMultiLine, 0},
+    {Kind::Label,       "标签_编码状态",           "选择夹1",               4, 257,    624, 30,  "", 0, 0},
     // Page 2: number bases and key codes.
     {Kind::GroupBox,    "分组框_进制键码",         "选择夹1",               1, 0,      630, 288, "", 0, 1},
     {Kind::GroupBox,    "分组框1",                "分组框_进制键码",        16, 13,    254, 144, "进制转换"},

@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "core/encoding.h"
+#include "tools/mojibake.h"
+#include "tools/text_file_opening.h"
 #include "tools/translation.h"
 #include "ui/clipboard.h"
 #include "ui/dialogs.h"
@@ -27,6 +29,8 @@ enum EncodingItem {
   kGbkToUtf8,
   kAnsiToUnicode,
   kUnicodeToAnsi,
+  kOpenTextFile,
+  kRepairMojibake,
 };
 
 const std::vector<ui::MenuItem>& EncodingMenu() {
@@ -36,6 +40,8 @@ const std::vector<ui::MenuItem>& EncodingMenu() {
       {"", 0, {}},                       {"BIG5→简体", kBig5ToSimplified, {}}, {"简体→BIG5", kSimplifiedToBig5, {}},
       {"", 0, {}},                       {"utf8→gb2312", kUtf8ToGbk, {}},      {"gb2312→utf8", kGbkToUtf8, {}},
       {"", 0, {}},                       {"Ansi→Unicode", kAnsiToUnicode, {}}, {"Unicode→Ansi", kUnicodeToAnsi, {}},
+      {"", 0, {}},                       {"打开文本文件…", kOpenTextFile, {}},  {"", 0, {}},
+      {"乱码修复", kRepairMojibake, {}},
   };
   return menu;
 }
@@ -63,6 +69,10 @@ std::function<std::string(const std::string&)> EncodingOperation(int item) {
   }
 }
 
+// Text of the boxes in the form of the window edge and of the plain code.
+std::u16string Utf16(const std::wstring& text) { return std::u16string(text.begin(), text.end()); }
+std::wstring Wide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
+
 }  // namespace
 
 TranslationPage::TranslationPage(ui::Form& form, std::wstring settings_file)
@@ -70,9 +80,12 @@ TranslationPage::TranslationPage(ui::Form& form, std::wstring settings_file)
       source_(form.get<ui::Edit>("编辑框_欲翻译")),
       bar_template_(form.get<ui::SkinButton>("超级按钮_常用_翻译")),
       result_(form.get<ui::Edit>("编辑框_翻译结果")),
+      status_(form.get<ui::Label>("标签_编码状态")),
       settings_file_(std::move(settings_file)) {
   result_.text_colour = RGB(50, 112, 35);
   source_.text_colour = RGB(0, 0, 0);
+  source_.SetLimit(kTextBoxUnits);
+  result_.SetLimit(kTextBoxUnits);
 }
 
 void TranslationPage::Bind(const std::vector<ui::SkinButton*>& bar) {
@@ -87,18 +100,59 @@ void TranslationPage::Bind(const std::vector<ui::SkinButton*>& bar) {
   };
   bar[3]->events.clicked = [&source](ui::Control&) { source.set_text(ui::ClipboardText()); };
   bar[4]->events.clicked = [this](ui::Control&) { ui::SetClipboardText(form_.hwnd(), result_.text()); };
-  bar[5]->events.clicked = [&source, &result](ui::Control&) {
-    source.set_text("");
-    result.set_text("");
+  bar[5]->events.clicked = [this](ui::Control&) {
+    source_.set_text("");
+    result_.set_text("");
+    status_.set_text("");
   };
 }
 
 void TranslationPage::Encode(ui::Control& button) {
   const int item = ui::ShowPopupMenuAtMouse(form_.hwnd(), EncodingMenu());
+  if (item) status_.set_text("");
   if (item == kPinyin)
     AppendPinyin(button, source_.text());
+  else if (item == kRepairMojibake)
+    RepairMojibake(button);
+  else if (item == kOpenTextFile)
+    OpenTextFile(button);
   else if (auto operation = EncodingOperation(item))
     result_.set_text(operation(source_.text()));
+}
+
+// The source box's text as the window holds it: mojibake is full of
+// characters GBK lacks. The repair runs on a worker; the result box gets
+// the text as it was written, the status line the wrong readings found.
+void TranslationPage::RepairMojibake(ui::Control& button) {
+  if (busy_) return;
+  status_.set_text("正在查找乱码的来历…");
+  Request(
+      button, [text = Utf16(source_.wide_text())] { return tools::RepairMojibake(text); },
+      [this](const MojibakeRepair& repair) {
+        result_.set_wide_text(Wide(repair.text));
+        status_.set_wide_text(Wide(RepairStatus(repair)));
+      });
+}
+
+// A file of any encoding into the source box as the text it is; read and
+// decoded on a worker, refused with a message when it cannot be.
+void TranslationPage::OpenTextFile(ui::Control& button) {
+  if (busy_) return;
+  const std::wstring path = ui::AskOpenFile(
+      form_.hwnd(), "文本文件 (*.txt;*.log;*.csv;*.ini;*.srt;*.md)|*.txt;*.log;*.csv;*.ini;*.srt;*.md|所有文件 (*.*)|*.*");
+  if (path.empty()) return;
+  status_.set_text("正在打开文件…");
+  Request(
+      button, [path] { return tools::OpenTextFile(path); },
+      [this](const OpenedTextFile& file) {
+        if (!file.opened) {
+          status_.set_text("");
+          ui::ShowMessage(form_.hwnd(), Wide(file.words));
+          return;
+        }
+        source_.set_wide_text(Wide(file.text));
+        status_.set_wide_text(Wide(file.words));
+      });
 }
 
 void TranslationPage::Translate(ui::Control& button) {

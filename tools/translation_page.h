@@ -1,6 +1,8 @@
 // The tools window's page "编码-翻译": a source text, a result text and a
-// toolbar that converts between character sets and URL forms, translates
-// through the web translation service and fetches pinyin.
+// toolbar that converts between character sets and URL forms, repairs
+// mojibake, opens text files of any encoding, translates through the web
+// translation service and fetches pinyin. Below the boxes a status line
+// says what the repair found and what encoding a file was in.
 #pragma once
 
 #include <string>
@@ -26,6 +28,8 @@ class TranslationPage {
 
  private:
   void Encode(ui::Control& button);
+  void RepairMojibake(ui::Control& button);
+  void OpenTextFile(ui::Control& button);
   void Translate(ui::Control& button);
   void AppendPinyin(ui::Control& button, const std::string& text);
   template <typename Work, typename Then>
@@ -35,8 +39,9 @@ class TranslationPage {
   ui::Edit& source_;
   ui::SkinButton& bar_template_;
   ui::Edit& result_;
+  ui::Label& status_;
   std::wstring settings_file_;
-  bool busy_ = false;  // a translation or pinyin request is on its way
+  bool busy_ = false;  // a translation, pinyin, repair or file is on its way
 };
 
 }  // namespace tools

@@ -22,6 +22,8 @@ void Edit::Append(std::string_view gbk) {
   SendMessageW(hwnd_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(Wide(gbk).c_str()));
 }
 
+void Edit::SetLimit(size_t units) { SendMessageW(hwnd_, EM_SETLIMITTEXT, static_cast<WPARAM>(units), 0); }
+
 bool Edit::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
   if (msg == WM_GETDLGCODE && want_all_keys) {
     *result = CallDefault(msg, wp, lp) | DLGC_WANTALLKEYS;

@@ -155,16 +155,20 @@ void Control::Attach(HWND hwnd, std::string_view name) {
   SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(DefaultFont(WindowDpi(hwnd))), FALSE);
 }
 
-std::string Control::text() const {
+std::string Control::text() const { return Gbk(wide_text()); }
+
+void Control::set_text(std::string_view gbk) { SetWindowTextW(hwnd_, Wide(gbk).c_str()); }
+
+std::wstring Control::wide_text() const {
   int n = GetWindowTextLengthW(hwnd_);
   if (n <= 0) return {};
   std::wstring w(static_cast<size_t>(n) + 1, L'\0');
   n = GetWindowTextW(hwnd_, w.data(), n + 1);
   w.resize(static_cast<size_t>(n > 0 ? n : 0));
-  return Gbk(w);
+  return w;
 }
 
-void Control::set_text(std::string_view gbk) { SetWindowTextW(hwnd_, Wide(gbk).c_str()); }
+void Control::set_wide_text(std::wstring_view text) { SetWindowTextW(hwnd_, std::wstring(text).c_str()); }
 
 namespace {
 
@@ -229,7 +233,7 @@ Control* Control::Copy() const {
   RECT r = BoundsInParent(hwnd_);
   auto style = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE));
   auto ex_style = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE));
-  HWND copy = CreateWindowExW(ex_style, cls, Wide(text()).c_str(), style, r.left, r.top, r.right - r.left,
+  HWND copy = CreateWindowExW(ex_style, cls, wide_text().c_str(), style, r.left, r.top, r.right - r.left,
                               r.bottom - r.top, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!copy) return nullptr;
   Control* object = CloneObject();

@@ -113,6 +113,11 @@ class Control {
 
   std::string text() const;
   void set_text(std::string_view gbk);
+  // The text as the window holds it, any character (text() keeps only what
+  // GBK has): for text that is not the program's own, such as a file's or
+  // mojibake, which is full of characters GBK lacks.
+  std::wstring wide_text() const;
+  void set_wide_text(std::wstring_view text);
 
   std::string tag;
   Events events;

@@ -37,6 +37,9 @@ class Edit : public Control {
   COLORREF text_colour = CLR_INVALID;  // CLR_INVALID: the system's text colour
   void SelectAll();
   void Append(std::string_view gbk);
+  // How much text the box takes, typed or pasted, in UTF-16 units (Windows'
+  // own bound is 32,767).
+  void SetLimit(size_t units);
 
  protected:
   bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override;

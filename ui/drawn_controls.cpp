@@ -77,7 +77,7 @@ bool Label::OnMessage(UINT msg, WPARAM wp, LPARAM, LRESULT* result) {
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, enabled() ? text_colour : GetSysColor(COLOR_GRAYTEXT));
         if (large) SelectObject(dc, LargeFont(dpi()));
-        std::wstring w = Wide(text());
+        const std::wstring w = wide_text();
         UINT format = DT_NOPREFIX | (centred ? DT_CENTER : DT_LEFT);
         if (w.find(L'\n') != std::wstring::npos) {
           DrawLines(dc, w, r, format, Scale(large ? 16 : 12));

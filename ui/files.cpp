@@ -10,34 +10,44 @@
 namespace ui {
 
 Bytes ReadFileBytes(const std::wstring& path) {
-  Bytes bytes;
-  return ReadFileBytes(path, 0x7fffffff, &bytes) == FileRead::kRead ? bytes : Bytes();
+  BoundedRead read = ReadFileBytes(path, 0x7FFFFFFF);
+  return read.outcome == BoundedRead::Outcome::kRead ? std::move(read.bytes) : Bytes();
 }
 
-FileRead ReadFileBytes(const std::wstring& path, uint64_t limit, Bytes* out) {
-  out->clear();
+BoundedRead ReadFileBytes(const std::wstring& path, uint64_t limit) {
+  BoundedRead read;
   FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
   LARGE_INTEGER size{};
-  if (!file || !GetFileSizeEx(file.get(), &size)) return FileRead::kCannotRead;
-  if (static_cast<uint64_t>(size.QuadPart) > limit) return FileRead::kTooLarge;
-  Bytes bytes;
-  try {
-    bytes.resize(static_cast<size_t>(size.QuadPart));
-  } catch (const std::bad_alloc&) {
-    return FileRead::kCannotRead;
+  if (!file || !GetFileSizeEx(file.get(), &size) || size.QuadPart < 0) return read;
+  read.size = static_cast<uint64_t>(size.QuadPart);
+  if (read.size > limit || read.size > 0x7FFFFFFF) {
+    read.outcome = BoundedRead::Outcome::kTooLarge;
+    return read;
   }
-  // In pieces: one read call takes at most a DWORD, and large ones fail on
-  // some file systems.
+  try {
+    read.bytes.resize(static_cast<size_t>(read.size));
+  } catch (const std::bad_alloc&) {
+    return read;
+  }
+  // What the file holds now, at most the size it had (a log being written
+  // is read as it stood), in pieces: one read takes at most a DWORD, and
+  // large ones fail on some file systems.
   size_t done = 0;
-  while (done < bytes.size()) {
+  while (done < read.bytes.size()) {
     DWORD got = 0;
-    const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 16u << 20));
-    if (!ReadFile(file.get(), bytes.data() + done, want, &got, nullptr) || got == 0) return FileRead::kCannotRead;
+    const DWORD want = static_cast<DWORD>(std::min<size_t>(read.bytes.size() - done, 16u << 20));
+    if (!ReadFile(file.get(), read.bytes.data() + done, want, &got, nullptr)) {
+      read.bytes.clear();
+      return read;
+    }
+    if (got == 0) break;
     done += got;
   }
-  *out = std::move(bytes);
-  return FileRead::kRead;
+  read.bytes.resize(done);
+  read.size = done;
+  read.outcome = BoundedRead::Outcome::kRead;
+  return read;
 }
 
 bool WriteFileBytes(const std::wstring& path, const Bytes& bytes) {

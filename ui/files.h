@@ -13,11 +13,16 @@ namespace ui {
 
 // Whole file content, empty when the file cannot be read.
 Bytes ReadFileBytes(const std::wstring& path);
-// Whole file content, when the file holds at most `limit` bytes: a larger
-// file is not read at all (its size is looked at first), so that what a
-// user opens is bounded before anything is allocated for it.
-enum class FileRead { kRead, kCannotRead, kTooLarge };
-FileRead ReadFileBytes(const std::wstring& path, uint64_t limit, Bytes* out);
+// A file of outside data, read whole when it has at most `limit` bytes:
+// its size is looked at first, and nothing is allocated for a larger one.
+// `size` is the file's size (what was read, for a file read).
+struct BoundedRead {
+  enum class Outcome { kRead, kTooLarge, kFailed };
+  Outcome outcome = Outcome::kFailed;
+  Bytes bytes;
+  uint64_t size = 0;
+};
+BoundedRead ReadFileBytes(const std::wstring& path, uint64_t limit);
 // Creates or replaces the file; false when it cannot be written whole.
 bool WriteFileBytes(const std::wstring& path, const Bytes& bytes);
 bool FileExists(const std::wstring& path);
