@@ -110,7 +110,7 @@ class CaptureTest : public ::testing::Test {
   // Lets every record already on its way be listed: the capture window
   // takes a batch before it answers the provider, and a later request from
   // the same process comes after it.
-  void Settled() const { drive::Settle(capture); }
+  void Settled() const { drive::PauseAndPing(capture); }
   std::wstring Status() const { return drive::StatusBarText(Control(L"状态条1"), 1); }
   // What the status bar says of the selected row's connection.
   std::wstring RowChannel() const { return drive::StatusBarText(Control(L"状态条1"), 2); }
@@ -164,7 +164,7 @@ class CaptureTest : public ::testing::Test {
   }
   void Choose(const wchar_t* radio) const {
     drive::Ask(Control(radio), BM_CLICK, 0, 0);
-    drive::Settle(capture);
+    drive::PauseAndPing(capture);
   }
 
   drive::KorrinSession session;
@@ -329,7 +329,7 @@ TEST_F(CaptureTest, ACapturedPostIsReplayedByThePostTester) {
   drive::RightClick(data);
   drive::PressKey(VK_DOWN);
   drive::PressKey(VK_RETURN);
-  drive::Settle(capture);
+  drive::PauseAndPing(capture);
   EXPECT_EQ(drive::Text(Control(L"编辑框_post地址")), drive::ToWide("127.0.0.1:" + std::to_string(server.port()) + "/form"));
   EXPECT_EQ(drive::ComboSelection(Control(L"组合框_网页提交方式")), 0) << "POST";
   EXPECT_EQ(drive::Text(Control(L"编辑框_数据")), drive::ToWide(kFormBody));
@@ -423,7 +423,7 @@ TEST_F(CaptureTest, AnHttpsPostIsReplayedToItsHttpsAddress) {
   drive::RightClick(data);
   drive::PressKey(VK_DOWN);
   drive::PressKey(VK_RETURN);
-  drive::Settle(capture);
+  drive::PauseAndPing(capture);
   EXPECT_EQ(drive::Text(Control(L"编辑框_post地址")), drive::ToWide("https://localhost:" + port + "/form"));
   EXPECT_EQ(drive::ComboSelection(Control(L"组合框_网页提交方式")), 0) << "POST";
   EXPECT_EQ(drive::Text(Control(L"编辑框_数据")), drive::ToWide(kFormBody));
@@ -635,7 +635,7 @@ TEST_F(CaptureTest, ABrowsersHarLoadsAndItsPostIsSentByThePostTester) {
   ClickRow(2);
   EXPECT_TRUE(drive::WaitUntil([&] { return drive::Text(Control(L"编辑框_抓包数据")) == Cell(2, 3); }));
   ChooseRecordMenu(1);  // post测试
-  drive::Settle(capture);
+  drive::PauseAndPing(capture);
   EXPECT_EQ(drive::Text(Control(L"编辑框_post地址")), drive::ToWide("127.0.0.1:" + std::to_string(server.port()) + "/login"));
   EXPECT_EQ(drive::Text(Control(L"编辑框_数据")), L"user=%E5%BC%A0&pass=a%26b");
   const size_t before = server.Requests().size();

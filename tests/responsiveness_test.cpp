@@ -174,7 +174,7 @@ TEST_F(SlowNetwork, PinyinAndTranslationRunOnceAtATimeAndTheirLateAnswersShow) {
     }));
     for (int i = 0; i < position; ++i) drive::PressKey(VK_DOWN);
     drive::PressKey(VK_RETURN);
-    drive::Settle(main);
+    drive::PauseAndPing(main);
   };
   struct Case {
     const wchar_t* button;

@@ -24,7 +24,7 @@ class SievoTest : public ::testing::Test {
     address = sievo->WaitControl(L"组合框1");
     tabs = sievo->WaitControl(L"高级选择夹1");
     ASSERT_TRUE(address && tabs);
-    drive::Settle(window);
+    drive::PauseAndPing(window);
   }
 
   // Whether the server has been asked for the path.
@@ -98,7 +98,7 @@ TEST_F(SievoTest, AWiderWindowKeepsTheAddressBoxFortyPixelsShortOfTheClientArea)
   RECT outer = drive::ScreenRect(window);
   SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left + 200, outer.bottom - outer.top + 60,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  drive::Settle(window);
+  drive::PauseAndPing(window);
   RECT client{};
   GetClientRect(window, &client);
   const RECT box = drive::RectInParent(address);
@@ -113,7 +113,7 @@ TEST_F(SievoTest, AWiderWindowKeepsTheAddressBoxFortyPixelsShortOfTheClientArea)
 TEST_F(SievoTest, CloseInTheFileMenuEndsTheProgram) {
   drive::FocusWindow(window);
   drive::PressKey('F', {VK_MENU});
-  drive::Settle(window);
+  drive::PauseAndPing(window);
   drive::PressKey(VK_UP);  // from the first item up to the last, 关闭
   drive::PressKey(VK_RETURN);
   ASSERT_TRUE(sievo->WaitExit(10000));

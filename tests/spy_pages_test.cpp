@@ -125,7 +125,7 @@ class SpyPagesTest : public ::testing::Test {
   // box, under its status bar, out of the mouse's reach: clicked by message.
   void PressBottomRow(const wchar_t* name) const {
     PostMessageW(Box(name), BM_CLICK, 0, 0);
-    drive::Settle(main);
+    drive::PauseAndPing(main);
   }
   HWND Target(int id) const { return GetDlgItem(target_main, id); }
   HWND InPanel(int id) const { return GetDlgItem(Target(kPanel), id); }
@@ -178,7 +178,7 @@ class SpyPagesTest : public ::testing::Test {
   HTREEITEM Current() const { return TreeNext(tree, TVGN_CARET, nullptr); }
   void SelectItem(HTREEITEM item) const {
     Ask(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
-    drive::Settle(tree);
+    drive::PauseAndPing(tree);
   }
   std::string StartIniValue() const { return core::ReadIniValue(program.session->dir().path() + L"\\Start.ini", "窗口探测", "类型"); }
 
@@ -388,7 +388,7 @@ TEST_F(SpyPagesTest, SentSecondParametersAreTextsAndPostedOnesNumbers) {
   drive::SelectComboItem(Box(L"组合框_句柄_消息_消息"), 0);
   drive::SelectComboItem(mode, 1);
   Press(L"超级按钮_句柄_消息_发送");
-  drive::Settle(target_main);
+  drive::PauseAndPing(target_main);
   EXPECT_EQ(drive::Text(edit), L"编辑框的内容");
   drive::SelectComboItem(mode, 0);
   Press(L"超级按钮_句柄_消息_发送");

@@ -100,7 +100,7 @@ TEST_F(SpyTest, DraggingThePickerOntoAChildFillsEveryBoxAndBlinksTheFrame) {
   // While the button is held the frame blinks around the target.
   EXPECT_TRUE(drive::WaitUntil([&] { return GetPixel(screen, r.left + 1, r.top + 1) == (corner ^ 0xFFFFFF); }, 2000));
   drive::MouseUp();
-  drive::Settle(main);
+  drive::PauseAndPing(main);
   EXPECT_EQ(GetPixel(screen, r.left + 1, r.top + 1), corner) << "the release removes the frame";
   // Marking the parent blinks its frame on and off twice, 200 ms apart, on
   // Korrin's own timers: once that is over, the pick's 400 ms frame timer
@@ -179,7 +179,7 @@ TEST_F(SpyTest, PressAndReleaseWithoutAMoveFillsNothing) {
   POINT at = Centre(picker);
   drive::MouseDown(at);
   drive::MouseUp();
-  drive::Settle(main);
+  drive::PauseAndPing(main);
   EXPECT_EQ(BoxText(L"编辑框_窗口_句柄"), L"");
   EXPECT_EQ(BoxText(L"编辑框_窗口类名"), L"");
 }
@@ -193,13 +193,13 @@ TEST_F(SpyTest, DetailsDescribeTheTargetAsItStoodBeforeTheMove) {
   drive::MouseMove(mid);
   drive::MouseMove(Centre(button));  // the first move into the button...
   drive::MouseUp();                  // ...and the release right after it
-  drive::Settle(main);
+  drive::PauseAndPing(main);
   EXPECT_EQ(BoxText(L"编辑框_窗口_句柄"), W(spy::HandleText(mid_window)));
   // The next drag starts from the button: a press and a release without a
   // move leave the boxes as they were.
   drive::MouseDown(from);
   drive::MouseUp();
-  drive::Settle(main);
+  drive::PauseAndPing(main);
   EXPECT_EQ(BoxText(L"编辑框_窗口_句柄"), W(spy::HandleText(mid_window)));
 }
 
@@ -236,7 +236,7 @@ TEST_F(SpyTest, HidingWhileDetectingTakesTheWindowOffScreenAndBack) {
   RECT before = drive::ScreenRect(main);
   POINT at = Centre(picker);
   drive::MouseDown(at);
-  drive::Settle(main);
+  drive::PauseAndPing(main);
   EXPECT_TRUE(MainMovedAwayFrom(before));
   drive::MouseUp();
   EXPECT_TRUE(MainBackAt(before));
@@ -378,7 +378,7 @@ TEST_F(SpyTest, ThePickerLosingTheMouseEndsThePick) {
   EXPECT_TRUE(MainBackAt(before));
   EXPECT_EQ(KorrinCapture(), nullptr);
   drive::MouseUp();
-  drive::Settle(main);
+  drive::PauseAndPing(main);
   EXPECT_TRUE(MainBackAt(before)) << "a release afterwards moves nothing";
 }
 
@@ -413,7 +413,7 @@ class MessageLogTest : public SpyTest {
         },
         15000));
     Press(L"按钮_清空");
-    drive::Settle(GetAncestor(log_list, GA_ROOT));
+    drive::PauseAndPing(GetAncestor(log_list, GA_ROOT));
   }
   // Closes the log window as its close box does, and waits until it is gone.
   void CloseLog() {
@@ -547,7 +547,7 @@ TEST_F(MessageLogTest, ATargetThatWrapsItsWindowMeanwhileGoesOn) {
   OpenLog();
   SendMessageW(target_main, WM_USER + 9, 0, 0);
   ASSERT_TRUE(WaitLine({L"R  WM_USER+9"}));
-  drive::Settle(GetAncestor(log_list, GA_ROOT));
+  drive::PauseAndPing(GetAncestor(log_list, GA_ROOT));
   const auto lines = Lines();
   const int sent = LineWith(lines, {L"S  WM_USER+9"});
   EXPECT_GE(sent, 0);
@@ -666,7 +666,7 @@ TEST_F(MessageLogTest, ALimitEnteredKeepsTheNewestLines) {
   HWND limit = korrin->Find(L"编辑框_最多条数");
   drive::FocusWindow(limit);
   drive::SetText(limit, L"4");
-  drive::Settle(GetAncestor(log_list, GA_ROOT));
+  drive::PauseAndPing(GetAncestor(log_list, GA_ROOT));
   EXPECT_GE(drive::ListCount(log_list), 10) << "nothing goes before Enter";
   drive::PressKey(VK_RETURN);
   ASSERT_TRUE(drive::WaitUntil([&] { return drive::ListCount(log_list) == 4; }));
@@ -729,7 +729,7 @@ class PropertiesTest : public SpyTest {
     HWND tabs = korrin->Find(L"选择夹_属性");
     const RECT r = drive::TabRect(tabs, page);
     drive::ClickAt(tabs, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    drive::Settle(tabs);
+    drive::PauseAndPing(tabs);
   }
 };
 

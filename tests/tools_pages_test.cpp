@@ -62,7 +62,7 @@ HWND ShowPattern() {
   HWND w = CreateWindowExW(WS_EX_TOPMOST, L"KorrinPattern", L"", WS_POPUP | WS_VISIBLE, kPatternX, kPatternY, kPatternW,
                            kPatternH, nullptr, nullptr, wc.hInstance, nullptr);
   UpdateWindow(w);
-  drive::Settle(w);
+  drive::PauseAndPing(w);
   return w;
 }
 
@@ -166,7 +166,7 @@ class ToolsPagesTest : public ::testing::Test {
     HWND overlay = nullptr;
     EXPECT_TRUE(drive::WaitUntil(
         [&] { return (overlay = FindWindowW(L"KorrinCaptureOverlay", nullptr)) && IsWindowVisible(overlay); }));
-    drive::Settle(overlay);
+    drive::PauseAndPing(overlay);
     return overlay;
   }
   // Opens a capture, clicks at `on` (after Ctrl when `step_out`), takes the
@@ -183,7 +183,7 @@ class ToolsPagesTest : public ::testing::Test {
     EXPECT_TRUE(dialog);
     const std::wstring path = dir.path() + L"\\" + name;
     if (dialog) drive::ChooseFile(dialog, path, file_type);
-    drive::Settle(main);
+    drive::PauseAndPing(main);
     return path;
   }
   // Extracts the icons of a file through the open dialog; the list's count.
@@ -192,7 +192,7 @@ class ToolsPagesTest : public ::testing::Test {
     HWND dialog = drive::WaitFileDialog(*korrin);
     EXPECT_TRUE(dialog);
     if (dialog) drive::ChooseFile(dialog, file);
-    drive::Settle(main);
+    drive::PauseAndPing(main);
     return drive::ListCount(Control(L"超级列表框2"));
   }
   std::wstring Icon(int n) const { return dir.path() + L"\\set\\t_lg\\" + std::to_wstring(n) + L".ico"; }
@@ -221,15 +221,15 @@ void ToolsPagesTest::TakeWithAClick(POINT on, const RECT& rect, bool step_out, c
   // the pointer and the active window until the freeze), read off the
   // overlay while the pointer, its outline and the magnifier are far away.
   drive::MouseMove({kPatternX + kPatternW + 300, kPatternY - 300});
-  drive::Settle(overlay);
+  drive::PauseAndPing(overlay);
   const Pixels expected = ScreenPixels(rect);
   drive::MouseMove({on.x - 3, on.y});
   drive::MouseMove(on);
-  drive::Settle(overlay);
+  drive::PauseAndPing(overlay);
   if (step_out) drive::PressKey(VK_CONTROL);
   drive::MouseDown(on);
   drive::MouseUp();
-  drive::Settle(overlay);
+  drive::PauseAndPing(overlay);
   if (shot) drive::Screenshot(overlay, drive::ShotPath(shot));
   drive::PressKey(VK_RETURN);
   ASSERT_TRUE(drive::WaitUntil([&] { return !IsWindow(overlay); }));
@@ -270,17 +270,17 @@ TEST_F(ToolsPagesTest, ADraggedRectangleOfTheScreenGoesToTheClipboardAndTheCanva
   drive::Click(Control(L"超级按钮_截图", L"开始截图"));
   HWND overlay = nullptr;
   ASSERT_TRUE(drive::WaitUntil([&] { return (overlay = FindWindowW(L"KorrinCaptureOverlay", nullptr)) && IsWindowVisible(overlay); }));
-  drive::Settle(overlay);
+  drive::PauseAndPing(overlay);
   // From the bottom right to the top left: (20,30)-(119,89) of the pattern.
   const POINT from{kPatternX + 119, kPatternY + 89}, to{kPatternX + 20, kPatternY + 30};
   drive::MouseDown(from);
   for (int i = 1; i <= 8; ++i) drive::MouseMove({from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8});
   drive::Screenshot(overlay, drive::ShotPath(L"capture-overlay.png"));
   drive::MouseUp();
-  drive::Settle(overlay);
+  drive::PauseAndPing(overlay);
   drive::DoubleClickAt(overlay, kPatternX + 60, kPatternY + 60);
   ASSERT_TRUE(drive::WaitUntil([&] { return !IsWindow(overlay); }));
-  drive::Settle(main);
+  drive::PauseAndPing(main);
 
   const Pixels copied = ClipboardPixels();
   ASSERT_EQ(copied.width, 100);
@@ -346,7 +346,7 @@ TEST_F(ToolsPagesTest, TheWindowUnderThePointerIsTakenWithAClickAndItsColourWith
   const POINT at{kPatternX + 100, kPatternY + 150};
   drive::MouseMove({at.x + 2, at.y});
   drive::MouseMove(at);
-  drive::Settle(overlay);
+  drive::PauseAndPing(overlay);
   drive::Screenshot(overlay, drive::ShotPath(L"capture-overlay-magnifier.png"));
   const COLORREF c = PatternPixel(100, 150);
   char hex[8], triple[16];
@@ -358,7 +358,7 @@ TEST_F(ToolsPagesTest, TheWindowUnderThePointerIsTakenWithAClickAndItsColourWith
   EXPECT_TRUE(drive::WaitUntil([&] { return ui::ClipboardText() == triple; })) << ui::ClipboardText();
   // Before a selection the arrows move the pointer a pixel.
   drive::PressKey(VK_RIGHT);
-  drive::Settle(overlay);
+  drive::PauseAndPing(overlay);
   POINT now{};
   GetCursorPos(&now);
   EXPECT_EQ(now.x, at.x + 1);

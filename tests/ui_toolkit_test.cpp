@@ -279,11 +279,11 @@ TEST_F(ToolkitTest, PictureButtonShowsItsDisabledPictureWhileDisabled) {
   // Blue while enabled, red while disabled.
   button.SetPictures(ResourcePicture(L"CLOSE_NORMAL"), ResourcePicture(L"CLOSE_NORMAL"),
                      ResourcePicture(L"CLOSE_PRESSED"), ResourcePicture(L"CLOSE_HOT"));
-  drive::Settle(button.hwnd());
+  drive::PauseAndPing(button.hwnd());
   COLORREF enabled = drive::ScreenPixel(button.hwnd(), 2, 8);
   EXPECT_GT(GetBValue(enabled), GetRValue(enabled));
   button.Enable(false);
-  drive::Settle(button.hwnd());
+  drive::PauseAndPing(button.hwnd());
   COLORREF disabled = drive::ScreenPixel(button.hwnd(), 2, 8);
   EXPECT_GT(GetRValue(disabled), GetBValue(disabled));
   int clicks = 0;

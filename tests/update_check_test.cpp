@@ -106,7 +106,7 @@ class UpdateCheckTest : public ::testing::Test {
       }
       return main_ != nullptr;
     }, 30000));
-    if (main_) drive::Settle(main_);
+    if (main_) drive::PauseAndPing(main_);
     return !asked;
   }
   bool MainWindowShown() const {
@@ -282,7 +282,7 @@ class LogoWallTest : public UpdateCheckTest {
   void ShowAboutPage() {
     drive::Click(drive::Find(main_, L"顶部导航5"));
     ASSERT_TRUE(drive::WaitUntil([&] { return IsWindowVisible(drive::Find(main_, L"图片框_关于")) != FALSE; }));
-    drive::Settle(main_);
+    drive::PauseAndPing(main_);
   }
   std::wstring LogoFile(const std::wstring& name) const { return Dir() + L"\\set\\logo\\" + name; }
   std::map<std::string, int> LogoRequests() const {

@@ -249,7 +249,7 @@ TEST_F(UpdaterRun, TheWindowAnswersWhileThePackageIsVerifiedAndInstalled) {
   }
   EXPECT_EQ(File(L"a.txt"), "old a") << "nothing is installed before the signature is checked";
   PostMessageW(window, WM_CLOSE, 0, 0);
-  drive::Settle(window);
+  drive::PauseAndPing(window);
   EXPECT_TRUE(IsWindow(window)) << "the window stays while the package is verified and installed";
   server_.Hold("/slow.zip.sig", false);
   EXPECT_TRUE(EndsWithoutNotice());

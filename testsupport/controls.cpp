@@ -33,7 +33,7 @@ void SelectAndNotify(HWND control, UINT select, WORD notification, int index) {
   Ask(control, select, static_cast<WPARAM>(index), 0);
   Ask(GetParent(control), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), notification),
       reinterpret_cast<LPARAM>(control));
-  Settle(control);
+  PauseAndPing(control);
 }
 
 }  // namespace
@@ -74,7 +74,7 @@ std::wstring Text(HWND hwnd) {
 void SetText(HWND hwnd, const std::wstring& text) {
   DWORD_PTR ignored = 0;
   SendMessageTimeoutW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG, 5000, &ignored);
-  Settle(hwnd);
+  PauseAndPing(hwnd);
 }
 
 std::wstring ClassOf(HWND hwnd) {
@@ -110,7 +110,7 @@ void SelectListItem(HWND list, int index) {
   item.state = LVIS_SELECTED | LVIS_FOCUSED;
   remote.Write(&item, sizeof(item));
   Ask(list, LVM_SETITEMSTATE, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(remote.address()));
-  Settle(list);
+  PauseAndPing(list);
 }
 
 int ListCount(HWND list) {
@@ -155,13 +155,13 @@ std::wstring ListViewCell(HWND list, int row, int column) {
 void SelectTab(HWND tab, int index) {
   DWORD_PTR ignored = 0;
   SendMessageTimeoutW(tab, TCM_SETCURFOCUS, static_cast<WPARAM>(index), 0, SMTO_ABORTIFHUNG, 5000, &ignored);
-  Settle(tab);
+  PauseAndPing(tab);
 }
 
 void AddComboItem(HWND combo, const std::wstring& text) {
   // Strings of list messages are carried across to the control's process.
   Ask(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-  Settle(combo);
+  PauseAndPing(combo);
 }
 
 RECT ListViewRowRect(HWND list, int row) {

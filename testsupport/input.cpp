@@ -63,10 +63,10 @@ void PressAt(HWND hwnd, int x, int y, DWORD down, DWORD up) {
   POINT p{x, y};
   ClientToScreen(hwnd, &p);
   SendMouse(0, p);
-  Settle(hwnd);
+  PauseAndPing(hwnd);
   SendMouse(down);
   SendMouse(up);
-  Settle(hwnd);
+  PauseAndPing(hwnd);
 }
 
 // The middle of what shows of the control, in its client coordinates; false
@@ -108,12 +108,12 @@ void FocusWindow(HWND hwnd) {
     }
     return GetForegroundWindow() == root && focused();
   });
-  Settle(hwnd);
+  PauseAndPing(hwnd);
 }
 
 void MoveMouseTo(HWND hwnd) {
   SendMouse(0, Centre(hwnd));
-  Settle(hwnd);
+  PauseAndPing(hwnd);
 }
 
 void ClickAt(HWND hwnd, int x, int y) {
@@ -143,12 +143,12 @@ void DoubleClickAt(HWND hwnd, int x, int y) {
   POINT p{x, y};
   ClientToScreen(hwnd, &p);
   SendMouse(0, p);
-  Settle(hwnd);
+  PauseAndPing(hwnd);
   for (int i = 0; i < 2; ++i) {
     SendMouse(MOUSEEVENTF_LEFTDOWN);
     SendMouse(MOUSEEVENTF_LEFTUP);
   }
-  Settle(hwnd);
+  PauseAndPing(hwnd);
 }
 
 void Drag(POINT from, POINT to, int steps) {

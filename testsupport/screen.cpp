@@ -44,7 +44,7 @@ RECT VisibleRect(HWND hwnd) {
 }
 
 bool Screenshot(HWND hwnd, const std::wstring& png_path) {
-  Settle(hwnd);
+  PauseAndPing(hwnd);
   Sleep(200);  // let the window finish painting
   return ui::SaveScreenRect(ScreenRect(hwnd), png_path);
 }
