@@ -59,15 +59,6 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD timeout_ms) {
   return MarkerArrived("input to " + Named(marker), input, arrived, timeout_ms);
 }
 
-::testing::AssertionResult PostedMarkerArrived(HWND after, HWND marker, UINT msg, WPARAM wp, LPARAM lp,
-                                               const std::function<bool()>& arrived, DWORD timeout_ms) {
-  const ::testing::AssertionResult ordered = OneThread(after, marker);
-  if (!ordered) return ordered;
-  return MarkerArrived(
-      "message " + std::to_string(msg) + " posted to " + Named(marker), [&] { PostMessageW(marker, msg, wp, lp); },
-      arrived, timeout_ms);
-}
-
 void PauseAndPing(HWND hwnd) {
   DWORD_PTR ignored = 0;
   for (int i = 0; i < 3; ++i) {

@@ -38,17 +38,13 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD timeout_ms = 5000);
 ::testing::AssertionResult MarkerArrived(const std::string& what, const std::function<void()>& send,
                                          const std::function<bool()>& arrived, DWORD timeout_ms = 15000);
 
-// The same on one window thread. The event under test went to `after`; the
-// marker, real input (`input`, which must reach `marker`) or a message
-// posted to `marker`, goes to a window of the same thread, else the result
-// is a failure: threads keep no order between them. Input shows that the
-// handlers of earlier input have run, with what they posted; a posted
-// message, that the messages posted before it have been handled (it
-// overtakes input still waiting).
+// The same with real input on one window thread. The event under test
+// went to `after`; the marker, `input`, must reach `marker`, a window of the
+// same thread, else the result is a failure: threads keep no order between
+// them. Once its effect shows, the handlers of the input given before have
+// run, with what they posted to the thread.
 ::testing::AssertionResult InputMarkerArrived(HWND after, HWND marker, const std::function<void()>& input,
                                               const std::function<bool()>& arrived, DWORD timeout_ms = 15000);
-::testing::AssertionResult PostedMarkerArrived(HWND after, HWND marker, UINT msg, WPARAM wp, LPARAM lp,
-                                               const std::function<bool()>& arrived, DWORD timeout_ms = 15000);
 
 // Three pauses of 20 ms, each with the test's own messages handled and a
 // round trip to the window (WM_NULL, sent): paces real input as a user
