@@ -127,6 +127,10 @@ TEST_F(SlowNetwork, ALogoWallWhosePicturesNeverComeLeavesTheWindowAnswering) {
   ASSERT_TRUE(drive::WaitUntil([&] { return !pictures.Requests().empty(); }, 15000));
   drive::Click(Control(L"顶部导航5"));
   EXPECT_LT(LongestWaitOver(8000), kBlockedMs);
+  // The pictures were asked for once the feed was handled, and never come:
+  // a wall built without them would have been built then, before Korrin
+  // took this input.
+  ASSERT_TRUE(session->InputMarkerArrived(main));
   EXPECT_EQ(drive::FindAll(main, L"图片框_logo1").size(), 1u) << "no wall before its pictures";
 }
 
