@@ -158,6 +158,11 @@ class CaptureTest : public ::testing::Test {
     // Shown, and so built: its window exists before its controls do.
     EXPECT_TRUE(drive::WaitUntil(
         [&] { return (browser = FindWindowW(L"mzqrsievo", nullptr)) != nullptr && IsWindowVisible(browser); }, 15000));
+    // Below Korrin's window, not over its list: a click on a row reaches the
+    // row whichever window sievo's pages bring to the front meanwhile.
+    const RECT korrin_window = drive::ScreenRect(main);
+    SetWindowPos(browser, nullptr, korrin_window.left, korrin_window.bottom + 8, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     EXPECT_TRUE(drive::WaitUntil([&] { return StartCaption() == L"暂停"; }));
     return browser;
   }
