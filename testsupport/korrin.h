@@ -1,5 +1,6 @@
 // Korrin started as a user starts it, from a program folder of its own: the
-// one start-up every end-to-end test of Korrin shares.
+// one start-up every end-to-end test of Korrin shares, and the session's
+// window thread, which a test gives its input marker to.
 #pragma once
 
 #include <memory>
