@@ -45,7 +45,7 @@ class BrowserWindowTest : public ::testing::Test {
     ui::Init();
     window = browser::LoadBrowserWindow();
     ShowWindow(window->hwnd(), SW_SHOWNORMAL);
-    drive::Settle(window->hwnd());
+    drive::PauseAndPing(window->hwnd());
   }
   void TearDown() override {
     if (IsWindow(window->hwnd())) DestroyWindow(window->hwnd());

@@ -13,16 +13,19 @@
 #include <string>
 #include <vector>
 
+#include "capture/capture_wire.h"
 #include "capture/copy_as.h"
 #include "capture/har_reader.h"
 #include "capture/har_writer.h"
 #include "capture/http_message.h"
+#include "core/injection.h"
 #include "testsupport/driver.h"
 #include "testsupport/host.h"
 #include "testsupport/korrin.h"
 #include "testsupport/http_server.h"
 #include "ui/clipboard.h"
 #include "ui/files.h"
+#include "ui/text.h"
 
 namespace {
 
@@ -108,10 +111,33 @@ class CaptureTest : public ::testing::Test {
   int Rows() const { return drive::ListCount(list); }
   std::wstring Cell(int row, int column) const { return drive::ListViewCell(list, row, column); }
   bool WaitRows(int n) const { return drive::WaitUntil([&] { return Rows() >= n; }, 15000); }
-  // Lets every record already on its way be listed: the capture window
-  // takes a batch before it answers the provider, and a later request from
-  // the same process comes after it.
-  void Settled() const { drive::Settle(capture); }
+  // The first row whose data begins with the text; -1 when none does.
+  int RowBeginningWith(const std::wstring& text) const {
+    for (int i = 0; i < Rows(); ++i)
+      if (Cell(i, 3).rfind(text, 0) == 0) return i;
+    return -1;
+  }
+  // A request of the client that must be listed, as the marker after the
+  // requests before it: the provider hands the calls of one process to the
+  // capture window in order, a batch taken before the next is sent, and
+  // the window lists them in the order they came.
+  ::testing::AssertionResult ListedAfterTheOthers(const drive::Program& client) {
+    return drive::MarkerArrived(
+        "a later request, listed", [&] { Request(client, 7); }, [&] { return RowBeginningWith(L"GET /page?q=1 ") >= 0; });
+  }
+  // Whether the capture is open for the process, as the control block
+  // Korrin shares with its provider says; false without a block.
+  static bool CaptureOpenFor(DWORD pid) {
+    const std::wstring name = capture::kControlName + std::to_wstring(pid);
+    HANDLE mapping = OpenFileMappingW(FILE_MAP_READ, FALSE, name.c_str());
+    if (!mapping) return false;
+    const auto* block = static_cast<const capture::ControlBlock*>(
+        MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, sizeof(capture::ControlBlock)));
+    const bool open = block && block->armed;
+    if (block) UnmapViewOfFile(block);
+    CloseHandle(mapping);
+    return open;
+  }
   std::wstring Status() const { return drive::StatusBarText(Control(L"状态条1"), 1); }
   // What the status bar says of the selected row's connection.
   std::wstring RowChannel() const { return drive::StatusBarText(Control(L"状态条1"), 2); }
@@ -133,6 +159,11 @@ class CaptureTest : public ::testing::Test {
     // Shown, and so built: its window exists before its controls do.
     EXPECT_TRUE(drive::WaitUntil(
         [&] { return (browser = FindWindowW(L"mzqrsievo", nullptr)) != nullptr && IsWindowVisible(browser); }, 15000));
+    // Below Korrin's window, not over its list: a click on a row reaches the
+    // row whichever window sievo's pages bring to the front meanwhile.
+    const RECT korrin_window = drive::ScreenRect(main);
+    SetWindowPos(browser, nullptr, korrin_window.left, korrin_window.bottom + 8, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     EXPECT_TRUE(drive::WaitUntil([&] { return StartCaption() == L"暂停"; }));
     return browser;
   }
@@ -163,10 +194,9 @@ class CaptureTest : public ::testing::Test {
     drive::AnswerMessageBox(box);
     return ui::ClipboardText();
   }
-  void Choose(const wchar_t* radio) const {
-    drive::Ask(Control(radio), BM_CLICK, 0, 0);
-    drive::Settle(capture);
-  }
+  // A radio button clicked by message: the click and its handler are done
+  // when the message returns.
+  void Choose(const wchar_t* radio) const { drive::Ask(Control(radio), BM_CLICK, 0, 0); }
 
   drive::KorrinSession session;
   const drive::ProgramDir& dir = session.dir();
@@ -249,11 +279,15 @@ TEST_F(CaptureTest, StopPauseStartClearAndOtherProgramsFollowTheStateTable) {
   ASSERT_TRUE(drive::WaitUntil([&] { return StartCaption() == L"暂停"; }));
   Request(*client, 2);
   ASSERT_TRUE(WaitRows(1));
-  // Another program's requests are never listed.
+  // Another program's requests are never listed: it is never given the
+  // provider, the only way its calls could come to Korrin.
+  const size_t before_other = server.Requests().size();
   for (HWND w : other->Windows()) PostMessageW(w, kClientRequest, 2, 0);
+  ASSERT_TRUE(drive::WaitUntil([&] { return server.Requests().size() > before_other; }, 15000));
+  EXPECT_FALSE(core::HasModule(other->pid(), dir.path() + L"\\" + capture::kProviderName));
+  EXPECT_FALSE(CaptureOpenFor(other->pid())) << "no capture block for it";
   Request(*client, 2);
   ASSERT_TRUE(WaitRows(2));
-  Settled();
   EXPECT_EQ(Rows(), 2);
 
   // 清空 while capturing: the list empties and records keep coming.
@@ -263,54 +297,63 @@ TEST_F(CaptureTest, StopPauseStartClearAndOtherProgramsFollowTheStateTable) {
   ASSERT_TRUE(WaitRows(1));
   EXPECT_EQ(Cell(0, 0), L"0");
 
-  // 停止: nothing is recorded; the caption still says 暂停, and a click on
-  // it only pauses; the next one starts again.
+  // 停止 closes the capture: nothing is recorded; the caption still says
+  // 暂停, and a click on it only pauses; the next one starts again. What
+  // came while it was stopped would be listed before the first request
+  // after the start.
+  ASSERT_TRUE(CaptureOpenFor(client->pid()));
   Act(L"停止");
+  ASSERT_TRUE(drive::WaitUntil([&] { return !CaptureOpenFor(client->pid()); })) << "the provider is told";
   Request(*client, 2);
-  Settled();
-  EXPECT_EQ(Rows(), 1);
   EXPECT_EQ(StartCaption(), L"暂停");
   Act(L"暂停");
-  EXPECT_EQ(StartCaption(), L"开始");
+  ASSERT_TRUE(drive::WaitUntil([&] { return StartCaption() == L"开始"; }));
   Request(*client, 2);
-  Settled();
-  EXPECT_EQ(Rows(), 1);
   Act(L"开始");
   ASSERT_TRUE(drive::WaitUntil([&] { return StartCaption() == L"暂停"; }));
-  Request(*client, 2);
-  EXPECT_TRUE(WaitRows(2));
+  ASSERT_TRUE(ListedAfterTheOthers(*client));
+  EXPECT_EQ(Rows(), 2) << "nothing of the stopped capture";
+  EXPECT_EQ(RowBeginningWith(L"GET /page?q=1 "), 1);
   EXPECT_EQ(Status(), L"抓包状态【关闭】") << "the action bar never writes the status";
 }
 
-TEST_F(CaptureTest, TheLimitAndThePostRulePauseAtTheRightRecord) {
-  auto client = StartClientAsBrowser();
-  StartKorrin();
-  Choose(L"单选框_拦截到n");
-  drive::SetText(Control(L"编辑框_最多多少条"), L"2");
-  Act(L"开始");
-  ASSERT_TRUE(drive::WaitUntil([&] { return StartCaption() == L"暂停"; }));
-  for (int i = 0; i < 3; ++i) Request(*client, 2);
-  ASSERT_TRUE(drive::WaitUntil([&] { return Status() == L"抓包状态【暂停】"; }));
-  Settled();
-  EXPECT_EQ(Rows(), 2) << "the third send pauses the capture without being listed";
+// A stop rule pauses the capture at its record, and the status says so in
+// the step that decides it: once it does, every record before is listed,
+// and the one that paused is listed or not as the rule says.
+struct StopRuleCase {
+  const wchar_t* radio;
+  const wchar_t* limit;
+  std::vector<int> requests;  // of the client, in order (1 a POST, 2 a GET)
+  int rows;                   // listed when the status says 暂停
+  int post_row;               // the POST's row; -1: none
+};
 
-  // The POST rule: the POST and the five sends after it, then a pause; the
-  // limit of 30 is far off.
-  Act(L"清空");
-  Choose(L"单选框_拦截到POST自动停止");
-  drive::SetText(Control(L"编辑框_最多多少条"), L"30");
-  Act(L"暂停");
-  Act(L"开始");
-  ASSERT_TRUE(drive::WaitUntil([&] { return StartCaption() == L"暂停"; }));
-  Request(*client, 2);
-  Request(*client, 1);
-  for (int i = 0; i < 6; ++i) Request(*client, 2);
-  Settled();
-  ASSERT_TRUE(WaitRows(7));
-  Settled();
-  EXPECT_EQ(Rows(), 7) << "one before the POST, the POST and five after it";
-  EXPECT_EQ(Cell(1, 2), L"POST");
-  EXPECT_EQ(Status(), L"抓包状态【暂停】");
+class StopRuleTest : public CaptureTest {
+ protected:
+  void PausesAtTheRightRecord(const StopRuleCase& c) {
+    auto client = StartClientAsBrowser();
+    StartKorrin();
+    Choose(c.radio);
+    drive::SetText(Control(L"编辑框_最多多少条"), c.limit);
+    Act(L"开始");
+    ASSERT_TRUE(drive::WaitUntil([&] { return StartCaption() == L"暂停"; }));
+    for (int what : c.requests) Request(*client, what);
+    ASSERT_TRUE(drive::MarkerArrived("the pause in the status", {}, [&] { return Status() == L"抓包状态【暂停】"; }));
+    EXPECT_EQ(Rows(), c.rows);
+    if (c.post_row >= 0) {
+      EXPECT_EQ(Cell(c.post_row, 2), L"POST");
+    }
+  }
+};
+
+TEST_F(StopRuleTest, TheLimitPausesAtTheSendAfterItWithoutListingIt) {
+  PausesAtTheRightRecord({L"单选框_拦截到n", L"2", {2, 2, 2}, 2, -1});
+}
+
+// The POST and the five sends after it, then a pause; the limit of 30 is
+// far off, and the send after the pause is left out.
+TEST_F(StopRuleTest, ThePostRulePausesAtTheFifthSendAfterThePost) {
+  PausesAtTheRightRecord({L"单选框_拦截到POST自动停止", L"30", {2, 1, 2, 2, 2, 2, 2, 2}, 7, 1});
 }
 
 TEST_F(CaptureTest, ACapturedPostIsReplayedByThePostTester) {
@@ -330,8 +373,9 @@ TEST_F(CaptureTest, ACapturedPostIsReplayedByThePostTester) {
   drive::RightClick(data);
   drive::PressKey(VK_DOWN);
   drive::PressKey(VK_RETURN);
-  drive::Settle(capture);
-  EXPECT_EQ(drive::Text(Control(L"编辑框_post地址")), drive::ToWide("127.0.0.1:" + std::to_string(server.port()) + "/form"));
+  const std::wstring address = drive::ToWide("127.0.0.1:" + std::to_string(server.port()) + "/form");
+  EXPECT_TRUE(drive::WaitUntil([&] { return drive::Text(Control(L"编辑框_post地址")) == address; }))
+      << ui::Gbk(drive::Text(Control(L"编辑框_post地址")));
   EXPECT_EQ(drive::ComboSelection(Control(L"组合框_网页提交方式")), 0) << "POST";
   EXPECT_EQ(drive::Text(Control(L"编辑框_数据")), drive::ToWide(kFormBody));
   drive::Screenshot(main, drive::ShotPath(L"capture-post.png"));
@@ -377,8 +421,10 @@ TEST_F(CaptureTest, HttpsIsListedAsPlainTextAndMarked) {
       if (Cell(i, 1) == L"Recv" && Cell(i, 3).rfind(L"HTTP/1.", 0) == 0) return true;
     return false;
   };
+  // The request went out as ciphertext and the response came in so before
+  // it was unprotected: once the plain response is listed, rows of the
+  // ciphertext would be too.
   ASSERT_TRUE(drive::WaitUntil(has_response, 15000));
-  Settled();
 
   int request = -1, response = -1;
   for (int i = 0; i < Rows(); ++i) {
@@ -413,7 +459,6 @@ TEST_F(CaptureTest, AnHttpsPostIsReplayedToItsHttpsAddress) {
   PostMessageW(client->WaitWindow(L"mzqrsievo"), kClientRequest, 1, 0);
   ASSERT_TRUE(drive::WaitUntil([&] { return drive::TlsServerRequests().size() > before; }, 15000));
   ASSERT_TRUE(WaitRows(1));
-  Settled();
   ASSERT_EQ(Cell(0, 2), L"POST");
   EXPECT_EQ(Cell(0, 3).rfind(L"POST /form HTTP/1.1\r\n", 0), 0u);
   ClickRow(0);
@@ -424,8 +469,9 @@ TEST_F(CaptureTest, AnHttpsPostIsReplayedToItsHttpsAddress) {
   drive::RightClick(data);
   drive::PressKey(VK_DOWN);
   drive::PressKey(VK_RETURN);
-  drive::Settle(capture);
-  EXPECT_EQ(drive::Text(Control(L"编辑框_post地址")), drive::ToWide("https://localhost:" + port + "/form"));
+  const std::wstring address = drive::ToWide("https://localhost:" + port + "/form");
+  EXPECT_TRUE(drive::WaitUntil([&] { return drive::Text(Control(L"编辑框_post地址")) == address; }))
+      << ui::Gbk(drive::Text(Control(L"编辑框_post地址")));
   EXPECT_EQ(drive::ComboSelection(Control(L"组合框_网页提交方式")), 0) << "POST";
   EXPECT_EQ(drive::Text(Control(L"编辑框_数据")), drive::ToWide(kFormBody));
 
@@ -490,7 +536,6 @@ class CopyAsTest : public CaptureTest {
       ASSERT_TRUE(drive::WaitUntil([&] { return logged().size() > before; }, 15000));
     }
     ASSERT_TRUE(WaitRows(2));
-    Settled();
     const std::vector<std::string> originals = logged();
     const std::string get = originals[originals.size() - 2], post = originals.back();
     ASSERT_EQ(Cell(0, 2), L"GET ");
@@ -546,7 +591,6 @@ TEST_F(CaptureTest, TheListSavedAsHarLoadsBackAsTheSameRows) {
   Request(*client, 7);
   Request(*client, 6);
   ASSERT_TRUE(WaitRows(4));
-  Settled();
   Act(L"暂停");
   const auto rows = [&] {
     std::vector<std::wstring> cells;
@@ -679,8 +723,9 @@ TEST_F(CaptureTest, ABrowsersHarLoadsAndItsPostIsSentByThePostTester) {
   ClickRow(2);
   EXPECT_TRUE(drive::WaitUntil([&] { return drive::Text(Control(L"编辑框_抓包数据")) == Cell(2, 3); }));
   ChooseRecordMenu(1);  // post测试
-  drive::Settle(capture);
-  EXPECT_EQ(drive::Text(Control(L"编辑框_post地址")), drive::ToWide("127.0.0.1:" + std::to_string(server.port()) + "/login"));
+  const std::wstring address = drive::ToWide("127.0.0.1:" + std::to_string(server.port()) + "/login");
+  EXPECT_TRUE(drive::WaitUntil([&] { return drive::Text(Control(L"编辑框_post地址")) == address; }))
+      << ui::Gbk(drive::Text(Control(L"编辑框_post地址")));
   EXPECT_EQ(drive::Text(Control(L"编辑框_数据")), L"user=%E5%BC%A0&pass=a%26b");
   const size_t before = server.Requests().size();
   drive::Click(Control(L"超级按钮_按钮_post"));

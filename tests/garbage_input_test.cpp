@@ -235,7 +235,6 @@ TEST_P(KorrinOverBrokenFiles, StartsShowsEveryPageAndClosesCleanly) {
       drive::Click(nav);
       ASSERT_TRUE(drive::WaitUntil([&] { return !IsWindowEnabled(nav); })) << ui::Gbk(button);
     }
-    drive::Settle(main);
     if (round == 0) {
       const std::wstring shot = L"garbage-" + ui::Wide(CaseName(GetParam())) + L".png";
       EXPECT_TRUE(drive::Screenshot(main, drive::ShotPath(shot)));

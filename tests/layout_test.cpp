@@ -251,11 +251,13 @@ TEST_P(LayoutTest, EveryPageOfKorrinShowsWhole) {
   HWND overlay = nullptr;
   ASSERT_TRUE(drive::WaitUntil(
       [&] { return (overlay = FindWindowW(L"KorrinCaptureOverlay", nullptr)) && IsWindowVisible(overlay); }));
-  drive::Settle(overlay);
+  drive::PauseAndPing(overlay);
   drive::PressKey(VK_ESCAPE);
   drive::PressKey(VK_ESCAPE);
   ASSERT_TRUE(drive::WaitUntil([&] { return !IsWindow(overlay); }));
-  drive::Settle(main);
+  // The page lays the frame out when the overlay has closed, before it
+  // takes further input: measured before, the old layout would pass.
+  ASSERT_TRUE(session.InputMarkerArrived(main));
   for (const auto& f : LayoutFaults(main, dpi())) faults.insert("tools-screen after a capture: " + f);
 
   // The spy's properties window, of the main window, page by page.
@@ -271,7 +273,6 @@ TEST_P(LayoutTest, EveryPageOfKorrinShowsWhole) {
   ASSERT_TRUE(drive::WaitUntil([&] { return drive::ListCount(styles) > 0; }));
   for (int i = 0, n = drive::TabCount(tabs); i < n; ++i) {
     drive::SelectTab(tabs, i);
-    drive::Settle(properties);
     const std::wstring name = L"properties-" + std::to_wstring(i + 1);
     drive::Screenshot(properties, Shot(L"korrin-" + name));
     for (const auto& f : LayoutFaults(properties, dpi())) faults.insert(ui::Gbk(name) + ": " + f);
@@ -286,7 +287,6 @@ TEST_P(LayoutTest, SievoShowsWhole) {
   ASSERT_TRUE(sievo);
   HWND window = sievo->WaitWindow(L"mzqrsievo");
   ASSERT_TRUE(window);
-  drive::Settle(window);
   drive::Screenshot(window, Shot(L"sievo"));
   auto faults = LayoutFaults(window, dpi());
   EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << Lines(faults);
@@ -303,7 +303,6 @@ TEST_P(LayoutTest, TheUpdaterShowsWhole) {
   ASSERT_TRUE(update);
   HWND window = update->WaitWindow();
   ASSERT_TRUE(window);
-  drive::Settle(window);
   drive::Screenshot(window, Shot(L"update"));
   auto faults = LayoutFaults(window, dpi());
   EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << Lines(faults);

@@ -97,6 +97,7 @@ TEST_F(MainWindowTest, NavigationShowsOnePageAndDisablesOnlyItsButton) {
   }
   // A second click on the disabled button does nothing.
   drive::Click(Control(L"顶部导航3"));
+  ASSERT_TRUE(session->InputMarkerArrived(main));
   EXPECT_TRUE(Visible(L"图片框_常用工具"));
   EXPECT_FALSE(IsWindowEnabled(Control(L"顶部导航3")));
   EXPECT_TRUE(drive::Screenshot(main, drive::ShotPath(L"main-3-tools.png")));
@@ -134,6 +135,7 @@ TEST_F(MainWindowTest, MaximiseDoesNothingAndMinimiseMinimises) {
   Start();
   RECT before = drive::ScreenRect(main);
   drive::Click(Control(L"标题栏按钮_最大化"));
+  ASSERT_TRUE(session->InputMarkerArrived(main));
   RECT after = drive::ScreenRect(main);
   EXPECT_TRUE(EqualRect(&before, &after));
   EXPECT_FALSE(IsZoomed(main));

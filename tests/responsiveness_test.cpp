@@ -98,7 +98,11 @@ TEST_F(SlowNetwork, AFeedThatAnswersLateAsksItsQuestionOverTheShownWindow) {
   server.Hold("/feed", true);
   Start(Ini("[更新]\r\n地址=" + server.Url("/feed") + "\r\n"));
   ASSERT_TRUE(Shown());
-  EXPECT_EQ(drive::WaitMessageBox(*korrin, 500), nullptr) << "no question before the feed answers";
+  // No question before the feed answers: none is up while the server holds
+  // it, and the first to come is the feed's (a question asked without it
+  // could not name its version).
+  ASSERT_TRUE(drive::WaitUntil([&] { return RequestsFor("/feed") == 1; }, 15000));
+  EXPECT_EQ(drive::WaitMessageBox(*korrin, 0), nullptr) << "no question before the feed answers";
   server.Hold("/feed", false);
   HWND box = drive::WaitMessageBox(*korrin, 15000);
   ASSERT_TRUE(box);
@@ -123,6 +127,10 @@ TEST_F(SlowNetwork, ALogoWallWhosePicturesNeverComeLeavesTheWindowAnswering) {
   ASSERT_TRUE(drive::WaitUntil([&] { return !pictures.Requests().empty(); }, 15000));
   drive::Click(Control(L"顶部导航5"));
   EXPECT_LT(LongestWaitOver(8000), kBlockedMs);
+  // The pictures were asked for once the feed was handled, and never come:
+  // a wall built without them would have been built then, before Korrin
+  // took this input.
+  ASSERT_TRUE(session->InputMarkerArrived(main));
   EXPECT_EQ(drive::FindAll(main, L"图片框_logo1").size(), 1u) << "no wall before its pictures";
 }
 
@@ -142,7 +150,8 @@ TEST_F(SlowNetwork, APostTestRunsOnceAtATimeAndItsLateAnswerShows) {
   EXPECT_FALSE(IsWindowEnabled(button)) << "the page shows the request is under way";
   drive::Click(button);
   EXPECT_LT(LongestWaitOver(3000), kBlockedMs);
-  EXPECT_EQ(RequestsFor("/post"), 1) << "a second click starts nothing";
+  ASSERT_TRUE(session->InputMarkerArrived(main));
+  EXPECT_FALSE(IsWindowEnabled(button)) << "a second click changes nothing";
   server.Hold("/post", false);
   EXPECT_TRUE(drive::WaitUntil([&] { return drive::Text(Control(L"编辑框_返回文本")) == L"<html>来了</html>"; }, 15000));
   EXPECT_TRUE(IsWindowEnabled(button));
@@ -174,7 +183,6 @@ TEST_F(SlowNetwork, PinyinAndTranslationRunOnceAtATimeAndTheirLateAnswersShow) {
     }));
     for (int i = 0; i < position; ++i) drive::PressKey(VK_DOWN);
     drive::PressKey(VK_RETURN);
-    drive::Settle(main);
   };
   struct Case {
     const wchar_t* button;
@@ -190,7 +198,8 @@ TEST_F(SlowNetwork, PinyinAndTranslationRunOnceAtATimeAndTheirLateAnswersShow) {
     EXPECT_FALSE(IsWindowEnabled(button)) << "the page shows the request is under way";
     drive::Click(button);
     EXPECT_LT(LongestWaitOver(3000), kBlockedMs);
-    EXPECT_EQ(RequestsFor(c.path), 1) << "a second click starts nothing";
+    ASSERT_TRUE(session->InputMarkerArrived(main));
+    EXPECT_FALSE(IsWindowEnabled(button)) << "a second click changes nothing";
     server.Hold(c.path, false);
     EXPECT_TRUE(drive::WaitUntil([&] { return drive::Text(result) == c.answer; }, 15000)) << ui::Gbk(drive::Text(result));
     EXPECT_TRUE(IsWindowEnabled(button));

@@ -145,7 +145,7 @@ class Tour : public ::testing::Test {
     }
     HWND list = drive::Find(capture, L"超级列表框1");
     drive::WaitUntil([&] { return drive::ListCount(list) >= 2; }, 15000);
-    drive::Settle(capture);
+    drive::PauseAndPing(capture);
     Shot(browser, L"sievo");
     drive::FocusWindow(main);
     const RECT row = drive::ListViewRowRect(list, 1);
@@ -173,7 +173,7 @@ class Tour : public ::testing::Test {
     drive::PressKey(VK_UP);
     drive::PressKey(VK_RETURN);
     drive::WaitUntil([&] { return drive::Text(status).rfind(L"原文是", 0) == 0; }, 10000);
-    drive::Settle(window);
+    drive::PauseAndPing(window);
     Shot(window, L"korrin-tools-mojibake");
   }
 
@@ -211,7 +211,7 @@ TEST_F(Tour, KorrinSievoAndTheOverlay) {
         return styles && drive::ListCount(styles) > 0;
       }));
       HWND window = GetAncestor(styles, GA_ROOT);
-      drive::Settle(window);
+      drive::PauseAndPing(window);
       Shot(window, L"korrin-spy-properties");
       PostMessageW(window, WM_CLOSE, 0, 0);
       drive::WaitUntil([&] { return !IsWindow(window); });
@@ -235,18 +235,18 @@ TEST_F(Tour, KorrinSievoAndTheOverlay) {
       HWND overlay = nullptr;
       ASSERT_TRUE(drive::WaitUntil(
           [&] { return (overlay = FindWindowW(L"KorrinCaptureOverlay", nullptr)) && IsWindowVisible(overlay); }));
-      drive::Settle(overlay);
+      drive::PauseAndPing(overlay);
       RECT r = drive::ScreenRect(main);
       // Before a press: the control under the pointer outlined, and the
       // magnifier beside the pointer.
       const RECT button = drive::ScreenRect(drive::Find(main, L"超级按钮_截图", L"保存图片"));
       drive::MouseMove({button.left + 20, button.top + 10});
-      drive::Settle(overlay);
+      drive::PauseAndPing(overlay);
       Sleep(200);
       ui::SaveScreenRect(RECT{r.left, r.top, r.right + 40, r.bottom}, g_folder + L"\\overlay-hover.png");
       drive::MouseDown({r.left + 140, r.top + 120});
       for (int i = 1; i <= 6; ++i) drive::MouseMove({r.left + 140 + 50 * i, r.top + 120 + 16 * i});
-      drive::Settle(overlay);
+      drive::PauseAndPing(overlay);
       Sleep(200);
       ui::SaveScreenRect(RECT{r.left, r.top, r.right + 40, r.bottom}, g_folder + L"\\overlay.png");
       drive::MouseUp();

@@ -24,7 +24,8 @@ class SievoTest : public ::testing::Test {
     address = sievo->WaitControl(L"组合框1");
     tabs = sievo->WaitControl(L"高级选择夹1");
     ASSERT_TRUE(address && tabs);
-    drive::Settle(window);
+    // Ready once its first tab shows the blank page it opens.
+    ASSERT_TRUE(drive::WaitUntil([&] { return drive::Text(address) == L"about:blank"; }));
   }
 
   // Whether the server has been asked for the path.
@@ -47,6 +48,14 @@ class SievoTest : public ::testing::Test {
   void RightClickTab(int index) {
     RECT r = drive::TabRect(tabs, index);
     drive::RightClickAt(tabs, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  }
+  // A left click selects the tab; as a marker after earlier input to the
+  // tab strip, its selection shows that sievo has handled that input.
+  ::testing::AssertionResult SelectedByAClick(int index) {
+    const RECT r = drive::TabRect(tabs, index);
+    return drive::InputMarkerArrived(
+        tabs, tabs, [&] { drive::ClickAt(tabs, (r.left + r.right) / 2, (r.top + r.bottom) / 2); },
+        [&] { return CurrentTab() == index; });
   }
 
   drive::ProgramDir dir{nullptr, drive::kNameGbkHasNot};  // sievo works from any folder
@@ -87,7 +96,9 @@ TEST_F(SievoTest, TheRightButtonClosesOnlyTheSelectedTab) {
   OpenTyped("/two");
   ASSERT_EQ(Tabs(), 3);
   RightClickTab(0);
+  ASSERT_TRUE(SelectedByAClick(1));
   EXPECT_EQ(Tabs(), 3) << "a tab that is not selected stays";
+  ASSERT_TRUE(SelectedByAClick(2));
   RightClickTab(2);
   EXPECT_TRUE(drive::WaitUntil([&] { return Tabs() == 2; }));
   EXPECT_EQ(CurrentTab(), 1) << "the last tab is selected";
@@ -98,11 +109,13 @@ TEST_F(SievoTest, AWiderWindowKeepsTheAddressBoxFortyPixelsShortOfTheClientArea)
   RECT outer = drive::ScreenRect(window);
   SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left + 200, outer.bottom - outer.top + 60,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  drive::Settle(window);
   RECT client{};
   GetClientRect(window, &client);
-  const RECT box = drive::RectInParent(address);
-  EXPECT_EQ(box.right - box.left, client.right - 40);
+  RECT box{};
+  EXPECT_TRUE(drive::WaitUntil([&] {
+    box = drive::RectInParent(address);
+    return box.right - box.left == client.right - 40;
+  })) << box.right - box.left;
   const RECT strip = drive::RectInParent(tabs);
   EXPECT_EQ(strip.right - strip.left, client.right);
   const RECT status = drive::RectInParent(sievo->Find(L"状态条1"));
@@ -113,7 +126,11 @@ TEST_F(SievoTest, AWiderWindowKeepsTheAddressBoxFortyPixelsShortOfTheClientArea)
 TEST_F(SievoTest, CloseInTheFileMenuEndsTheProgram) {
   drive::FocusWindow(window);
   drive::PressKey('F', {VK_MENU});
-  drive::Settle(window);
+  // Keys go to the menu only once it is open.
+  ASSERT_TRUE(drive::WaitUntil([] {
+    HWND menu = FindWindowW(L"#32768", nullptr);
+    return menu && IsWindowVisible(menu);
+  }));
   drive::PressKey(VK_UP);  // from the first item up to the last, 关闭
   drive::PressKey(VK_RETURN);
   ASSERT_TRUE(sievo->WaitExit(10000));

@@ -277,7 +277,7 @@ TEST(PickerReads, ANewPickDropsTheTreeAReleaseWaitedFor) {
 TEST(Frame, ToggleInvertsTheRectanglesEdgesAndFlipsTheSwitch) {
   HWND w = CreateWindowExW(WS_EX_TOPMOST, L"Static", L"", WS_POPUP | WS_VISIBLE, 300, 300, 120, 80, nullptr, nullptr,
                            nullptr, nullptr);
-  drive::Settle(w);
+  drive::PauseAndPing(w);
   HDC screen = GetDC(nullptr);
   const COLORREF edge = GetPixel(screen, 301, 301), inside = GetPixel(screen, 350, 340);
   spy::SpyState state;

@@ -123,10 +123,10 @@ class SpyPagesTest : public ::testing::Test {
   void ShowPage(const wchar_t* caption) const { Press(L"超级按钮2", caption); }
   // The tree page's bottom row lies below the main window's 340-pixel page
   // box, under its status bar, out of the mouse's reach: clicked by message.
-  void PressBottomRow(const wchar_t* name) const {
-    PostMessageW(Box(name), BM_CLICK, 0, 0);
-    drive::Settle(main);
-  }
+  void PressBottomRow(const wchar_t* name) const { PostMessageW(Box(name), BM_CLICK, 0, 0); }
+  // Once Korrin has taken input given after the event under test (see
+  // KorrinSession::InputMarkerArrived): then the event has been handled.
+  ::testing::AssertionResult KorrinTookTheInput() const { return program.session->InputMarkerArrived(main); }
   HWND Target(int id) const { return GetDlgItem(target_main, id); }
   HWND InPanel(int id) const { return GetDlgItem(Target(kPanel), id); }
   HWND KorrinFocus() const {
@@ -176,10 +176,9 @@ class SpyPagesTest : public ::testing::Test {
     ASSERT_TRUE(drive::WaitUntil([&] { return static_cast<size_t>(Ask(tree, TVM_GETCOUNT, 0, 0)) == count; }));
   }
   HTREEITEM Current() const { return TreeNext(tree, TVGN_CARET, nullptr); }
-  void SelectItem(HTREEITEM item) const {
-    Ask(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
-    drive::Settle(tree);
-  }
+  // The tree tells its parent of the new item before the message returns,
+  // and the page fills its boxes then.
+  void SelectItem(HTREEITEM item) const { Ask(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item)); }
   std::string StartIniValue() const { return core::ReadIniValue(program.session->dir().path() + L"\\Start.ini", "窗口探测", "类型"); }
 
   spy_picking::SpyProgram program;
@@ -388,7 +387,7 @@ TEST_F(SpyPagesTest, SentSecondParametersAreTextsAndPostedOnesNumbers) {
   drive::SelectComboItem(Box(L"组合框_句柄_消息_消息"), 0);
   drive::SelectComboItem(mode, 1);
   Press(L"超级按钮_句柄_消息_发送");
-  drive::Settle(target_main);
+  ASSERT_TRUE(KorrinTookTheInput());  // a send would have been made before it
   EXPECT_EQ(drive::Text(edit), L"编辑框的内容");
   drive::SelectComboItem(mode, 0);
   Press(L"超级按钮_句柄_消息_发送");
@@ -422,6 +421,7 @@ TEST_F(SpyPagesTest, GeneratedCodeWalksFromTheTopLevelWindowToThePickedControl) 
   EXPECT_EQ(drive::ComboSelection(languages), 0) << "the staged Start.ini names no number";
   EXPECT_EQ(Ask(Box(L"单选框_句柄_生成_普通2"), BM_GETCHECK, 0, 0), BST_CHECKED);
   Press(L"超级按钮_窗口_代码生成", L"生成代码");
+  ASSERT_TRUE(KorrinTookTheInput());
   EXPECT_EQ(drive::Text(code), kNoCodeYet) << "nothing picked yet";
 
   HWND control = InPanel(kPanelButton);
@@ -499,7 +499,8 @@ TEST_F(SpyLanguageTest, TheLanguageComesBackFromStartIni) {
         SetBox(name, L"1");
       ShowPage(L"代码生成");
       Press(L"超级按钮_窗口_代码生成", L"生成代码");
-      EXPECT_EQ(BoxText(L"编辑框_代码生成"), L"");
+      EXPECT_TRUE(drive::WaitUntil([&] { return BoxText(L"编辑框_代码生成").empty(); }))
+          << ui::Gbk(BoxText(L"编辑框_代码生成"));
     }
     program.session.reset();
   }

@@ -52,7 +52,7 @@ inline bool Pick(HWND picker, HWND handle_box, HWND main, POINT at, bool release
       HoldUntilDescribed(handle_box, {from.x + 30, from.y + 30}) && HoldUntilDescribed(handle_box, at);
   if (release) {
     drive::MouseUp();
-    drive::Settle(main);
+    drive::PauseAndPing(main);
   }
   return described;
 }
@@ -93,7 +93,7 @@ inline HWND StartTarget(std::unique_ptr<drive::Program>* target, const wchar_t* 
   const drive::Program& program = **target;
   if (!drive::WaitUntil([&] { return TargetWindow(program, L"从属窗口") != nullptr; }, 15000)) return nullptr;
   HWND main = TargetWindow(program, L"探测目标");
-  if (main) drive::Settle(main);
+  if (main) drive::PauseAndPing(main);
   return main;
 }
 

@@ -102,6 +102,18 @@ class SpyTest : public ::testing::Test {
     }
     return ::testing::AssertionSuccess();
   }
+  // Once Korrin has taken input given after the event under test (see
+  // KorrinSession::InputMarkerArrived): then the event has been handled.
+  ::testing::AssertionResult KorrinTookTheInput() const { return program.session->InputMarkerArrived(main); }
+  // How many times the thread is suspended (read by suspending it once more
+  // and resuming it); -1 when it cannot be opened.
+  static int SuspendCount(DWORD thread) {
+    ui::Handle handle(OpenThread(THREAD_SUSPEND_RESUME, FALSE, thread));
+    if (!handle) return -1;
+    const DWORD count = SuspendThread(handle.get());
+    if (count != static_cast<DWORD>(-1)) ResumeThread(handle.get());
+    return static_cast<int>(count);
+  }
   // The window of Korrin's thread that holds the mouse, if any.
   HWND KorrinCapture() const {
     GUITHREADINFO info{};
@@ -126,8 +138,8 @@ TEST_F(SpyTest, DraggingThePickerOntoAChildFillsEveryBoxAndBlinksTheFrame) {
   // While the button is held the frame blinks around the target.
   EXPECT_TRUE(drive::WaitUntil([&] { return GetPixel(screen, r.left + 1, r.top + 1) == (corner ^ 0xFFFFFF); }, 2000));
   drive::MouseUp();
-  drive::Settle(main);
-  EXPECT_EQ(GetPixel(screen, r.left + 1, r.top + 1), corner) << "the release removes the frame";
+  EXPECT_TRUE(drive::WaitUntil([&] { return GetPixel(screen, r.left + 1, r.top + 1) == corner; }, 2000))
+      << "the release removes the frame";
   // Marking the parent blinks its frame on and off twice, 200 ms apart, on
   // Korrin's own timers: once that is over, the pick's 400 ms frame timer
   // would have fired as well had the release left it running.
@@ -205,7 +217,7 @@ TEST_F(SpyTest, PressAndReleaseWithoutAMoveFillsNothing) {
   POINT at = Centre(picker);
   drive::MouseDown(at);
   drive::MouseUp();
-  drive::Settle(main);
+  ASSERT_TRUE(KorrinTookTheInput());
   EXPECT_EQ(BoxText(L"编辑框_窗口_句柄"), L"");
   EXPECT_EQ(BoxText(L"编辑框_窗口类名"), L"");
 }
@@ -219,13 +231,13 @@ TEST_F(SpyTest, DetailsDescribeTheTargetAsItStoodBeforeTheMove) {
   drive::MouseMove(mid);
   drive::MouseMove(Centre(button));  // the first move into the button...
   drive::MouseUp();                  // ...and the release right after it
-  drive::Settle(main);
+  ASSERT_TRUE(KorrinTookTheInput());
   EXPECT_EQ(BoxText(L"编辑框_窗口_句柄"), W(spy::HandleText(mid_window)));
   // The next drag starts from the button: a press and a release without a
   // move leave the boxes as they were.
   drive::MouseDown(from);
   drive::MouseUp();
-  drive::Settle(main);
+  ASSERT_TRUE(KorrinTookTheInput());
   EXPECT_EQ(BoxText(L"编辑框_窗口_句柄"), W(spy::HandleText(mid_window)));
 }
 
@@ -262,7 +274,6 @@ TEST_F(SpyTest, HidingWhileDetectingTakesTheWindowOffScreenAndBack) {
   RECT before = drive::ScreenRect(main);
   POINT at = Centre(picker);
   drive::MouseDown(at);
-  drive::Settle(main);
   EXPECT_TRUE(MainMovedAwayFrom(before));
   drive::MouseUp();
   EXPECT_TRUE(MainBackAt(before));
@@ -316,11 +327,14 @@ TEST_F(SpyTest, OperationsActOnTheTarget) {
     return SendMessageTimeoutW(target_main, WM_NULL, 0, 0, SMTO_NORMAL, 500, &ignored) != 0;
   };
   HWND pause = Box(L"超级按钮_线程恢复");
+  const DWORD target_thread = GetWindowThreadProcessId(target_main, nullptr);
+  ASSERT_EQ(SuspendCount(target_thread), 0);
   Press(L"超级按钮_线程恢复");
-  EXPECT_EQ(drive::Text(pause), L"恢复");
-  EXPECT_FALSE(answers()) << "the target's thread is suspended";
+  EXPECT_TRUE(drive::WaitUntil([&] { return drive::Text(pause) == L"恢复"; }));
+  EXPECT_TRUE(drive::WaitUntil([&] { return SuspendCount(target_thread) == 1; })) << "the target's thread is suspended";
   Press(L"超级按钮_线程恢复");
-  EXPECT_EQ(drive::Text(pause), L"暂停");
+  EXPECT_TRUE(drive::WaitUntil([&] { return drive::Text(pause) == L"暂停"; }));
+  EXPECT_TRUE(drive::WaitUntil([&] { return SuspendCount(target_thread) == 0; }));
   EXPECT_TRUE(answers());
 
   Press(L"超级按钮_进程结束");
@@ -404,7 +418,7 @@ TEST_F(SpyTest, ThePickerLosingTheMouseEndsThePick) {
   EXPECT_TRUE(MainBackAt(before));
   EXPECT_EQ(KorrinCapture(), nullptr);
   drive::MouseUp();
-  drive::Settle(main);
+  ASSERT_TRUE(KorrinTookTheInput());
   EXPECT_TRUE(MainBackAt(before)) << "a release afterwards moves nothing";
 }
 
@@ -563,15 +577,19 @@ class MessageLogTest : public SpyTest {
     SetBox(L"编辑框_窗口_句柄", W(spy::HandleText(target_main)));
     Press(L"超级按钮_消息记录");
     ASSERT_TRUE(log_list = korrin->WaitControl(L"列表框_消息"));
-    // Hooked once a message shows: WM_NULL until one does, then a clean list.
+    // Hooked once a message shows: WM_NULL until one does, then a clean
+    // list. The clear has been handled when a line listed before it has
+    // gone: one of a message sent once, after every WM_NULL.
     ASSERT_TRUE(drive::WaitUntil(
         [&] {
           SendMessageW(target_main, WM_NULL, 0, 0);
           return drive::ListCount(log_list) > 0;
         },
         15000));
+    SendMessageW(target_main, WM_USER + 99, 0, 0);
+    ASSERT_TRUE(WaitLine({L"R  WM_USER+99"}));
     Press(L"按钮_清空");
-    drive::Settle(GetAncestor(log_list, GA_ROOT));
+    ASSERT_TRUE(drive::WaitUntil([&] { return LineWith(Lines(), {L"WM_USER+99"}) < 0; })) << "the list was cleared";
   }
   // Closes the log window as its close box does, and waits until it is gone.
   void CloseLog() {
@@ -704,8 +722,9 @@ TEST_F(MessageLogTest, ATargetThatWrapsItsWindowMeanwhileGoesOn) {
 
   OpenLog();
   SendMessageW(target_main, WM_USER + 9, 0, 0);
+  // Every procedure in the chain logs the message before the first answer
+  // is logged: once that is listed, a second logging would be too.
   ASSERT_TRUE(WaitLine({L"R  WM_USER+9"}));
-  drive::Settle(GetAncestor(log_list, GA_ROOT));
   const auto lines = Lines();
   const int sent = LineWith(lines, {L"S  WM_USER+9"});
   EXPECT_GE(sent, 0);
@@ -783,8 +802,8 @@ TEST_F(MessageLogTest, ABatchWithoutTheSessionsTokenIsRefusedAndCounted) {
   HWND log_window = GetAncestor(log_list, GA_ROOT);
   EXPECT_EQ(drive::Ask(log_window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)), FALSE);
   // A real message after it: once it is listed, the forged one would be too.
-  SendMessageW(target_main, WM_USER + 78, 0, 0);
-  ASSERT_TRUE(WaitLine({L"R  WM_USER+78"}));
+  ASSERT_TRUE(drive::MarkerArrived("a later message, logged", [&] { SendMessageW(target_main, WM_USER + 78, 0, 0); },
+                                   [&] { return LineWith(Lines(), {L"R  WM_USER+78"}) >= 0; }));
   EXPECT_LT(LineWith(Lines(), {L"WM_USER+77"}), 0);
   EXPECT_TRUE(drive::WaitUntil(
       [&] { return drive::Text(korrin->Find(L"标签_记录状态")).find(L"拒收 1 批") != std::wstring::npos; }));
@@ -822,14 +841,19 @@ TEST_F(MessageLogTest, ALimitEnteredKeepsTheNewestLines) {
   for (UINT i = 1; i <= 5; ++i) SendMessageW(target_main, WM_USER + i, 0, 0);
   ASSERT_TRUE(WaitLine({L"R  WM_USER+5"}));
   HWND limit = korrin->Find(L"编辑框_最多条数");
+  HWND status = korrin->Find(L"标签_记录状态");
   drive::FocusWindow(limit);
   drive::SetText(limit, L"4");
-  drive::Settle(GetAncestor(log_list, GA_ROOT));
-  EXPECT_GE(drive::ListCount(log_list), 10) << "nothing goes before Enter";
+  // The list follows the log at each refresh: once a later message is
+  // listed, a limit taken from the typing would have cut it.
+  ASSERT_TRUE(drive::MarkerArrived("a later message, logged", [&] { SendMessageW(target_main, WM_USER + 6, 0, 0); },
+                                   [&] { return LineWith(Lines(), {L"R  WM_USER+6"}) >= 0; }));
+  EXPECT_GE(drive::ListCount(log_list), 12) << "nothing goes before Enter";
+  EXPECT_EQ(drive::Text(status).find(L"上限 4"), std::wstring::npos) << ui::Gbk(drive::Text(status));
   drive::PressKey(VK_RETURN);
   ASSERT_TRUE(drive::WaitUntil([&] { return drive::ListCount(log_list) == 4; }));
-  EXPECT_NE(Lines().back().find(L"R  WM_USER+5"), std::wstring::npos);
-  EXPECT_NE(drive::Text(korrin->Find(L"标签_记录状态")).find(L"上限 4"), std::wstring::npos);
+  EXPECT_NE(Lines().back().find(L"R  WM_USER+6"), std::wstring::npos);
+  EXPECT_NE(drive::Text(status).find(L"上限 4"), std::wstring::npos);
 }
 
 // The target goes on when Korrin is killed in the middle of a log: its
@@ -887,7 +911,7 @@ class PropertiesTest : public SpyTest {
     HWND tabs = korrin->Find(L"选择夹_属性");
     const RECT r = drive::TabRect(tabs, page);
     drive::ClickAt(tabs, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    drive::Settle(tabs);
+    EXPECT_TRUE(drive::WaitUntil([&] { return drive::Ask(tabs, TCM_GETCURSEL, 0, 0) == page; }));
   }
 };
 

@@ -62,7 +62,7 @@ HWND ShowPattern() {
   HWND w = CreateWindowExW(WS_EX_TOPMOST, L"KorrinPattern", L"", WS_POPUP | WS_VISIBLE, kPatternX, kPatternY, kPatternW,
                            kPatternH, nullptr, nullptr, wc.hInstance, nullptr);
   UpdateWindow(w);
-  drive::Settle(w);
+  drive::WaitUntil([&] { return drive::ScreenPixel(w, 7, 5) == PatternPixel(7, 5); });
   return w;
 }
 
@@ -166,7 +166,7 @@ class ToolsPagesTest : public ::testing::Test {
     HWND overlay = nullptr;
     EXPECT_TRUE(drive::WaitUntil(
         [&] { return (overlay = FindWindowW(L"KorrinCaptureOverlay", nullptr)) && IsWindowVisible(overlay); }));
-    drive::Settle(overlay);
+    drive::PauseAndPing(overlay);
     return overlay;
   }
   // Opens a capture, clicks at `on` (after Ctrl when `step_out`), takes the
@@ -176,24 +176,37 @@ class ToolsPagesTest : public ::testing::Test {
   // Clicks a bar button by message: the handler's dialog may come up
   // before the click returns.
   void Press(const wchar_t* name, const wchar_t* caption) { PostMessageW(Control(name, caption), BM_CLICK, 0, 0); }
+  // Once Korrin has taken input given after the event under test (see
+  // KorrinSession::InputMarkerArrived): then the event has been handled.
+  ::testing::AssertionResult KorrinTookTheInput() const { return session.InputMarkerArrived(main); }
   // Saves the canvas's picture through the save dialog as that file type.
+  // The page writes the file when the dialog has gone, before it takes
+  // further input.
   std::wstring Save(const wchar_t* name, int file_type) {
     Press(L"超级按钮_截图", L"保存图片");
     HWND dialog = drive::WaitFileDialog(*korrin);
     EXPECT_TRUE(dialog);
     const std::wstring path = dir.path() + L"\\" + name;
     if (dialog) drive::ChooseFile(dialog, path, file_type);
-    drive::Settle(main);
+    EXPECT_TRUE(KorrinTookTheInput());
     return path;
   }
-  // Extracts the icons of a file through the open dialog; the list's count.
+  // Extracts the icons of a file through the open dialog; the list's count
+  // once the page has worked the file (when the dialog has gone, before it
+  // takes further input).
   int Extract(const std::wstring& file) {
     Press(L"超级按钮_图标工具", L"打开文件");
     HWND dialog = drive::WaitFileDialog(*korrin);
     EXPECT_TRUE(dialog);
     if (dialog) drive::ChooseFile(dialog, file);
-    drive::Settle(main);
+    EXPECT_TRUE(KorrinTookTheInput());
     return drive::ListCount(Control(L"超级列表框2"));
+  }
+  // Korrin's dialogs (#32770), shown or not yet.
+  int Dialogs() const {
+    int n = 0;
+    for (HWND w : korrin->Windows()) n += drive::ClassOf(w) == L"#32770";
+    return n;
   }
   std::wstring Icon(int n) const { return dir.path() + L"\\set\\t_lg\\" + std::to_wstring(n) + L".ico"; }
 
@@ -221,15 +234,15 @@ void ToolsPagesTest::TakeWithAClick(POINT on, const RECT& rect, bool step_out, c
   // the pointer and the active window until the freeze), read off the
   // overlay while the pointer, its outline and the magnifier are far away.
   drive::MouseMove({kPatternX + kPatternW + 300, kPatternY - 300});
-  drive::Settle(overlay);
+  drive::PauseAndPing(overlay);
   const Pixels expected = ScreenPixels(rect);
   drive::MouseMove({on.x - 3, on.y});
   drive::MouseMove(on);
-  drive::Settle(overlay);
+  drive::PauseAndPing(overlay);
   if (step_out) drive::PressKey(VK_CONTROL);
   drive::MouseDown(on);
   drive::MouseUp();
-  drive::Settle(overlay);
+  drive::PauseAndPing(overlay);
   if (shot) drive::Screenshot(overlay, drive::ShotPath(shot));
   drive::PressKey(VK_RETURN);
   ASSERT_TRUE(drive::WaitUntil([&] { return !IsWindow(overlay); }));
@@ -270,17 +283,17 @@ TEST_F(ToolsPagesTest, ADraggedRectangleOfTheScreenGoesToTheClipboardAndTheCanva
   drive::Click(Control(L"超级按钮_截图", L"开始截图"));
   HWND overlay = nullptr;
   ASSERT_TRUE(drive::WaitUntil([&] { return (overlay = FindWindowW(L"KorrinCaptureOverlay", nullptr)) && IsWindowVisible(overlay); }));
-  drive::Settle(overlay);
+  drive::PauseAndPing(overlay);
   // From the bottom right to the top left: (20,30)-(119,89) of the pattern.
   const POINT from{kPatternX + 119, kPatternY + 89}, to{kPatternX + 20, kPatternY + 30};
   drive::MouseDown(from);
   for (int i = 1; i <= 8; ++i) drive::MouseMove({from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8});
   drive::Screenshot(overlay, drive::ShotPath(L"capture-overlay.png"));
   drive::MouseUp();
-  drive::Settle(overlay);
+  drive::PauseAndPing(overlay);
   drive::DoubleClickAt(overlay, kPatternX + 60, kPatternY + 60);
   ASSERT_TRUE(drive::WaitUntil([&] { return !IsWindow(overlay); }));
-  drive::Settle(main);
+  ASSERT_TRUE(KorrinTookTheInput());  // the page has shown the picture
 
   const Pixels copied = ClipboardPixels();
   ASSERT_EQ(copied.width, 100);
@@ -346,7 +359,7 @@ TEST_F(ToolsPagesTest, TheWindowUnderThePointerIsTakenWithAClickAndItsColourWith
   const POINT at{kPatternX + 100, kPatternY + 150};
   drive::MouseMove({at.x + 2, at.y});
   drive::MouseMove(at);
-  drive::Settle(overlay);
+  drive::PauseAndPing(overlay);
   drive::Screenshot(overlay, drive::ShotPath(L"capture-overlay-magnifier.png"));
   const COLORREF c = PatternPixel(100, 150);
   char hex[8], triple[16];
@@ -358,10 +371,11 @@ TEST_F(ToolsPagesTest, TheWindowUnderThePointerIsTakenWithAClickAndItsColourWith
   EXPECT_TRUE(drive::WaitUntil([&] { return ui::ClipboardText() == triple; })) << ui::ClipboardText();
   // Before a selection the arrows move the pointer a pixel.
   drive::PressKey(VK_RIGHT);
-  drive::Settle(overlay);
   POINT now{};
-  GetCursorPos(&now);
-  EXPECT_EQ(now.x, at.x + 1);
+  EXPECT_TRUE(drive::WaitUntil([&] {
+    GetCursorPos(&now);
+    return now.x == at.x + 1;
+  })) << now.x;
   EXPECT_EQ(now.y, at.y);
   drive::PressKey(VK_ESCAPE);
   EXPECT_TRUE(drive::WaitUntil([&] { return !IsWindow(overlay); }));
@@ -380,10 +394,12 @@ TEST_F(ToolsPagesTest, IconsAreExtractedListedAndSaved) {
   for (int n = 1; n <= 3; ++n) EXPECT_TRUE(Read(Icon(n)) == Read(drive::TestDir() + L"\\" + sources[n - 1])) << n;
   drive::Screenshot(main, drive::ShotPath(L"tools-icons.png"));
 
-  // Saving with nothing selected does nothing: no dialog comes up.
+  // Saving with nothing selected does nothing: no dialog comes up. (One
+  // would disable the window the marker's input goes to.)
   drive::SelectListItem(list, -1);
   Press(L"超级按钮_图标工具", L"保存图标");
-  EXPECT_FALSE(drive::WaitFileDialog(*korrin, 1500));
+  ASSERT_TRUE(KorrinTookTheInput());
+  EXPECT_EQ(Dialogs(), 0);
   // Item 2 saved as a copy of 2.ico.
   drive::SelectListItem(list, 1);
   Press(L"超级按钮_图标工具", L"保存图标");

@@ -39,7 +39,6 @@ class ToolsWindowTest : public ::testing::Test {
     Sleep(100);
     for (int i = 0; i < position; ++i) drive::PressKey(VK_DOWN);
     drive::PressKey(VK_RETURN);
-    drive::Settle(main);
   }
 
   drive::KorrinSession session;

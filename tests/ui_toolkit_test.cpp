@@ -338,16 +338,18 @@ TEST_F(ToolkitTest, PictureButtonShowsItsDisabledPictureWhileDisabled) {
   // Blue while enabled, red while disabled.
   button.SetPictures(ResourcePicture(L"CLOSE_NORMAL"), ResourcePicture(L"CLOSE_NORMAL"),
                      ResourcePicture(L"CLOSE_PRESSED"), ResourcePicture(L"CLOSE_HOT"));
-  drive::Settle(button.hwnd());
-  COLORREF enabled = drive::ScreenPixel(button.hwnd(), 2, 8);
-  EXPECT_GT(GetBValue(enabled), GetRValue(enabled));
+  const auto pixel = [&] { return drive::ScreenPixel(button.hwnd(), 2, 8); };
+  EXPECT_TRUE(drive::WaitUntil([&] { return GetBValue(pixel()) > GetRValue(pixel()); })) << std::hex << pixel();
   button.Enable(false);
-  drive::Settle(button.hwnd());
-  COLORREF disabled = drive::ScreenPixel(button.hwnd(), 2, 8);
-  EXPECT_GT(GetRValue(disabled), GetBValue(disabled));
+  EXPECT_TRUE(drive::WaitUntil([&] { return GetRValue(pixel()) > GetBValue(pixel()); })) << std::hex << pixel();
   int clicks = 0;
   button.events.clicked = [&](ui::Control&) { ++clicks; };
   drive::Click(button.hwnd());
+  // A click on another button after it, handled: so is the first one.
+  bool marker = false;
+  (*form)["超级按钮_甲"].events.clicked = [&](ui::Control&) { marker = true; };
+  ASSERT_TRUE(drive::InputMarkerArrived(button.hwnd(), Hwnd("超级按钮_甲"), [&] { drive::Click(Hwnd("超级按钮_甲")); },
+                                        [&] { return marker; }));
   EXPECT_EQ(clicks, 0);
 }
 
@@ -509,24 +511,32 @@ TEST_F(ToolkitTest, BackgroundWorkHandsItsResultsToTheWindowsThreadInTheOrderThe
 
 TEST_F(ToolkitTest, ResultsArrivingAfterTheWindowIsGoneAreDropped) {
   HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  HANDLE finished = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE worker = nullptr;  // the job's thread, opened by the job itself
+  HANDLE started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   bool applied = false;
   {
     ShownForm doomed{kTestForm, kControls};
     doomed->RunInBackground(
-        [release, finished] {
+        [release, started, &worker] {
+          worker = OpenThread(SYNCHRONIZE, FALSE, GetCurrentThreadId());
+          SetEvent(started);
           WaitForSingleObject(release, 5000);
-          SetEvent(finished);
           return 1;
         },
         [&applied](int) { applied = true; });
+    ASSERT_EQ(WaitForSingleObject(started, 5000), WAIT_OBJECT_0);
   }  // the window goes here
   SetEvent(release);
-  ASSERT_EQ(WaitForSingleObject(finished, 5000), WAIT_OBJECT_0);
-  PumpUntil([] { return false; });
+  // The job's thread hands the result over before it ends: once it has
+  // ended, whatever it posted to this thread is here to be handled.
+  ASSERT_TRUE(worker);
+  ASSERT_EQ(WaitForSingleObject(worker, 5000), WAIT_OBJECT_0);
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
   EXPECT_FALSE(applied);
+  CloseHandle(worker);
   CloseHandle(release);
-  CloseHandle(finished);
+  CloseHandle(started);
 }
 
 TEST_F(ToolkitTest, WorkInSlicesRunsInOrderAndLetsInputAndTimersThrough) {

@@ -106,7 +106,6 @@ class UpdateCheckTest : public ::testing::Test {
       }
       return main_ != nullptr;
     }, 30000));
-    if (main_) drive::Settle(main_);
     return !asked;
   }
   bool MainWindowShown() const {
@@ -115,6 +114,13 @@ class UpdateCheckTest : public ::testing::Test {
     return false;
   }
   std::wstring StatusLine() const { return drive::Text(drive::Find(main_, L"标签_状态条")); }
+  // Waits until the status line reads so. It is written once the feed page
+  // is handled, after any question it would ask has been answered and
+  // acted on: once it reads, a question would have been asked.
+  ::testing::AssertionResult StatusLineReads(const std::wstring& expected) const {
+    if (drive::WaitUntil([&] { return StatusLine() == expected; }, 30000)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the status line reads " << ui::Gbk(StatusLine());
+  }
 
   const std::wstring& Dir() const { return session_->dir().path(); }
   std::wstring OpenLog() const { return Dir() + L"\\open.log"; }
@@ -155,9 +161,10 @@ TEST_F(UpdateCheckTest, OwnVersionAsksNothingAndTheStatusLineTellsVersionsAndNot
   Publish("公告[新版 已经发布]公告最新版本[1.08]最新版本下载地址[http://127.0.0.1:1/new.zip]下载地址");
   StartKorrin();
   EXPECT_TRUE(MainWindowWithoutQuestion());
-  EXPECT_EQ(StatusLine(), L"最新版本：1.08  当前版本：1.08  公告：新版 已经发布");
+  ASSERT_TRUE(StatusLineReads(L"最新版本：1.08  当前版本：1.08  公告：新版 已经发布"));
+  EXPECT_FALSE(drive::WaitMessageBox(*korrin_, 0)) << "no question";
   EXPECT_EQ(Requests("/feed"), 1);
-  EXPECT_FALSE(Exists(CommandLineFile()));
+  EXPECT_FALSE(UpdaterStarted());
 }
 
 TEST_F(UpdateCheckTest, AnotherVersionAsksBeforeTheWindowShowsAndNoStartsNothing) {
@@ -173,9 +180,9 @@ TEST_F(UpdateCheckTest, AnotherVersionAsksBeforeTheWindowShowsAndNoStartsNothing
   EXPECT_FALSE(MainWindowShown()) << "the question comes before the window";
   drive::AnswerMessageBox(box, IDNO);
   EXPECT_TRUE(MainWindowWithoutQuestion());
-  EXPECT_EQ(StatusLine(), L"最新版本：1.07  当前版本：1.08  公告：请更新");
   // The status line is written after the answer was acted on: an updater
   // started on it would be running now, or have written its file and ended.
+  ASSERT_TRUE(StatusLineReads(L"最新版本：1.07  当前版本：1.08  公告：请更新"));
   EXPECT_FALSE(UpdaterStarted()) << "no updater was started";
 }
 
@@ -214,12 +221,9 @@ TEST_F(UpdateCheckTest, WithoutAVersionNothingIsAsked) {
     MakeDir(c.address);
     StartKorrin();
     EXPECT_TRUE(MainWindowWithoutQuestion());
-    // The status line is written once the feed page is handled, after any
-    // question it would ask has been answered: once it reads, none was.
     const std::wstring notice = c.fields[0] ? L"你好" : L"";
-    EXPECT_TRUE(drive::WaitUntil([&] { return !StatusLine().empty(); }, 30000));
-    EXPECT_EQ(StatusLine(), L"最新版本：  当前版本：1.08  公告：" + notice);
-    EXPECT_FALSE(drive::WaitMessageBox(*korrin_, 0));
+    EXPECT_TRUE(StatusLineReads(L"最新版本：  当前版本：1.08  公告：" + notice));
+    EXPECT_FALSE(drive::WaitMessageBox(*korrin_, 0)) << "no question";
     EXPECT_FALSE(UpdaterStarted());
     session_->End();
     main_ = nullptr;
@@ -282,7 +286,7 @@ class LogoWallTest : public UpdateCheckTest {
   void ShowAboutPage() {
     drive::Click(drive::Find(main_, L"顶部导航5"));
     ASSERT_TRUE(drive::WaitUntil([&] { return IsWindowVisible(drive::Find(main_, L"图片框_关于")) != FALSE; }));
-    drive::Settle(main_);
+    drive::PauseAndPing(main_);
   }
   std::wstring LogoFile(const std::wstring& name) const { return Dir() + L"\\set\\logo\\" + name; }
   std::map<std::string, int> LogoRequests() const {

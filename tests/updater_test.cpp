@@ -255,8 +255,9 @@ TEST_F(UpdaterRun, TheWindowAnswersWhileThePackageIsVerifiedAndInstalled) {
     EXPECT_TRUE(SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &ignored)) << i;
   }
   EXPECT_EQ(File(L"a.txt"), "old a") << "nothing is installed before the signature is checked";
-  PostMessageW(window, WM_CLOSE, 0, 0);
-  drive::Settle(window);
+  // Sent as the close box sends it: the window has decided when the
+  // message returns.
+  drive::Ask(window, WM_CLOSE, 0, 0);
   EXPECT_TRUE(IsWindow(window)) << "the window stays while the package is verified and installed";
   server_.Hold("/slow.zip.sig", false);
   EXPECT_TRUE(EndsWithoutNotice());

@@ -1,5 +1,7 @@
 #include "testsupport/korrin.h"
 
+#include <vector>
+
 namespace drive {
 
 KorrinSession::KorrinSession(KorrinOptions options)
@@ -27,7 +29,7 @@ bool KorrinSession::Start(const wchar_t* nav_button, const wchar_t* page) {
   }
   main_ = program_->WaitWindow();
   if (!main_ || !WaitUntil([&] { return Text(main_) == L"Korrin"; })) return false;
-  Settle(main_);
+  PauseAndPing(main_);
   if (!nav_button) return true;
   HWND nav = program_->WaitControl(nav_button);
   if (!nav) return false;
@@ -35,6 +37,29 @@ bool KorrinSession::Start(const wchar_t* nav_button, const wchar_t* page) {
   if (!page) return true;
   HWND shown = program_->Find(page);
   return shown && WaitUntil([&] { return IsWindowVisible(shown) != FALSE; });
+}
+
+::testing::AssertionResult KorrinSession::InputMarkerArrived(HWND after) const {
+  // Korrin in front, so that the move reaches it and not a window over it.
+  SetForegroundWindow(main_);
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  for (const wchar_t* name : {L"顶部导航1", L"顶部导航2", L"顶部导航3", L"顶部导航4", L"顶部导航5"}) {
+    HWND nav = drive::Find(main_, name);
+    const RECT r = ScreenRect(nav);
+    if (!nav || !IsWindowVisible(nav) || !IsWindowEnabled(nav) || PtInRect(&r, cursor)) continue;
+    // Its look: a few pixels across the button, of which the hot picture changes some.
+    const auto look = [nav, &r] {
+      std::vector<COLORREF> pixels;
+      for (int y = 1; y < 5; ++y)
+        for (int x = 1; x < 5; ++x) pixels.push_back(ScreenPixel(nav, (r.right - r.left) * x / 5, (r.bottom - r.top) * y / 5));
+      return pixels;
+    };
+    const std::vector<COLORREF> before = look();
+    return drive::InputMarkerArrived(
+        after, nav, [nav] { MoveMouseTo(nav); }, [&] { return look() != before; });
+  }
+  return ::testing::AssertionFailure() << "no navigation button to move the mouse onto";
 }
 
 void KorrinSession::End() {

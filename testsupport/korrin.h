@@ -1,5 +1,6 @@
 // Korrin started as a user starts it, from a program folder of its own: the
-// one start-up every end-to-end test of Korrin shares.
+// one start-up every end-to-end test of Korrin shares, and the session's
+// window thread, which a test gives its input marker to.
 #pragma once
 
 #include <memory>
@@ -7,6 +8,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "testsupport/driver.h"
 
@@ -22,7 +25,7 @@ struct KorrinOptions {
   // NAME=value lines added to Korrin's environment.
   std::vector<std::wstring> environment;
   enum class Wait {
-    kShown,   // the main window shown and titled, its messages handled
+    kShown,   // the main window shown and titled
     kFound,   // a window of Korrin titled "Korrin", shown or not (it takes messages before it shows)
     kStarted  // the process only: a question may come before any window
   };
@@ -70,6 +73,12 @@ class KorrinSession {
   HWND main() const { return main_; }
   // A control of Korrin by name (and caption, for a bar's buttons).
   HWND Find(const std::wstring& name, const std::wstring& caption = L"") const { return program_->Find(name, caption); }
+  // An input marker on the thread of Korrin's windows (waiting.h): the
+  // mouse moved onto a navigation button it is not over, until the button
+  // shows its hot picture. Once it does, Korrin has handled the input given
+  // before, with what that posted. `after` is the window the event under
+  // test went to.
+  ::testing::AssertionResult InputMarkerArrived(HWND after) const;
   // Ends Korrin and waits until it has gone.
   void End();
 

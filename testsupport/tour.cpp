@@ -56,7 +56,7 @@ void WalkKorrin(HWND main, const std::function<void(const TourStop&)>& at) {
       ADD_FAILURE() << "the page of " << ui::Gbk(page.nav_button) << " did not show";
       continue;
     }
-    Settle(main);
+    PauseAndPing(main);
     if (page.sub_pages.empty()) {
       at({page.name, main});
       continue;
@@ -71,7 +71,7 @@ void WalkKorrin(HWND main, const std::function<void(const TourStop&)>& at) {
       Click(button);
       HWND tab = TabOf(button);
       WaitUntil([&] { return !tab || Ask(tab, TCM_GETCURSEL, 0, 0) == index; });
-      Settle(main);
+      PauseAndPing(main);
       at({std::wstring(page.name) + L"-" + sub.name, main});
       ++index;
     }
