@@ -1,6 +1,5 @@
 #include "spy/spy_core.h"
 
-
 #include <algorithm>
 #include <new>
 #include <vector>
@@ -8,22 +7,13 @@
 #include "core/numbers.h"
 #include "ui/handle.h"
 #include "ui/text.h"
+#include "ui/window_picker.h"
 
 namespace spy {
 
 void ToggleFrame(SpyState& state, HWND hwnd) {
   state.frame_shown = !state.frame_shown;
-  if (!hwnd) hwnd = state.target;
-  RECT r{};
-  if (!GetWindowRect(hwnd, &r)) SetRectEmpty(&r);
-  ui::DeviceContext display(CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr));
-  if (!display || IsRectEmpty(&r)) return;
-  const HDC dc = display.get();
-  const int w = r.right - r.left, h = r.bottom - r.top;
-  PatBlt(dc, r.left, r.top, w, 3, DSTINVERT);
-  PatBlt(dc, r.left, r.top + 3, 3, h - 6, DSTINVERT);
-  PatBlt(dc, r.right, r.top + 3, -3, h - 6, DSTINVERT);
-  PatBlt(dc, r.left, r.bottom, w, -3, DSTINVERT);
+  ui::InvertWindowFrame(hwnd ? hwnd : state.target);
 }
 
 std::string HandleText(HWND hwnd) {

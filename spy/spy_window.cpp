@@ -15,6 +15,7 @@
 #include "spy/window_tree_page.h"
 #include "ui/dialogs.h"
 #include "ui/monitors.h"
+#include "ui/window_picker.h"
 
 namespace spy {
 
@@ -154,10 +155,6 @@ HCURSOR PickerCursor() {
 
 ui::Picture Stored(const wchar_t* name) { return ui::Picture(ui::ResourceBytes(name)); }
 
-bool PrimaryButtonDown() {
-  return (GetAsyncKeyState(GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON) & 0x8000) != 0;
-}
-
 // The main window the spy window lives in, when it lives in one.
 ui::Form* MainWindow(const ui::Form& spy) {
   ui::Control* root = ui::Control::FromHandle(GetAncestor(spy.hwnd(), GA_ROOT));
@@ -173,7 +170,8 @@ class SpyWindow {
  public:
   SpyWindow(ui::Form& form, const core::PageContext& context)
       : form_(form),
-        picker_(form.get<ui::PictureBox>("图片框_窗口探测")),
+        picker_box_(form.get<ui::PictureBox>("图片框_窗口探测")),
+        picker_(form, picker_box_, PickerCursor(), kFrameTimer),
         hide_while_picking_(form.get<ui::CheckPictureButton>("图形按钮_选择框")),
         page_bar_(form.get<ui::SkinButton>("超级按钮2")),
         tabs_(form.get<ui::TabControl>("选择夹1")),
@@ -186,15 +184,10 @@ class SpyWindow {
         sender_(form, requests_),
         tree_(form, details_),
         code_(form, state_, details_, core::StartIniPath(context.program_directory)) {
-    picker_.icon = PickerCursor();
-    picker_.events.mouse_down = [this](ui::Control&, const ui::MouseEvent& e) {
-      if (e.button == 1) OnPickerPressed();
-    };
-    picker_.events.mouse_move = [this](ui::Control&, const ui::MouseEvent&) { OnPickerMoved(); };
-    picker_.events.mouse_up = [this](ui::Control&, const ui::MouseEvent& e) {
-      if (e.button == 1) OnPickerReleased();
-    };
-    picker_.events.capture_lost = [this](ui::Control&) { EndPicking(); };
+    picker_.events.pressed = [this] { OnPickerPressed(); };
+    picker_.events.moved = [this](HWND, POINT cursor) { OnPickerMoved(cursor); };
+    picker_.events.released = [this](HWND) { OnPickerReleased(); };
+    picker_.events.ended = [this] { EndPicking(); };
     std::vector<ui::CheckPictureButton*> checks = details_.CheckButtons();
     checks.push_back(&hide_while_picking_);
     // Decoded once, shared by every check button.
@@ -204,16 +197,7 @@ class SpyWindow {
   }
 
   void OnTimer(UINT_PTR id) {
-    if (id == kFrameTimer) {
-      // A release the picker never heard (the system gave the mouse to
-      // another window meanwhile) ends the pick at the next tick, as the
-      // release would have.
-      if (!PrimaryButtonDown()) {
-        OnPickerReleased();
-        return;
-      }
-      ToggleFrame(state_, nullptr);
-    }
+    if (picker_.OnTimer(id)) return;
     requests_.OnTimer(id);
     details_.OnTimer(id);
   }
@@ -230,7 +214,7 @@ class SpyWindow {
               for (size_t i = 0; i < tabs.size(); ++i) {
                 tabs[i]->events.clicked = [this, i](ui::Control&) {
                   tabs_.Select(static_cast<int>(i));
-                  picker_.Focus();
+                  picker_box_.Focus();
                 };
               }
             },
@@ -245,13 +229,6 @@ class SpyWindow {
     state_.text_reads.silent_thread = 0;  // asked again in a new pick
     ++picks_;
     reads_.Pressed();
-    picker_.cursor = PickerCursor();
-    SetCursor(PickerCursor());
-    picker_.icon = nullptr;
-    picker_.Redraw();
-    UpdateWindow(picker_.hwnd());  // the empty picker shows while the cursor carries the cross-hair
-    SetCapture(picker_.hwnd());
-    SetTimer(form_.hwnd(), kFrameTimer, 400, nullptr);
     if (hide_while_picking_.on()) {
       // Out past the right edge of every monitor: the virtual screen's width
       // to the right, from anywhere on it.
@@ -261,23 +238,15 @@ class SpyWindow {
     }
   }
 
-  void OnPickerMoved() {
+  // The details describe the target as it stood before this move; the
+  // target is then the window under the pointer.
+  void OnPickerMoved(POINT cursor) {
     if (ui::Form* main = MainWindow(form_)) main->drag_by_background = false;
-    if (!state_.detecting) return;
-    SetCursor(PickerCursor());
-    POINT cursor{};
-    GetCursorPos(&cursor);
-    // The details describe the target as it stood before this move.
     Describe(state_.target, cursor);
-    HWND candidate = WindowFromPoint(cursor);
-    if (!candidate || candidate == state_.target) return;
-    if (state_.frame_shown) ToggleFrame(state_, state_.target);
-    state_.target = candidate;
+    if (picker_.under()) state_.target = picker_.under();
   }
 
   void OnPickerReleased() {
-    if (!EndPicking()) return;
-    ReleaseCapture();
     if (reads_.Released()) tree_.Refresh(details_.root_owner());
   }
 
@@ -340,21 +309,13 @@ class SpyWindow {
     sender_.SetHandle(d.handle);
   }
 
-  // Ends a pick: frame gone, timer stopped, main window back in place. The
-  // mouse taken from the picker (another window took it, or the system
-  // did) ends it here too, as if released, but nothing new is listed.
-  // False when no pick was under way.
-  bool EndPicking() {
-    if (!state_.detecting) return false;
+  // A pick ended: the main window back in place. The mouse taken from the
+  // picker (another window took it, or the system did) ends it here too,
+  // as if released, but nothing new is listed.
+  void EndPicking() {
     state_.detecting = false;
-    picker_.icon = PickerCursor();
-    picker_.cursor = nullptr;
-    picker_.Redraw();
-    KillTimer(form_.hwnd(), kFrameTimer);
-    if (state_.frame_shown) ToggleFrame(state_, state_.target);
     MoveMainWindowBy(-hidden_by_);
     hidden_by_ = 0;
-    return true;
   }
 
   void MoveMainWindowBy(int dx) {
@@ -363,7 +324,8 @@ class SpyWindow {
   }
 
   ui::Form& form_;
-  ui::PictureBox& picker_;
+  ui::PictureBox& picker_box_;
+  ui::WindowPicker picker_;
   ui::CheckPictureButton& hide_while_picking_;
   ui::SkinButton& page_bar_;  // template of the bar that switches the tabs
   ui::TabControl& tabs_;
