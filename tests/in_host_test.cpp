@@ -1,6 +1,7 @@
 // The platform pieces of code that runs inside other programs, in this
 // process: the guarded read of a caller's memory, the queue's lock and wake
-// event, the batch handed to a window, and the block opened.
+// event, the batch handed to a window, the block opened, and the inline
+// hooks that go in all together or not at all.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -11,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "capture/inline_hook.h"
 #include "core/host_queue.h"
 #include "core/in_host.h"
 #include "ui/handle.h"
@@ -224,6 +226,58 @@ TEST(PeerBlock, TheBlockIsMappedWithoutAHandleKept) {
   UnmapViewOfFile(made);
   UnmapViewOfFile(view);
   UnmapViewOfFile(korrin_view);
+}
+
+// Code to hook, made here: it answers 7 through instructions enough for
+// any patch to replace, and a hook that answers 9 instead.
+#if defined(_WIN64)
+const uint8_t kSeven[] = {0xB8, 7, 0, 0, 0, 0xB8, 7, 0, 0, 0, 0xB8, 7, 0, 0, 0, 0xB8, 7, 0, 0, 0, 0xC3};
+#else
+const uint8_t kSeven[] = {0xB8, 7, 0, 0, 0, 0xB8, 7, 0, 0, 0, 0xC3};
+#endif
+int WINAPI Nine() { return 9; }
+using IntFn = int(WINAPI*)();
+
+// A group of hooks whose last function's code cannot be made writable (it
+// lies in a view mapped without write access): the group fails, and the
+// first function, whose patch was written before, is as it was. It kept
+// its patch, and called the hook of a group said not to be in.
+TEST(InlineHooks, AGroupThatCannotBeWrittenWholeLeavesEveryFunctionAsItWas) {
+  auto* writable = static_cast<uint8_t*>(VirtualAlloc(nullptr, 4096, MEM_COMMIT | MEM_RESERVE, PAGE_EXECUTE_READWRITE));
+  ASSERT_TRUE(writable);
+  std::memcpy(writable, kSeven, sizeof(kSeven));
+  ui::Handle section(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_EXECUTE_READWRITE, 0, 4096, nullptr));
+  ASSERT_TRUE(section);
+  auto* filling = static_cast<uint8_t*>(MapViewOfFile(section.get(), FILE_MAP_WRITE, 0, 0, 4096));
+  ASSERT_TRUE(filling);
+  std::memcpy(filling, kSeven, sizeof(kSeven));
+  auto* fixed = static_cast<uint8_t*>(MapViewOfFile(section.get(), FILE_MAP_READ | FILE_MAP_EXECUTE, 0, 0, 4096));
+  ASSERT_TRUE(fixed);
+  DWORD old = 0;
+  ASSERT_FALSE(VirtualProtect(fixed, 16, PAGE_EXECUTE_READWRITE, &old)) << "the view's code cannot be made writable";
+  const auto seven = reinterpret_cast<IntFn>(reinterpret_cast<void*>(writable));
+  ASSERT_EQ(seven(), 7);
+  ASSERT_EQ(reinterpret_cast<IntFn>(reinterpret_cast<void*>(fixed))(), 7);
+
+  void* original_writable = nullptr;
+  void* original_fixed = nullptr;
+  const std::vector<capture::InlineHook> group = {
+      {writable, reinterpret_cast<void*>(&Nine), &original_writable},
+      {fixed, reinterpret_cast<void*>(&Nine), &original_fixed},
+  };
+  EXPECT_FALSE(capture::InstallInlineHooks(group));
+  EXPECT_EQ(std::memcmp(writable, kSeven, sizeof(kSeven)), 0) << "its first bytes are its own";
+  EXPECT_EQ(seven(), 7);
+  EXPECT_EQ(original_writable, nullptr);
+  EXPECT_EQ(original_fixed, nullptr);
+
+  // The same function alone is hooked, and its trampoline runs it.
+  EXPECT_TRUE(capture::InstallInlineHooks({{writable, reinterpret_cast<void*>(&Nine), &original_writable}}));
+  EXPECT_EQ(seven(), 9);
+  ASSERT_TRUE(original_writable);
+  EXPECT_EQ(reinterpret_cast<IntFn>(original_writable)(), 7);
+  UnmapViewOfFile(fixed);
+  UnmapViewOfFile(filling);
 }
 
 }  // namespace
