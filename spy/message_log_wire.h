@@ -54,6 +54,8 @@ struct LogControl {
 };
 // One layout for 32- and 64-bit processes.
 static_assert(sizeof(LogControl) == 56, "the control block is shared across architectures");
+// LogControl::version of this layout: the target's side acts on no other.
+constexpr int32_t kLogControlVersion = 2;
 constexpr wchar_t kLogControlName[] = L"Local\\KorrinMessageLog.";
 constexpr wchar_t kLogWakeName[] = L"Local\\KorrinMessageLogWake.";
 
