@@ -606,10 +606,11 @@ DWORD WINAPI Start(void*) {
 }  // namespace
 
 // The spy's question about a window of this process (ProcedureQuery): two
-// reads of the system, nothing allocated, nothing that can throw.
+// reads of the system, nothing allocated, nothing that can throw. A
+// question of another layout than this library's is not answered.
 extern "C" __declspec(dllexport) DWORD WINAPI KorrinReadProcedures(void* block) {
   auto* query = static_cast<spy::ProcedureQuery*>(block);
-  if (!query) return 0;
+  if (!query || query->version != spy::kProcedureQueryVersion || query->size != sizeof(spy::ProcedureQuery)) return 0;
   const auto hwnd = reinterpret_cast<HWND>(static_cast<intptr_t>(query->window));
   if (!IsWindow(hwnd)) return 0;
   // Asked in the window's own character set: asked in the other, the
