@@ -540,9 +540,13 @@ void* Export(HMODULE module, const char* name) { return reinterpret_cast<void*>(
 // The control block Korrin made for this process, or one made here when
 // Korrin gave up waiting before the library was loaded: Korrin opens the
 // same block when it watches this process again, and finds the hooks in.
+// Its handle is kept for the life of the process, which keeps the block's
+// name for that.
+HANDLE g_control_mapping = nullptr;
 capture::ControlBlock* OpenControlBlock() {
   const std::wstring name = capture::kControlName + std::to_wstring(GetCurrentProcessId());
-  return static_cast<capture::ControlBlock*>(core::MapPeerBlock(name.c_str(), sizeof(capture::ControlBlock), true));
+  return static_cast<capture::ControlBlock*>(
+      core::MapPeerBlock(name.c_str(), sizeof(capture::ControlBlock), true, &g_control_mapping));
 }
 
 capture::ProviderState InstallHooks() {

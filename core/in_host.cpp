@@ -147,13 +147,18 @@ bool GuardedRead(void* to, const void* from, size_t size) noexcept {
   return read;
 }
 
-void* MapPeerBlock(const wchar_t* name, size_t size, bool create) noexcept {
-  HANDLE mapping = OpenFileMappingW(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, name);
-  if (!mapping && create)
-    mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, static_cast<DWORD>(size), name);
-  if (!mapping) return nullptr;
-  void* view = MapViewOfFile(mapping, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, size);
-  CloseHandle(mapping);
+void* MapPeerBlock(const wchar_t* name, size_t size, bool create, HANDLE* mapping) noexcept {
+  *mapping = nullptr;
+  HANDLE opened = OpenFileMappingW(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, name);
+  if (!opened && create)
+    opened = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, static_cast<DWORD>(size), name);
+  if (!opened) return nullptr;
+  void* view = MapViewOfFile(opened, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, size);
+  if (!view) {
+    CloseHandle(opened);
+    return nullptr;
+  }
+  *mapping = opened;
   return view;
 }
 

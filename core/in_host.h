@@ -38,10 +38,14 @@ bool GuardedValue(const void* from, T* value) noexcept {
 bool GuardedCopy(void* to, const void* from, size_t size) noexcept;
 
 // The block of that name Korrin shared with this process, mapped for
-// reading and writing, its handle closed (the view keeps the block); made
-// here when `create` says so and Korrin has not made it. Null when it
-// cannot be had. The view stays for the life of the process.
-void* MapPeerBlock(const wchar_t* name, size_t size, bool create) noexcept;
+// reading and writing; made here when `create` says so and Korrin has not
+// made it. Its handle goes to *mapping, for the caller to keep for as long
+// as it uses the block: a block keeps its name only while a handle of it is
+// open, and Korrin's next session must open this same block, not make a
+// new one of the name that the library would never see. Null, with nothing
+// left open, when it cannot be had (none of that name, one too small or
+// one that may not be written).
+void* MapPeerBlock(const wchar_t* name, size_t size, bool create, HANDLE* mapping) noexcept;
 
 // One batch of bytes handed to the receiving window as WM_COPYDATA with
 // `kind` as its dwData: whether the window took it within timeout_ms. A

@@ -58,6 +58,7 @@ constexpr DWORD kReceiverCheckMs = 1000;
 constexpr DWORD kUnwrapTimeoutMs = 500;
 
 spy::LogControl* g_control = nullptr;
+HANDLE g_control_mapping = nullptr;  // kept: see Run
 
 // What the wrapped procedures and the hook look at, set while logging.
 std::atomic<HWND> g_target{nullptr};
@@ -536,9 +537,13 @@ void Run(HANDLE block_changed, const std::wstring& block_name) {
     }
     if (WaitForMultipleObjects(count, events, FALSE, timeout) == WAIT_OBJECT_0 + 1) Sleep(kGatherMs);
     // Opened late when Korrin made the block after the library was loaded
-    // (a log that gave up on a slow start and was asked for again).
+    // (a log that gave up on a slow start and was asked for again), and
+    // tried again at each change while it cannot be had: each try leaves
+    // nothing open. The one that works keeps its handle for the life of
+    // the process, so that a later log of Korrin's opens this same block.
     if (!g_control)
-      g_control = static_cast<spy::LogControl*>(core::MapPeerBlock(block_name.c_str(), sizeof(spy::LogControl), false));
+      g_control = static_cast<spy::LogControl*>(
+          core::MapPeerBlock(block_name.c_str(), sizeof(spy::LogControl), false, &g_control_mapping));
     if (!g_control) continue;
     const HWND receiver = reinterpret_cast<HWND>(static_cast<intptr_t>(g_control->receiver));
     const HWND target = reinterpret_cast<HWND>(static_cast<intptr_t>(g_control->target));

@@ -201,31 +201,45 @@ TEST(SendBatch, AWindowTakesTheBatchAndAHeldOneIsNotWaitedFor) {
   EXPECT_LT(GetTickCount64() - start, 3000u);
 }
 
-// The block is mapped and its handle closed: the view is all the library
-// keeps, and it is Korrin's block, as Korrin wrote it.
-TEST(PeerBlock, TheBlockIsMappedWithoutAHandleKept) {
+// The block is mapped, Korrin's block as Korrin wrote it, and its handle
+// kept by the caller (the block keeps its name while one is open); a block
+// of the name too small to be the one asked for is not mapped, and leaves
+// no handle open.
+TEST(PeerBlock, TheBlockIsMappedAndOnlyAHandleOfAMappedOneKept) {
   const std::wstring name = L"Local\\KorrinTestBlock." + std::to_wstring(GetCurrentProcessId());
   ui::Handle korrins(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 64, name.c_str()));
   ASSERT_TRUE(korrins);
   auto* korrin_view = static_cast<uint32_t*>(MapViewOfFile(korrins.get(), FILE_MAP_WRITE, 0, 0, 64));
   ASSERT_TRUE(korrin_view);
   korrin_view[0] = 0xC0FFEE;
-  DWORD before = 0, after = 0;
-  GetProcessHandleCount(GetCurrentProcess(), &before);
-  auto* view = static_cast<uint32_t*>(core::MapPeerBlock(name.c_str(), 64, false));
-  GetProcessHandleCount(GetCurrentProcess(), &after);
+  HANDLE kept = nullptr;
+  auto* view = static_cast<uint32_t*>(core::MapPeerBlock(name.c_str(), 64, false, &kept));
   ASSERT_TRUE(view);
-  EXPECT_EQ(after, before);
+  ASSERT_TRUE(kept);
   EXPECT_EQ(view[0], 0xC0FFEEu);
   view[1] = 7;
   EXPECT_EQ(korrin_view[1], 7u);
+  UnmapViewOfFile(korrin_view);
+  korrins.reset();
+  ui::Handle again(OpenFileMappingW(FILE_MAP_READ, FALSE, name.c_str()));
+  EXPECT_TRUE(again) << "Korrin's handle gone, the block keeps its name by the one kept";
+
+  DWORD before = 0, after = 0;
+  GetProcessHandleCount(GetCurrentProcess(), &before);
+  HANDLE none = reinterpret_cast<HANDLE>(1);
+  EXPECT_EQ(core::MapPeerBlock(name.c_str(), 4096 * 16, false, &none), nullptr) << "too small for what is asked";
+  EXPECT_EQ(none, nullptr);
   const std::wstring absent = name + L".none";
-  EXPECT_EQ(core::MapPeerBlock(absent.c_str(), 64, false), nullptr) << "not made unless asked to";
-  void* made = core::MapPeerBlock(absent.c_str(), 64, true);
+  EXPECT_EQ(core::MapPeerBlock(absent.c_str(), 64, false, &none), nullptr) << "not made unless asked to";
+  GetProcessHandleCount(GetCurrentProcess(), &after);
+  EXPECT_EQ(after, before) << "nothing left open";
+  HANDLE made_handle = nullptr;
+  void* made = core::MapPeerBlock(absent.c_str(), 64, true, &made_handle);
   EXPECT_TRUE(made);
   UnmapViewOfFile(made);
+  CloseHandle(made_handle);
   UnmapViewOfFile(view);
-  UnmapViewOfFile(korrin_view);
+  CloseHandle(kept);
 }
 
 // Code to hook, made here: it answers 7 through instructions enough for

@@ -4,12 +4,11 @@
 // is checked is what the library must never do to the program it logs:
 // stall it on a long text, grow without bound while nobody reads, drop a
 // procedure from a chain, or let a second log's close stop the first; take
-// much of its thread's stack, miss a window's own procedure for a call on
-// its way when the log closes, or keep a handle it no longer needs.
+// much of its thread's stack, or miss a window's own procedure for a call
+// on its way when the log closes.
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <winternl.h>
 
 #include <algorithm>
 #include <atomic>
@@ -305,32 +304,6 @@ TEST_F(MessageLogTargetTest, ClosingAFirstLogLeavesASecondLogging) {
   for (const auto& e : first.Entries()) EXPECT_NE(e.message, static_cast<uint32_t>(WM_USER + 11));
 }
 
-// The handles the process holds whose object's name ends with `name`,
-// looked at through copies made here.
-int HandlesNamed(DWORD process_id, const std::wstring& name) {
-  using QueryObject = LONG(NTAPI*)(HANDLE, OBJECT_INFORMATION_CLASS, void*, ULONG, ULONG*);
-  const auto query = reinterpret_cast<QueryObject>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryObject")));
-  ui::Handle process(OpenProcess(PROCESS_DUP_HANDLE, FALSE, process_id));
-  if (!query || !process) return -1;
-  int named = 0;
-  for (uintptr_t value = 4; value < 0x10000; value += 4) {
-    HANDLE copy = nullptr;
-    if (!DuplicateHandle(process.get(), reinterpret_cast<HANDLE>(value), GetCurrentProcess(), &copy, 0, FALSE,
-                         DUPLICATE_SAME_ACCESS))
-      continue;
-    ui::Handle held(copy);
-    alignas(8) unsigned char buffer[2048];
-    ULONG length = 0;
-    // ObjectNameInformation: a UNICODE_STRING and its characters.
-    if (query(copy, static_cast<OBJECT_INFORMATION_CLASS>(1), buffer, sizeof(buffer), &length) < 0) continue;
-    const auto* text = reinterpret_cast<const UNICODE_STRING*>(buffer);
-    const std::wstring object(text->Buffer ? text->Buffer : L"", text->Length / sizeof(wchar_t));
-    if (object.size() >= name.size() && object.compare(object.size() - name.size(), name.size(), name) == 0) ++named;
-  }
-  return named;
-}
-
 // A WM_SETTEXT the logged window's own thread sends it takes little more
 // of that thread's stack than unlogged: the library reads the text and
 // the window's text after it into the heap. With a page and two of the
@@ -398,17 +371,6 @@ TEST_F(MessageLogTargetTest, ACallOnItsWayWhenTheLogClosesReachesTheWindowsOwnPr
   EXPECT_EQ(answer, 20) << "the program's own procedure, not its class's";
   EXPECT_EQ(drive::Ask(window, WM_USER + 20, 0, 0), 20);
   EXPECT_TRUE(target->Running());
-}
-
-// The library maps the block Korrin shares with the program and keeps no
-// handle of it: the view is all it needs.
-TEST_F(MessageLogTargetTest, TheLibraryKeepsNoHandleOfTheBlock) {
-  Receiver receiver;
-  auto session = Log(main, receiver);
-  ASSERT_TRUE(session);
-  const std::wstring block = L"KorrinMessageLog." + std::to_wstring(target->pid());
-  EXPECT_EQ(HandlesNamed(GetCurrentProcessId(), block), 1) << "this test's own, as Korrin holds it";
-  EXPECT_EQ(HandlesNamed(target->pid(), block), 0);
 }
 
 // The program floods its logged window with long Chinese texts while
