@@ -508,9 +508,11 @@ DWORD WINAPI Deliver(void*) {
   } catch (...) {
   }
   core::Batch<Call> batch;
-  bool waiting = false;  // calls the window did not take yet
+  bool refused = false;  // the window did not take the last batch offered
   for (;;) {
-    WaitForSingleObject(g_queue->wake(), waiting ? kRetryMs : INFINITE);
+    // Woken by a call into the empty queue; calls that came during the last
+    // round are gathered at once; a refused batch is offered again later.
+    WaitForSingleObject(g_queue->wake(), refused ? kRetryMs : g_queue->empty() ? INFINITE : 0);
     Sleep(kGatherMs);
     const int64_t named = g_control->receiver;
     const HWND receiver = reinterpret_cast<HWND>(static_cast<intptr_t>(named));
@@ -518,7 +520,7 @@ DWORD WINAPI Deliver(void*) {
       g_gone_receiver.store(named, std::memory_order_relaxed);
       g_queue->Drop(&batch);
       g_queue->DropQueued();
-      waiting = false;
+      refused = false;
     } else {
       const uint64_t token = g_control->token;
       auto encode = [pid, token, &name](const std::vector<Call>& calls, uint64_t dropped, std::vector<uint8_t>* wire) {
@@ -529,7 +531,7 @@ DWORD WINAPI Deliver(void*) {
       auto send = [receiver](const std::vector<uint8_t>& wire) {
         return core::SendBatch(receiver, capture::kBatchKind, wire, kDeliveryTimeoutMs);
       };
-      waiting = !core::DeliverBatches(*g_queue, &batch, kBatchBounds, encode, send);
+      refused = !core::DeliverBatches(*g_queue, &batch, kBatchBounds, encode, send);
     }
     g_control->dropped = static_cast<uint32_t>(g_queue->lost());
   }

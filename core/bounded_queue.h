@@ -128,6 +128,8 @@ class BoundedQueue {
 
   uint64_t lost() const noexcept { return lost_; }
   bool empty() const noexcept { return queued_.empty(); }
+  // Items queued, not taken in a batch.
+  size_t queued() const noexcept { return queued_.size(); }
   // What the queue and the batches taken from it hold now.
   size_t items() const noexcept { return items_; }
   size_t bytes() const noexcept { return bytes_; }
@@ -149,19 +151,28 @@ class BoundedQueue {
   uint64_t lost_ = 0;
 };
 
-// Hands the queue over a batch at a time, in order, for as long as the
-// receiver takes them: a batch is taken when none waits, encoded by
+// Hands over the batch that waits in *batch and what the queue holds when
+// it starts, a batch at a time and in order, for as long as the receiver
+// takes them: a batch is taken when none waits, encoded by
 // encode(batch.items, lost, &wire) and given to send(wire), which answers
-// whether the receiver took it. A batch the receiver did not take stays in
-// *batch, first for the next try. A batch there is no memory to encode is
-// dropped, counted. Whether everything was handed over.
+// whether the receiver took it. What arrives meanwhile waits for the next
+// round (gathering into fewer batches, not chased one small batch at a
+// time). A batch the receiver did not take stays in *batch, first for the
+// next try. A batch there is no memory to encode is dropped, counted.
+// False when the receiver did not take one.
 //
-// `queue` is a BoundedQueue or anything with its TakeBatch, Release, Drop
-// and lost (core::HostQueue, which locks each of them).
+// `queue` is a BoundedQueue or anything with its TakeBatch, Release, Drop,
+// queued and lost (core::HostQueue, which locks each of them).
 template <typename Queue, typename Item, typename Encode, typename Send>
 bool DeliverBatches(Queue& queue, Batch<Item>* batch, QueueBounds limit, Encode encode, Send send) noexcept {
+  size_t left = queue.queued();
   for (;;) {
-    if (batch->empty() && !queue.TakeBatch(limit, batch)) return true;
+    if (batch->empty()) {
+      if (left == 0) return true;
+      const QueueBounds round{limit.items < left ? limit.items : left, limit.bytes};
+      if (!queue.TakeBatch(round, batch)) return true;
+      left -= batch->items.size() < left ? batch->items.size() : left;
+    }
     std::vector<uint8_t> wire;
     try {
       encode(batch->items, queue.lost(), &wire);

@@ -84,6 +84,10 @@ class HostQueue {
     SharedLock hold(&lock_);
     return queue_.empty();
   }
+  size_t queued() noexcept {
+    SharedLock hold(&lock_);
+    return queue_.queued();
+  }
 
  private:
   SRWLOCK lock_ = SRWLOCK_INIT;

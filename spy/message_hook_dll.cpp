@@ -533,7 +533,12 @@ void Run(HANDLE block_changed, const std::wstring& block_name) {
     if (hooks.installed()) {
       if (!korrin.process()) timeout = kReceiverCheckMs;
       if (g_with_children.load()) timeout = kFollowChildrenMs;
-      if (!batch.empty() || !g_queue->empty()) timeout = kRetryMs;
+      // A batch Korrin did not take is offered again after a while; entries
+      // that came during the last round are handed over at once.
+      if (!batch.empty())
+        timeout = kRetryMs;
+      else if (!g_queue->empty())
+        timeout = 0;
     }
     if (WaitForMultipleObjects(count, events, FALSE, timeout) == WAIT_OBJECT_0 + 1) Sleep(kGatherMs);
     // Opened late when Korrin made the block after the library was loaded
@@ -578,7 +583,7 @@ void Run(HANDLE block_changed, const std::wstring& block_name) {
     auto send = [receiver](const std::vector<uint8_t>& wire) {
       return core::SendBatch(receiver, spy::kLogBatchKind, wire, kDeliveryTimeoutMs);
     };
-    core::DeliverBatches(*g_queue, &batch, kBatchBounds, encode, send);  // a batch not taken waits for the next try
+    core::DeliverBatches(*g_queue, &batch, kBatchBounds, encode, send);  // a batch not taken waits in `batch`
   }
 }
 

@@ -176,6 +176,22 @@ TEST(DeliverBatches, BatchesGoInOrderAndOneNotTakenWaitsFirstForTheNextTry) {
   EXPECT_EQ(queue.bytes(), 0u);
   EXPECT_TRUE(batch.empty());
 
+  // What arrives while a round goes waits for the next one.
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(queue.Add("r" + std::to_string(i), 10, &wake));
+  sent.clear();
+  auto send_and_add = [&](const std::vector<uint8_t>& wire) {
+    sent.emplace_back(wire.begin(), wire.end());
+    bool ignored = false;
+    queue.Add("late", 10, &ignored);
+    return true;
+  };
+  EXPECT_TRUE(core::DeliverBatches(queue, &batch, {3, 1000}, encode, send_and_add));
+  EXPECT_EQ(sent, (std::vector<std::string>{"r0r1r2", "r3"}));
+  EXPECT_EQ(queue.queued(), 2u);
+  sent.clear();
+  EXPECT_TRUE(core::DeliverBatches(queue, &batch, {3, 1000}, encode, send));
+  EXPECT_EQ(sent, (std::vector<std::string>{"latelate"}));
+
   for (int i = 0; i < 4; ++i) ASSERT_TRUE(queue.Add("x", 10, &wake));
   int encoded = 0;
   auto failing_encode = [&](const std::vector<std::string>&, uint64_t, std::vector<uint8_t>*) {
