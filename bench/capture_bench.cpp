@@ -13,6 +13,10 @@
 // 50 ms, and what it dropped. Every received block reaches Korrin; only a
 // response's first becomes a row.
 //
+// What reading a caller's buffer costs a hooked call: 16 bytes through
+// core::GuardedRead (the pages looked at, the copy guarded), and through
+// ReadProcessMemory of the own process, the usual trick, for comparison.
+//
 // The HTTPS case, when run under testsupport/with_tls_server.sh: the same
 // 20,000 writes of 16 bytes as the body of one HTTPS POST through WinINet,
 // each encrypted by Schannel into a TLS record of its own, the same three
@@ -30,6 +34,7 @@
 #include <vector>
 
 #include "capture/capture_component.h"
+#include "core/in_host.h"
 #include "testsupport/driver.h"
 #include "testsupport/http_server.h"
 #include "testsupport/korrin.h"
@@ -197,6 +202,29 @@ void KorrinDuringADownload() {
   std::printf("  status: %s\n", ui::Gbk(drive::StatusBarText(drive::Find(capture, L"状态条1"), 1)).c_str());
 }
 
+// Microseconds one read of 16 bytes takes each way, the best of 5 rounds.
+void ReadCosts() {
+  constexpr int kReads = 20000;
+  core::InstallReadGuard();
+  char from[16] = "GET /x HTTP/1.1", to[16];
+  auto per_read = [&](auto read) {
+    double best = 1e9;
+    for (int round = 0; round < 5; ++round) {
+      const LARGE_INTEGER start = Now();
+      for (int i = 0; i < kReads; ++i) read();
+      best = std::min(best, Seconds(start, Now()) * 1e6 / kReads);
+    }
+    return best;
+  };
+  const double guarded = per_read([&] { core::GuardedRead(to, from, sizeof(from)); });
+  const double system = per_read([&] {
+    SIZE_T got = 0;
+    ReadProcessMemory(GetCurrentProcess(), from, to, sizeof(from), &got);
+  });
+  std::printf("reading 16 bytes of a caller's buffer: %.2f us guarded, %.2f us by ReadProcessMemory of this process\n",
+              guarded, system);
+}
+
 }  // namespace
 
 int main() {
@@ -278,10 +306,11 @@ int main() {
   }
 
   const double u = Median(unhooked), c = Median(closed);
+  ReadCosts();
   std::printf("sends of 16 bytes, %d per round, median of %d rounds\n", kCalls, kRounds);
   std::printf("  unhooked:             %9.0f calls/s\n", u);
   std::printf("  hooked, capture closed: %7.0f calls/s  (%.3f x unhooked; goal >= 0.95)\n", c, c / u);
-  std::printf("  hooked, capture open:   %7.0f calls/s\n", open_rate);
+  std::printf("  hooked, capture open:   %7.0f calls/s  (%.3f x unhooked; goal >= 0.9)\n", open_rate, open_rate / u);
   std::printf("  delivered: %ld of %d records in %.3f s = %.0f records/s (goal >= 5000, none lost); dropped %llu\n",
               plain_delivered, kCalls, delivery_seconds, plain_delivered / delivery_seconds,
               static_cast<unsigned long long>(plain_dropped));

@@ -19,15 +19,23 @@
 // This code runs inside someone else's program: nothing it does may throw
 // into a hooked call (each catches at its edge and counts a failure as a
 // dropped call), a call's room in the queue's budget is taken before its
-// data is copied, and locks are held by scope only.
+// data is copied, a caller's memory is read only through a guarded read (a
+// buffer Winsock would refuse with WSAEFAULT is not copied, and the call
+// goes on to be refused), and locks are held by scope only. An overlapped
+// receive is not captured but counted as dropped: its data is there only
+// once the operation completes, which the program learns in ways of its
+// own (a completion port, an event, a routine, a look at the structure),
+// and from then on its buffer is the program's again, so no moment after
+// the call is safe to copy it. Korrin's fields of the control block are
+// only read; with nobody to receive the calls (Korrin's window gone), what
+// is queued is dropped and counted, and nothing is captured until Korrin
+// names a window again.
 #include <winsock2.h>
 #include <windows.h>
 #define SECURITY_WIN32
 #include <security.h>
 
 #include <atomic>
-#include <cstring>
-#include <deque>
 #include <new>
 #include <string>
 #include <vector>
@@ -35,7 +43,8 @@
 #include "capture/capture_wire.h"
 #include "capture/inline_hook.h"
 #include "capture/tls_sockets.h"
-#include "core/srw_lock.h"
+#include "core/host_queue.h"
+#include "core/in_host.h"
 #include "core/thread_slot.h"
 
 namespace {
@@ -69,17 +78,32 @@ InitializeAFn g_initialize_a = nullptr;
 
 capture::ControlBlock* g_control = nullptr;
 
-// What the queue may hold while Korrin does not take it; beyond this the
-// calls are counted as dropped.
-constexpr size_t kQueueLimit = 16 * 1024 * 1024;
-// A batch's data at most (a larger call goes alone).
-constexpr size_t kBatchLimit = 1024 * 1024;
+// What the queue may hold while Korrin does not take it (with the batch on
+// its way): a call counts at its data and what holding it costs besides;
+// beyond this the calls are counted as dropped.
+constexpr core::QueueBounds kQueueBounds{200000, 16 * 1024 * 1024};
+// What a queued call holds besides its data: its record in the queue and
+// its data block's own cost on the heap.
+constexpr size_t kCallRoom = sizeof(void*) * 8 + 32;
+// A batch at most (a larger call goes alone).
+constexpr core::QueueBounds kBatchBounds{50000, 1024 * 1024};
 constexpr DWORD kDeliveryTimeoutMs = 5000;
 // Once woken, the sender lets calls gather this long: fewer, larger batches,
 // and the hooked calls seldom need to wake it.
 constexpr DWORD kGatherMs = 10;
+// A batch the capture window did not take is offered again after this long.
+constexpr DWORD kRetryMs = 100;
 
-bool Armed() { return g_control && g_control->armed; }
+// The receiving window the sender last found gone (0: none named at all):
+// while the block names it, nothing is captured. Ours, not Korrin's: the
+// block's fields are only read.
+std::atomic<int64_t> g_gone_receiver{0};
+
+bool Armed() {
+  const capture::ControlBlock* c = g_control;
+  return c && c->armed && c->version == capture::kControlVersion &&
+         c->receiver != g_gone_receiver.load(std::memory_order_relaxed);
+}
 
 struct Call {
   capture::CallKind kind;
@@ -90,83 +114,11 @@ struct Call {
   std::vector<unsigned char> data;
 };
 
+size_t CallBytes(uint64_t size) { return static_cast<size_t>(size) + kCallRoom; }
+
 // The calls not yet handed over, shared by every hooked thread and the
-// sender; the lock is held only to take budget, to append or to take the
-// lot. A call's room in the budget is taken before its data is copied, so
-// a call that cannot be kept costs nothing but a count.
-class Outbox {
- public:
-  Outbox() : wake_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
-  // Room for a call with `size` bytes of data; false, with the call counted
-  // as dropped, when the budget has none.
-  bool Reserve(uint64_t size) noexcept {
-    core::ExclusiveLock hold(&lock_);
-    if (size > kQueueLimit || bytes_ + size + capture::kCallOverhead > kQueueLimit) {
-      ++dropped_;
-      return false;
-    }
-    bytes_ += static_cast<size_t>(size) + capture::kCallOverhead;
-    return true;
-  }
-  // A reserved call that is not kept after all gives its room back; counted
-  // as dropped when it was lost, not when there was nothing to keep.
-  void Unreserve(size_t size, bool dropped) noexcept {
-    core::ExclusiveLock hold(&lock_);
-    ReleaseLocked(size + capture::kCallOverhead);
-    if (dropped) ++dropped_;
-  }
-  // A reserved call, queued.
-  void Push(Call&& call) noexcept {
-    bool wake = false;
-    {
-      core::ExclusiveLock hold(&lock_);
-      try {
-        // The sender takes the whole queue when it wakes: only the first
-        // call into an empty queue needs to wake it (an event costs a trip
-        // to the system, a call of its own).
-        wake = calls_.empty();
-        calls_.push_back(std::move(call));
-      } catch (...) {
-        ReleaseLocked(call.data.size() + capture::kCallOverhead);
-        ++dropped_;
-        return;
-      }
-    }
-    if (wake) SetEvent(wake_);
-  }
-  // Everything queued, moved to the end of *out.
-  void TakeAll(std::deque<Call>* out) {
-    core::ExclusiveLock hold(&lock_);
-    while (!calls_.empty()) {
-      out->push_back(std::move(calls_.front()));
-      calls_.pop_front();
-    }
-  }
-  // Delivered or dropped calls leave the budget.
-  void Release(size_t bytes) noexcept {
-    core::ExclusiveLock hold(&lock_);
-    ReleaseLocked(bytes);
-  }
-  void Drop(uint64_t calls) noexcept {
-    core::ExclusiveLock hold(&lock_);
-    dropped_ += calls;
-  }
-  uint64_t dropped() {
-    core::ExclusiveLock hold(&lock_);
-    return dropped_;
-  }
-  HANDLE wake() const { return wake_; }
-
- private:
-  void ReleaseLocked(size_t bytes) { bytes_ -= bytes < bytes_ ? bytes : bytes_; }
-  SRWLOCK lock_ = SRWLOCK_INIT;
-  HANDLE wake_;
-  std::deque<Call> calls_;
-  size_t bytes_ = 0;
-  uint64_t dropped_ = 0;
-};
-
-Outbox* g_outbox = nullptr;
+// sender.
+core::HostQueue<Call>* g_queue = nullptr;
 capture::TlsSockets* g_tls_sockets = nullptr;
 // What a thread knows of TLS: the ciphertext blocks it was handed and has
 // not sent yet, and its last answer about a socket.
@@ -180,49 +132,71 @@ core::ThreadSlot<ThreadTls> g_thread_tls;
 std::atomic<bool> g_tls_seen{false};
 
 // The data of a call copied into a block of its own, `size` bytes written
-// by fill(destination), when the budget has room for it. False otherwise,
-// with the call counted as dropped. Never throws into the caller.
+// by fill(destination), which answers whether the caller's memory could be
+// read, when the budget has room for it. False otherwise: a call without
+// room or memory is counted as dropped, one whose memory cannot be read
+// (Winsock refuses such a call) is not. Never throws into the caller.
 template <typename Fill>
 bool CopyOut(uint64_t size, Fill fill, std::vector<unsigned char>* out) noexcept {
-  if (!g_outbox->Reserve(size)) return false;
+  if (size > kQueueBounds.bytes) {
+    g_queue->Lose(1);
+    return false;
+  }
+  const size_t bytes = CallBytes(size);
+  if (!g_queue->Reserve(bytes)) return false;
   try {
     out->resize(static_cast<size_t>(size));
   } catch (...) {
-    g_outbox->Unreserve(static_cast<size_t>(size), true);
+    g_queue->Unreserve(bytes, true);
     return false;
   }
-  fill(out->data());
+  if (!fill(out->data())) {
+    g_queue->Unreserve(bytes, false);
+    return false;
+  }
   return true;
 }
 
-// A call captured: its data copied when the budget has room, the caller's
-// last error kept.
+void Queue(Call&& call) noexcept {
+  const size_t bytes = CallBytes(call.data.size());
+  g_queue->Push(std::move(call), bytes);
+}
+
+// A call captured: its data copied when the budget has room and the
+// caller's memory can be read, the caller's last error kept.
 template <typename Fill>
 void Capture(capture::CallKind kind, capture::Channel channel, uint64_t socket, DWORD flags, uint64_t size,
              Fill fill) noexcept {
   const DWORD error = GetLastError();
   Call call{kind, channel, GetCurrentThreadId(), socket, flags, {}};
-  if (CopyOut(size, fill, &call.data)) g_outbox->Push(std::move(call));
+  if (CopyOut(size, fill, &call.data)) Queue(std::move(call));
   SetLastError(error);
 }
 
 void CaptureBytes(capture::CallKind kind, SOCKET s, const void* data, size_t size, DWORD flags) noexcept {
   Capture(kind, capture::Channel::kPlain, static_cast<uint64_t>(s), flags, size,
-          [data, size](unsigned char* to) { std::memcpy(to, data, size); });
+          [data, size](unsigned char* to) { return core::GuardedRead(to, data, size); });
 }
 
 // Whether a send carries TLS: it starts at a block of ciphertext this thread
 // was just handed (the socket is then marked as TLS), or its socket is
-// already known as one.
-bool SendsCiphertext(SOCKET s, const void* data, size_t size) noexcept {
+// already known as one. first_block(&data, &size) tells where the send
+// starts; it is asked only when this thread has such a block unsent.
+template <typename FirstBlock>
+bool SendsCiphertext(SOCKET s, FirstBlock first_block) noexcept {
   if (!g_tls_seen.load(std::memory_order_relaxed)) return false;
   ThreadTls* t = g_thread_tls.Get();
   if (!t) return false;
   capture::ContextKey context;
   try {
-    if (!t->protected_outputs.empty() && t->protected_outputs.TakeSend(data, size, &context)) {
-      g_tls_sockets->Mark(static_cast<uint64_t>(s), context, &t->answer);
-      return true;
+    if (!t->protected_outputs.empty()) {
+      const void* data = nullptr;
+      size_t size = 0;
+      first_block(&data, &size);
+      if (data && t->protected_outputs.TakeSend(data, size, &context)) {
+        g_tls_sockets->Mark(static_cast<uint64_t>(s), context, &t->answer);
+        return true;
+      }
     }
     return g_tls_sockets->Carries(static_cast<uint64_t>(s), &t->answer);
   } catch (...) {
@@ -240,28 +214,59 @@ bool ReceivesCiphertext(SOCKET s) noexcept {
   }
 }
 
-// The size of the first `limit` bytes of a WSASend's or WSARecv's buffers.
-uint64_t GatheredSize(const WSABUF* buffers, DWORD count, uint64_t limit) {
-  uint64_t size = 0;
-  for (DWORD i = 0; buffers && i < count && size < limit; ++i)
-    if (buffers[i].buf) size += buffers[i].len < limit - size ? buffers[i].len : limit - size;
-  return size;
+// A WSASend's or WSARecv's buffer descriptions are the caller's memory too:
+// read a few at a time, guarded.
+constexpr DWORD kBuffersAtOnce = 16;
+
+// The size of the first `limit` bytes of the buffers; false when their
+// descriptions cannot be read (Winsock refuses the call then).
+bool GatheredSize(const WSABUF* buffers, DWORD count, uint64_t limit, uint64_t* size) noexcept {
+  *size = 0;
+  WSABUF part[kBuffersAtOnce];
+  for (DWORD i = 0; i < count && *size < limit; i += kBuffersAtOnce) {
+    const DWORD n = count - i < kBuffersAtOnce ? count - i : kBuffersAtOnce;
+    if (!core::GuardedRead(part, buffers + i, n * sizeof(WSABUF))) return false;
+    for (DWORD j = 0; j < n && *size < limit; ++j)
+      if (part[j].buf) *size += part[j].len < limit - *size ? part[j].len : limit - *size;
+  }
+  return true;
 }
 
-// Those bytes, one buffer after the other, written at `to`.
-void Gather(const WSABUF* buffers, DWORD count, uint64_t limit, unsigned char* to) {
+// Those `size` bytes, one buffer after the other, written at `to`; false
+// when any cannot be read (or the descriptions changed meanwhile).
+bool Gather(const WSABUF* buffers, DWORD count, uint64_t size, unsigned char* to) noexcept {
   uint64_t done = 0;
-  for (DWORD i = 0; buffers && i < count && done < limit; ++i) {
-    if (!buffers[i].buf) continue;
-    const uint64_t take = buffers[i].len < limit - done ? buffers[i].len : limit - done;
-    std::memcpy(to + done, buffers[i].buf, static_cast<size_t>(take));
-    done += take;
+  WSABUF part[kBuffersAtOnce];
+  for (DWORD i = 0; i < count && done < size; i += kBuffersAtOnce) {
+    const DWORD n = count - i < kBuffersAtOnce ? count - i : kBuffersAtOnce;
+    if (!core::GuardedRead(part, buffers + i, n * sizeof(WSABUF))) return false;
+    for (DWORD j = 0; j < n && done < size; ++j) {
+      if (!part[j].buf) continue;
+      const uint64_t take = part[j].len < size - done ? part[j].len : size - done;
+      if (!core::GuardedRead(to + done, part[j].buf, static_cast<size_t>(take))) return false;
+      done += take;
+    }
+  }
+  return done == size;
+}
+
+// The first buffer of a WSASend, where its data starts; none when it
+// cannot be read.
+void FirstBuffer(const WSABUF* buffers, DWORD count, const void** data, size_t* size) noexcept {
+  WSABUF first{0, nullptr};
+  if (count > 0 && core::GuardedValue(buffers, &first)) {
+    *data = first.buf;
+    *size = first.len;
   }
 }
 
 int WSAAPI HookSend(SOCKET s, const char* buf, int len, int flags) {
-  const bool tls = SendsCiphertext(s, buf, len > 0 ? static_cast<size_t>(len) : 0);
-  if (Armed() && !tls && buf && len > 0) CaptureBytes(capture::CallKind::kSend, s, buf, static_cast<size_t>(len), flags);
+  const size_t size = len > 0 ? static_cast<size_t>(len) : 0;
+  const bool tls = SendsCiphertext(s, [buf, size](const void** data, size_t* length) {
+    *data = buf;
+    *length = size;
+  });
+  if (Armed() && !tls && buf && size) CaptureBytes(capture::CallKind::kSend, s, buf, size, flags);
   return g_send(s, buf, len, flags);
 }
 
@@ -274,13 +279,17 @@ int WSAAPI HookRecv(SOCKET s, char* buf, int len, int flags) {
 
 int WSAAPI HookWsaSend(SOCKET s, LPWSABUF buffers, DWORD count, LPDWORD sent, DWORD flags, LPWSAOVERLAPPED overlapped,
                        LPWSAOVERLAPPED_COMPLETION_ROUTINE routine) {
-  const bool tls = buffers && count > 0 && SendsCiphertext(s, buffers[0].buf, buffers[0].len);
+  const bool tls = SendsCiphertext(
+      s, [buffers, count](const void** data, size_t* size) { FirstBuffer(buffers, count, data, size); });
   if (Armed() && !tls) {
-    const uint64_t all = ~uint64_t{0};
-    const uint64_t size = GatheredSize(buffers, count, all);
-    if (size > 0)
+    // Copied before the call: an overlapped send's buffers stay the
+    // caller's until it completes, a moment after the call at the soonest.
+    const DWORD error = GetLastError();
+    uint64_t size = 0;
+    if (GatheredSize(buffers, count, ~uint64_t{0}, &size) && size > 0)
       Capture(capture::CallKind::kSend, capture::Channel::kPlain, static_cast<uint64_t>(s), flags, size,
-              [buffers, count, all](unsigned char* to) { Gather(buffers, count, all, to); });
+              [buffers, count, size](unsigned char* to) { return Gather(buffers, count, size, to); });
+    SetLastError(error);
   }
   return g_wsa_send(s, buffers, count, sent, flags, overlapped, routine);
 }
@@ -288,13 +297,23 @@ int WSAAPI HookWsaSend(SOCKET s, LPWSABUF buffers, DWORD count, LPDWORD sent, DW
 int WSAAPI HookWsaRecv(SOCKET s, LPWSABUF buffers, DWORD count, LPDWORD received, LPDWORD flags,
                        LPWSAOVERLAPPED overlapped, LPWSAOVERLAPPED_COMPLETION_ROUTINE routine) {
   const int result = g_wsa_recv(s, buffers, count, received, flags, overlapped, routine);
-  // Data that arrives later, with the overlapped call pending, is not seen here.
-  if (result == 0 && received && *received > 0 && Armed() && !ReceivesCiphertext(s)) {
-    const uint64_t limit = *received;
-    Capture(capture::CallKind::kReceive, capture::Channel::kPlain, static_cast<uint64_t>(s), flags ? *flags : 0,
-            GatheredSize(buffers, count, limit),
-            [buffers, count, limit](unsigned char* to) { Gather(buffers, count, limit, to); });
+  if (!Armed()) return result;
+  const DWORD error = GetLastError();
+  if (overlapped) {
+    // Under way or done at once, its data is the program's to take when
+    // the operation completes: not captured, and counted.
+    if ((result == 0 || error == WSA_IO_PENDING) && !ReceivesCiphertext(s)) g_queue->Lose(1);
+  } else {
+    DWORD got = 0, flag_value = 0;
+    if (result == 0 && received && core::GuardedValue(received, &got) && got > 0 && !ReceivesCiphertext(s)) {
+      if (flags) core::GuardedValue(flags, &flag_value);
+      uint64_t size = 0;
+      if (GatheredSize(buffers, count, got, &size) && size > 0)
+        Capture(capture::CallKind::kReceive, capture::Channel::kPlain, static_cast<uint64_t>(s), flag_value, size,
+                [buffers, count, size](unsigned char* to) { return Gather(buffers, count, size, to); });
+    }
   }
+  SetLastError(error);
   return result;
 }
 
@@ -316,22 +335,49 @@ unsigned long BufferType(const SecBuffer& b) { return b.BufferType & ~SECBUFFER_
 
 bool IsData(const SecBuffer& b) { return BufferType(b) == SECBUFFER_DATA && b.pvBuffer && b.cbBuffer != 0; }
 
-// The size of a message's data buffers together.
-uint64_t MessageDataSize(const SecBufferDesc* message) {
+// A message's buffer descriptions, read one at a time through a guarded
+// read (before the call they are only the caller's word): visit(buffer)
+// for each; false when any cannot be read, or there are more than a
+// message ever has.
+constexpr ULONG kMaxMessageBuffers = 64;
+template <typename Visit>
+bool EachBuffer(const SecBufferDesc* message, Visit visit) noexcept {
+  SecBufferDesc description{};
+  if (!core::GuardedValue(message, &description) || description.cBuffers > kMaxMessageBuffers ||
+      (description.cBuffers && !description.pBuffers))
+    return false;
+  for (ULONG i = 0; i < description.cBuffers; ++i) {
+    SecBuffer b{};
+    if (!core::GuardedValue(description.pBuffers + i, &b) || !visit(b)) return false;
+  }
+  return true;
+}
+
+// The size of a message's data buffers together; 0 when the message
+// cannot be read.
+uint64_t MessageDataSize(const SecBufferDesc* message) noexcept {
   uint64_t size = 0;
-  for (ULONG i = 0; message && message->pBuffers && i < message->cBuffers; ++i)
-    if (IsData(message->pBuffers[i])) size += message->pBuffers[i].cbBuffer;
+  if (!EachBuffer(message, [&size](const SecBuffer& b) {
+        if (IsData(b)) size += b.cbBuffer;
+        return true;
+      }))
+    return 0;
   return size;
 }
 
-// Those buffers, one after the other, written at `to`.
-void CopyMessageData(const SecBufferDesc* message, unsigned char* to) {
-  for (ULONG i = 0; message && message->pBuffers && i < message->cBuffers; ++i) {
-    const SecBuffer& b = message->pBuffers[i];
-    if (!IsData(b)) continue;
-    std::memcpy(to, b.pvBuffer, b.cbBuffer);
-    to += b.cbBuffer;
-  }
+// Those buffers, one after the other, written at `to`, `size` bytes in
+// all; false when any cannot be read.
+bool CopyMessageData(const SecBufferDesc* message, uint64_t size, unsigned char* to) noexcept {
+  uint64_t done = 0;
+  return EachBuffer(message,
+                    [&](const SecBuffer& b) {
+                      if (!IsData(b)) return true;
+                      if (b.cbBuffer > size - done || !core::GuardedRead(to + done, b.pvBuffer, b.cbBuffer))
+                        return false;
+                      done += b.cbBuffer;
+                      return true;
+                    }) &&
+         done == size;
 }
 
 void Note(const void* begin, const void* end, const CtxtHandle* context) {
@@ -341,6 +387,7 @@ void Note(const void* begin, const void* end, const CtxtHandle* context) {
 
 // The block of ciphertext an encrypted message became (header, data and
 // trailer lie one after the other), noted for this thread's next send.
+// Read after the call that has just used it.
 void NoteEncrypted(const CtxtHandle* context, const SecBufferDesc* message) {
   const char* begin = nullptr;
   const char* end = nullptr;
@@ -381,16 +428,17 @@ SECURITY_STATUS SEC_ENTRY HookEncryptMessage(PCtxtHandle context, ULONG quality,
                                              ULONG sequence) {
   Call call{capture::CallKind::kSend, capture::Channel::kTls, GetCurrentThreadId(), 0, 0, {}};
   const uint64_t size = Armed() && message ? MessageDataSize(message) : 0;
-  const bool copied = size > 0 && CopyOut(size, [message](unsigned char* to) { CopyMessageData(message, to); },
-                                          &call.data);
+  const bool copied =
+      size > 0 &&
+      CopyOut(size, [message, size](unsigned char* to) { return CopyMessageData(message, size, to); }, &call.data);
   const SECURITY_STATUS status = g_encrypt(context, quality, message, sequence);
   const DWORD error = GetLastError();
   if (status == SEC_E_OK && message) NoteEncrypted(context, message);
   if (copied && status == SEC_E_OK) {
     call.socket = SocketOf(context);
-    g_outbox->Push(std::move(call));
+    Queue(std::move(call));
   } else if (copied) {
-    g_outbox->Unreserve(call.data.size(), false);  // nothing was sent
+    g_queue->Unreserve(CallBytes(call.data.size()), false);  // nothing was sent
   }
   SetLastError(error);
   return status;
@@ -400,10 +448,12 @@ SECURITY_STATUS SEC_ENTRY HookDecryptMessage(PCtxtHandle context, PSecBufferDesc
                                              PULONG quality) {
   const SECURITY_STATUS status = g_decrypt(context, message, sequence, quality);
   if (status == SEC_E_OK && message && Armed()) {
+    const DWORD error = GetLastError();
     const uint64_t size = MessageDataSize(message);
     if (size > 0)
       Capture(capture::CallKind::kReceive, capture::Channel::kTls, SocketOf(context), 0, size,
-              [message](unsigned char* to) { CopyMessageData(message, to); });
+              [message, size](unsigned char* to) { return CopyMessageData(message, size, to); });
+    SetLastError(error);
   }
   return status;
 }
@@ -444,43 +494,12 @@ std::string ProcessName() {
   return std::string(gbk, m > 0 ? static_cast<size_t>(m) : 0);
 }
 
-// Calls that will not be delivered leave the queue, counted as dropped.
-void DropAll(std::deque<Call>* pending) {
-  size_t bytes = 0;
-  for (const Call& c : *pending) bytes += c.data.size() + capture::kCallOverhead;
-  g_outbox->Drop(pending->size());
-  g_outbox->Release(bytes);
-  pending->clear();
-}
-
-// Hands the first calls of *pending to the capture window as one batch;
-// false when the window did not take them (they stay for the next try).
-bool DeliverBatch(HWND receiver, DWORD pid, const std::string& name, std::deque<Call>* pending) {
-  size_t count = 0, size = 0, bytes = 0;
-  while (count < pending->size() && (count == 0 || size + (*pending)[count].data.size() <= kBatchLimit)) {
-    size += (*pending)[count].data.size();
-    bytes += (*pending)[count].data.size() + capture::kCallOverhead;
-    ++count;
-  }
-  ui::Bytes batch;
-  capture::EncodeBatchHeader(pid, g_control->token, name, g_outbox->dropped(), static_cast<uint32_t>(count), &batch);
-  for (size_t i = 0; i < count; ++i) {
-    const Call& c = (*pending)[i];
-    capture::EncodeCall(c.kind, c.channel, c.thread_id, c.socket, c.flags, c.data.data(), c.data.size(), &batch);
-  }
-  COPYDATASTRUCT message{capture::kBatchKind, static_cast<DWORD>(batch.size()), batch.data()};
-  DWORD_PTR answer = 0;
-  if (!SendMessageTimeoutW(receiver, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&message),
-                           SMTO_NORMAL | SMTO_ABORTIFHUNG, kDeliveryTimeoutMs, &answer))
-    return false;
-  pending->erase(pending->begin(), pending->begin() + static_cast<std::ptrdiff_t>(count));
-  g_outbox->Release(bytes);
-  return true;
-}
-
 // Hands the queue to the capture window, a batch at a time and in order.
-// A window that does not answer keeps its batch for the next try; one that
-// has gone closes the capture here, and what was queued is dropped.
+// A window that does not answer keeps its batch for the next try. With no
+// window to take them (Korrin's gone, or none named), what waits is
+// dropped and counted, and the hooks capture nothing while the block names
+// that one; the block's own fields stay as Korrin wrote them. What was
+// dropped so far is said in the block after each round.
 DWORD WINAPI Deliver(void*) {
   const DWORD pid = GetCurrentProcessId();
   std::string name;
@@ -488,25 +507,33 @@ DWORD WINAPI Deliver(void*) {
     name = ProcessName();
   } catch (...) {
   }
-  std::deque<Call> pending;
+  core::Batch<Call> batch;
+  bool refused = false;  // the window did not take the last batch offered
   for (;;) {
-    WaitForSingleObject(g_outbox->wake(), pending.empty() ? INFINITE : 100);
+    // Woken by a call into the empty queue; calls that came during the last
+    // round are gathered at once; a refused batch is offered again later.
+    WaitForSingleObject(g_queue->wake(), refused ? kRetryMs : g_queue->empty() ? INFINITE : 0);
     Sleep(kGatherMs);
-    try {
-      g_outbox->TakeAll(&pending);
-      if (pending.empty()) continue;
-      const HWND receiver = reinterpret_cast<HWND>(static_cast<intptr_t>(g_control->receiver));
-      if (!receiver || !IsWindow(receiver)) {
-        g_control->armed = 0;
-        DropAll(&pending);
-        continue;
-      }
-      while (!pending.empty() && DeliverBatch(receiver, pid, name, &pending)) {
-      }
-    } catch (...) {
-      // No memory for a batch: what waits is dropped, and counted.
-      DropAll(&pending);
+    const int64_t named = g_control->receiver;
+    const HWND receiver = reinterpret_cast<HWND>(static_cast<intptr_t>(named));
+    if (!receiver || !IsWindow(receiver)) {
+      g_gone_receiver.store(named, std::memory_order_relaxed);
+      g_queue->Drop(&batch);
+      g_queue->DropQueued();
+      refused = false;
+    } else {
+      const uint64_t token = g_control->token;
+      auto encode = [pid, token, &name](const std::vector<Call>& calls, uint64_t dropped, std::vector<uint8_t>* wire) {
+        capture::EncodeBatchHeader(pid, token, name, dropped, static_cast<uint32_t>(calls.size()), wire);
+        for (const Call& c : calls)
+          capture::EncodeCall(c.kind, c.channel, c.thread_id, c.socket, c.flags, c.data.data(), c.data.size(), wire);
+      };
+      auto send = [receiver](const std::vector<uint8_t>& wire) {
+        return core::SendBatch(receiver, capture::kBatchKind, wire, kDeliveryTimeoutMs);
+      };
+      refused = !core::DeliverBatches(*g_queue, &batch, kBatchBounds, encode, send);
     }
+    g_control->dropped = static_cast<uint32_t>(g_queue->lost());
   }
 }
 
@@ -515,15 +542,13 @@ void* Export(HMODULE module, const char* name) { return reinterpret_cast<void*>(
 // The control block Korrin made for this process, or one made here when
 // Korrin gave up waiting before the library was loaded: Korrin opens the
 // same block when it watches this process again, and finds the hooks in.
+// Its handle is kept for the life of the process, which keeps the block's
+// name for that.
+HANDLE g_control_mapping = nullptr;
 capture::ControlBlock* OpenControlBlock() {
   const std::wstring name = capture::kControlName + std::to_wstring(GetCurrentProcessId());
-  HANDLE mapping = OpenFileMappingW(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, name.c_str());
-  if (!mapping)
-    mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(capture::ControlBlock),
-                                 name.c_str());
-  if (!mapping) return nullptr;
   return static_cast<capture::ControlBlock*>(
-      MapViewOfFile(mapping, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, sizeof(capture::ControlBlock)));
+      core::MapPeerBlock(name.c_str(), sizeof(capture::ControlBlock), true, &g_control_mapping));
 }
 
 capture::ProviderState InstallHooks() {
@@ -568,10 +593,11 @@ DWORD WINAPI Install(void*) {
                      reinterpret_cast<LPCWSTR>(&Install), &self);
   try {
     g_control = OpenControlBlock();
-    g_outbox = new (std::nothrow) Outbox;
+    g_queue = new (std::nothrow) core::HostQueue<Call>(kQueueBounds);
     g_tls_sockets = new (std::nothrow) capture::TlsSockets;
-    if (!g_control || !g_outbox || !g_outbox->wake() || !g_tls_sockets) return 1;
-    HANDLE sender = CreateThread(nullptr, 0, Deliver, nullptr, 0, nullptr);
+    if (!g_control || !g_queue || !g_queue->wake() || !g_tls_sockets) return 1;
+    // Without the guard no caller's memory can be read: nothing is hooked.
+    HANDLE sender = core::InstallReadGuard() ? CreateThread(nullptr, 0, Deliver, nullptr, 0, nullptr) : nullptr;
     if (!sender) {
       g_control->state = static_cast<int32_t>(capture::ProviderState::kNotHooked);
       return 1;

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up what is missing, builds both architectures and runs every test of
+# Sets up what is missing, builds both architectures, runs the native tests
+# of the plain C++ pieces (tests/native, without Wine) and every test of
 # both builds under Wine, side by side: one CTest run over both builds
 # (build/CTestTestfile.cmake), as many tests at once as the machine has
 # cores, plus one, each test in a Wine prefix and a display of its own
@@ -23,6 +24,15 @@ for arch in x86_64 i686; do
 done
 t1=$(date +%s)
 echo "== built both architectures in $((t1 - t0)) s"
+
+# The plain C++ pieces that need no Windows (the kit of code inside other
+# programs), built with the host's compiler and the sanitizers, run here.
+echo "== native tests"
+native_status=0
+cmake -S tests/native -B build/native -G Ninja >/dev/null
+cmake --build build/native
+build/native/native_test --gtest_color=no >build/native/native_test.log 2>&1 || native_status=1
+grep -E '^\[  (PASSED|FAILED)  \]' build/native/native_test.log || tail -n 20 build/native/native_test.log
 
 # What an earlier run that was killed left of its tests' worlds.
 rm -rf build/x86_64/runs build/i686/runs
@@ -93,7 +103,12 @@ if [ "${probed[i686]}" != ok ]; then
 fi
 
 declare -A summary
-status=0
+status=$native_status
+if ((native_status)); then
+  summary[native]="native tests: FAILED, see build/native/native_test.log"
+else
+  summary[native]="native tests: $(grep -E '^\[  PASSED  \]' build/native/native_test.log)"
+fi
 suites=()
 for arch in x86_64 i686; do
   reason=${probed[$arch]}
@@ -156,6 +171,7 @@ sed -n '/^== fuzz summary/,$p' build/fuzz/fuzz.log
 grep -E '^== regression|^\[  PASSED  \]|ERROR: |^log: |^input saved' build/fuzz/fuzz.log || true
 
 echo "== summary"
+echo "${summary[native]}"
 for arch in x86_64 i686; do echo "${summary[$arch]:-$arch: not run}"; done
 echo "${summary[fuzz]}"
 echo "== built in $((t1 - t0)) s, tested in $((te - ts)) s side by side, $(($(date +%s) - t1)) s in all after the build; screenshots in build/*/screenshots"

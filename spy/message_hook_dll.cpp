@@ -14,29 +14,36 @@
 // This code runs inside someone else's program. Nothing it does may throw
 // into the program (every procedure and hook of ours catches at its edge and
 // counts a failure as a loss), allocate without bound (the queue is bounded
-// in entries and in text, every text read is capped), or wait on the
-// program: the library's thread sleeps on events and never on a window.
+// in entries and in bytes, an entry counted at what it holds, every text
+// read is capped), take much of the stack of the thread it is called on
+// (its texts are read into the heap, never into buffers on the stack), read
+// the caller's memory but through a guarded read, or wait on the program:
+// the library's thread sleeps on events and never on a window. A record of
+// a wrapped window stays until the window is gone, so that a call that took
+// our procedure's address before the window got its own back still reaches
+// the window's own procedure.
 #include <windows.h>
 
 #include <atomic>
-#include <deque>
 #include <string>
 #include <vector>
 
+#include "core/host_queue.h"
+#include "core/in_host.h"
 #include "core/srw_lock.h"
 #include "core/thread_slot.h"
 #include "spy/message_log_wire.h"
 
 namespace {
 
-// What the queue may hold while Korrin does not take it; beyond this
-// entries are lost, and counted. With a batch on its way besides, the
-// library holds at most about 20 MB for the log, whatever the program does.
-constexpr size_t kQueueEntries = 50000;
-constexpr size_t kQueueTextBytes = 8 * 1024 * 1024;
-// A batch at most: entries and text bytes.
-constexpr size_t kBatchEntries = 4000;
-constexpr size_t kBatchTextBytes = 1024 * 1024;
+// What the queue may hold while Korrin does not take it, the batch on its
+// way included; beyond this entries are lost, and counted. An entry counts
+// at what it holds: its record and its text's room. With the batch's bytes
+// on their way and a text being read, the library holds at most about
+// 12 MB for the log, whatever the program does.
+constexpr core::QueueBounds kQueueBounds{50000, 8 * 1024 * 1024};
+// A batch at most: entries and bytes.
+constexpr core::QueueBounds kBatchBounds{4000, 1024 * 1024};
 constexpr DWORD kDeliveryTimeoutMs = 5000;
 // Once woken by a new entry, the thread lets entries gather this long.
 constexpr DWORD kGatherMs = 10;
@@ -51,6 +58,7 @@ constexpr DWORD kReceiverCheckMs = 1000;
 constexpr DWORD kUnwrapTimeoutMs = 500;
 
 spy::LogControl* g_control = nullptr;
+HANDLE g_control_mapping = nullptr;  // kept: see Run
 
 // What the wrapped procedures and the hook look at, set while logging.
 std::atomic<HWND> g_target{nullptr};
@@ -59,73 +67,13 @@ std::atomic<bool> g_logging{false};  // whether our procedures log, or only call
 uint64_t g_start_tick = 0;
 
 // The entries not yet handed over, shared by the window threads and the
-// library's thread; bounded in entries and in text.
-class Queue {
- public:
-  Queue() : wake_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
-  HANDLE wake() const { return wake_; }
+// library's thread.
+core::HostQueue<spy::LogEntry>* g_queue = nullptr;
 
-  void Add(spy::LogEntry&& entry) noexcept {
-    bool wake = false;
-    {
-      core::ExclusiveLock hold(&lock_);
-      if (entries_.size() >= kQueueEntries || text_bytes_ + entry.text.size() > kQueueTextBytes) {
-        ++lost_;
-        return;
-      }
-      try {
-        wake = entries_.empty();
-        const size_t text = entry.text.size();
-        entries_.push_back(std::move(entry));
-        text_bytes_ += text;
-      } catch (...) {
-        ++lost_;
-        return;
-      }
-    }
-    // Only the first entry into an empty queue wakes the thread.
-    if (wake) SetEvent(wake_);
-  }
-  // The oldest entries, as many as a batch takes, moved to *out.
-  void TakeBatch(std::vector<spy::LogEntry>* out) {
-    core::ExclusiveLock hold(&lock_);
-    size_t text = 0;
-    while (!entries_.empty() && out->size() < kBatchEntries &&
-           (out->empty() || text + entries_.front().text.size() <= kBatchTextBytes)) {
-      text += entries_.front().text.size();
-      out->push_back(std::move(entries_.front()));
-      entries_.pop_front();
-    }
-    text_bytes_ -= text < text_bytes_ ? text : text_bytes_;
-  }
-  bool empty() {
-    core::SharedLock hold(&lock_);
-    return entries_.empty();
-  }
-  // Nobody takes them: the queue is emptied.
-  void Clear() {
-    core::ExclusiveLock hold(&lock_);
-    entries_.clear();
-    text_bytes_ = 0;
-  }
-  void Lose(uint64_t n) noexcept {
-    core::ExclusiveLock hold(&lock_);
-    lost_ += n;
-  }
-  uint64_t lost() {
-    core::SharedLock hold(&lock_);
-    return lost_;
-  }
-
- private:
-  SRWLOCK lock_ = SRWLOCK_INIT;
-  HANDLE wake_;
-  std::deque<spy::LogEntry> entries_;
-  size_t text_bytes_ = 0;
-  uint64_t lost_ = 0;
-};
-
-Queue* g_queue = nullptr;
+void Add(spy::LogEntry&& entry) noexcept {
+  const size_t bytes = spy::MessageLog::EntryBytes(entry);
+  g_queue->Add(std::move(entry), bytes);
+}
 
 bool Logged(HWND hwnd) {
   const HWND target = g_target.load(std::memory_order_relaxed);
@@ -150,37 +98,36 @@ std::string Gbk(const wchar_t* wide, size_t length) {
       cut += step;
     }
     gbk.resize(cut);
+    gbk.shrink_to_fit();  // what the entry holds is what it is counted at
   }
   return gbk;
 }
 
 // Characters at the address up to a zero or `limit` of them, as far as
 // they can be read: a parameter is the caller's word, and a bad pointer in
-// it must not fault here. Read a page at a time (one call of the system for
-// each page the text touches, not one for each character).
+// it must not fault here. Read a page at a time (a text may end just
+// before memory that cannot be read), straight into the heap: the thread
+// we are called on may have little stack left.
 template <typename Char>
 std::basic_string<Char> ReadZeroEnded(const Char* at, size_t limit) {
   constexpr size_t kPage = 4096;
   std::basic_string<Char> text;
-  Char block[kPage / sizeof(Char) + 1];
   while (text.size() < limit) {
     const uintptr_t from = reinterpret_cast<uintptr_t>(at + text.size());
     size_t chars = (kPage - from % kPage) / sizeof(Char);
     if (chars == 0) chars = 1;  // a character across two pages
     if (chars > limit - text.size()) chars = limit - text.size();
-    SIZE_T got = 0;
-    if (!ReadProcessMemory(GetCurrentProcess(), reinterpret_cast<const void*>(from), block, chars * sizeof(Char),
-                           &got))
+    const size_t start = text.size();
+    text.resize(start + chars);
+    if (!core::GuardedRead(&text[start], reinterpret_cast<const void*>(from), chars * sizeof(Char))) {
+      text.resize(start);
       break;
-    const size_t read = got / sizeof(Char);
-    for (size_t i = 0; i < read; ++i) {
-      if (block[i] == 0) {
-        text.append(block, i);
-        return text;
-      }
     }
-    text.append(block, read);
-    if (read < chars) break;
+    const size_t zero = text.find(Char(0), start);
+    if (zero != std::basic_string<Char>::npos) {
+      text.resize(zero);
+      break;
+    }
   }
   return text;
 }
@@ -211,10 +158,8 @@ spy::LogEntry Entry(HWND hwnd, UINT message, WPARAM w, LPARAM l, spy::Delivery d
   e.lparam = static_cast<uint64_t>(l);
   e.delivery = delivery;
   STYLESTRUCT styles{};
-  SIZE_T got = 0;
   if ((message == WM_STYLECHANGING || message == WM_STYLECHANGED) && l &&
-      ReadProcessMemory(GetCurrentProcess(), reinterpret_cast<const void*>(l), &styles, sizeof(styles), &got) &&
-      got == sizeof(styles)) {
+      core::GuardedValue(reinterpret_cast<const void*>(l), &styles)) {
     e.style_old = styles.styleOld;
     e.style_new = styles.styleNew;
   }
@@ -240,7 +185,7 @@ LRESULT CALLBACK GetMsgProc(int code, WPARAM w, LPARAM l) {
     if (taken) *taken = {};
     if (Logged(m->hwnd)) {
       try {
-        g_queue->Add(Entry(m->hwnd, m->message, m->wParam, m->lParam, spy::Delivery::kPosted));
+        Add(Entry(m->hwnd, m->message, m->wParam, m->lParam, spy::Delivery::kPosted));
         if (taken) *taken = {m->hwnd, m->message, m->wParam, m->lParam};
       } catch (...) {
         g_queue->Lose(1);
@@ -256,15 +201,18 @@ LRESULT CALLBACK GetMsgProc(int code, WPARAM w, LPARAM l) {
 // window's thread would see the same calls, but under Wine every call of a
 // thread hook is several requests to the Wine server; a procedure of ours
 // costs the call a lookup here. A window's record stays while ours may be
-// called for it: while ours is its procedure, and for good once the
-// program put another over ours (ours then stays in that chain, only
-// calling on); it is freed when the window is gone.
+// called for it: while ours is its procedure, for good once the program
+// put another over ours (ours then stays in that chain, only calling on),
+// and after the window got its own back, for a call that took our address
+// before (a dispatch under way, a copy the program keeps); it is freed
+// when the window is gone.
 struct Subclass {
   HWND hwnd = nullptr;
   WNDPROC original = nullptr;
   bool unicode = true;
   bool replaced = false;  // our procedure is the window's now
   bool kept = false;      // another was put over ours: ours stays in its chain for good
+  bool retired = false;   // the window has its own procedure back; ours only calls on, if called
 };
 
 constexpr size_t kMaxWindows = 1024;
@@ -297,12 +245,14 @@ class Subclasses {
   // set one a moment before. Calls that reach ours meanwhile wait for the
   // record on its lock. A full table leaves the window unwrapped.
   void Replace(HWND hwnd) {
+    bool full = false;
     {
       core::SharedLock hold(&lock_);
       const Subclass* r = Find(hwnd);
       if (r && (r->replaced || r->kept)) return;
-      if (!r && free_ == 0 && count_ == kMaxWindows) return;
+      full = !r && free_ == 0 && count_ == kMaxWindows;
     }
+    if (full) Sweep();
     core::ExclusiveLock hold(&lock_);
     Subclass* r = Find(hwnd);
     if (!r && free_ > 0) {
@@ -340,9 +290,19 @@ class Subclasses {
     PutBack(r);
   }
 
+  // Records of windows that are gone are freed (those kept for calls that
+  // took our address before: nothing calls ours for a window that is gone).
+  void Sweep() noexcept {
+    core::ExclusiveLock hold(&lock_);
+    for (size_t i = 0; i < count_; ++i)
+      if (records_[i].hwnd && (records_[i].retired || records_[i].kept) && !IsWindow(records_[i].hwnd))
+        Release(&records_[i]);
+  }
+
   // Every window's own procedure back: each on its own thread where that
   // thread answers (nothing of the program runs between our look and our
-  // exchange there), from here where it does not.
+  // exchange there), from here where it does not. Either way the record
+  // stays, for a call already on its way into ours.
   void RestoreAll() {
     HWND windows[kMaxWindows];
     size_t n = 0;
@@ -392,9 +352,11 @@ class Subclasses {
       r->kept = true;
       return;
     }
-    // Nothing reaches ours for this window any more but through a stale
-    // copy of our address, which the class procedure then serves.
-    Release(r);
+    // Nothing reaches ours for this window any more but a call that took
+    // our address before: a dispatch under way on the window's thread
+    // while we exchanged from here, or a copy the program keeps. The
+    // record serves it the window's own procedure until the window goes.
+    r->retired = true;
   }
   void Release(Subclass* r) noexcept {
     *r = Subclass{};
@@ -423,7 +385,7 @@ void NoteCall(HWND hwnd, UINT message, WPARAM w, LPARAM l, bool unicode) noexcep
   try {
     spy::LogEntry sent = Entry(hwnd, message, w, l, spy::Delivery::kSent);
     if (message == WM_SETTEXT) sent.text = TextOf(unicode, l, spy::kLogTextLimit);
-    g_queue->Add(std::move(sent));
+    Add(std::move(sent));
   } catch (...) {
     g_queue->Lose(1);
   }
@@ -435,12 +397,13 @@ void NoteAnswer(HWND hwnd, UINT message, WPARAM w, LPARAM l, bool unicode, LRESU
     answer.result = static_cast<int64_t>(result);
     if (message == WM_GETTEXT && result > 0) answer.text = TextOf(unicode, l, static_cast<size_t>(result));
     if (message == WM_SETTEXT) {
-      // What the window holds now.
-      wchar_t held[4096];
-      const int n = InternalGetWindowText(hwnd, held, 4096);
-      answer.text = Gbk(held, static_cast<size_t>(n > 0 ? n : 0));
+      // What the window holds now (on the heap: see ReadZeroEnded).
+      constexpr int kHeld = 4096;
+      std::wstring held(kHeld, L'\0');
+      const int n = InternalGetWindowText(hwnd, &held[0], kHeld);
+      answer.text = Gbk(held.data(), static_cast<size_t>(n > 0 ? n : 0));
     }
-    g_queue->Add(std::move(answer));
+    Add(std::move(answer));
   } catch (...) {
     g_queue->Lose(1);
   }
@@ -496,6 +459,7 @@ class Hooks {
     const DWORD thread = GetWindowThreadProcessId(target, nullptr);
     if (!thread) return;
     g_start_tick = start_tick;
+    g_subclasses->Sweep();
     // A thread of this process: the hook needs no module named.
     hook_ = SetWindowsHookExW(WH_GETMESSAGE, GetMsgProc, nullptr, thread);
     if (!hook_) return;
@@ -552,24 +516,16 @@ class Receiver {
   HANDLE process_ = nullptr;
 };
 
-// Hands one batch to the log window; false when the window did not take it.
-bool Deliver(HWND receiver, uint64_t token, const std::vector<spy::LogEntry>& batch) {
-  std::vector<uint8_t> bytes;
-  spy::EncodeLogBatch(GetCurrentProcessId(), token, g_queue->lost(), batch, &bytes);
-  COPYDATASTRUCT message{spy::kLogBatchKind, static_cast<DWORD>(bytes.size()), bytes.data()};
-  DWORD_PTR answer = 0;
-  return SendMessageTimeoutW(receiver, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&message),
-                             SMTO_NORMAL | SMTO_ABORTIFHUNG, kDeliveryTimeoutMs, &answer) != 0;
-}
-
 // Follows the control block: hooks while a log takes entries, none
 // otherwise, and hands over what the hooks queued. It sleeps until Korrin
 // changes the block, an entry arrives, Korrin's process ends, or, while
 // logging, it is time to look for new children or to offer a batch again.
+// A block of another version than this library's is left alone, as if no
+// log took entries.
 void Run(HANDLE block_changed, const std::wstring& block_name) {
   Hooks hooks;
   Receiver korrin;
-  std::vector<spy::LogEntry> batch;  // taken from the queue, not yet delivered
+  core::Batch<spy::LogEntry> batch;  // taken from the queue, not yet delivered
   for (;;) {
     HANDLE events[3] = {block_changed, g_queue->wake(), korrin.process()};
     const DWORD count = korrin.process() ? 3 : 2;
@@ -577,47 +533,57 @@ void Run(HANDLE block_changed, const std::wstring& block_name) {
     if (hooks.installed()) {
       if (!korrin.process()) timeout = kReceiverCheckMs;
       if (g_with_children.load()) timeout = kFollowChildrenMs;
-      if (!batch.empty() || !g_queue->empty()) timeout = kRetryMs;
+      // A batch Korrin did not take is offered again after a while; entries
+      // that came during the last round are handed over at once.
+      if (!batch.empty())
+        timeout = kRetryMs;
+      else if (!g_queue->empty())
+        timeout = 0;
     }
     if (WaitForMultipleObjects(count, events, FALSE, timeout) == WAIT_OBJECT_0 + 1) Sleep(kGatherMs);
-    if (!g_control) {
-      // Opened late: Korrin made the block after the library was loaded
-      // (a log that gave up on a slow start and was asked for again).
-      if (HANDLE mapping = OpenFileMappingW(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, block_name.c_str()))
-        g_control = static_cast<spy::LogControl*>(
-            MapViewOfFile(mapping, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, sizeof(spy::LogControl)));
-      if (!g_control) continue;
-    }
+    // Opened late when Korrin made the block after the library was loaded
+    // (a log that gave up on a slow start and was asked for again), and
+    // tried again at each change while it cannot be had: each try leaves
+    // nothing open. The one that works keeps its handle for the life of
+    // the process, so that a later log of Korrin's opens this same block.
+    if (!g_control)
+      g_control = static_cast<spy::LogControl*>(
+          core::MapPeerBlock(block_name.c_str(), sizeof(spy::LogControl), false, &g_control_mapping));
+    if (!g_control) continue;
     const HWND receiver = reinterpret_cast<HWND>(static_cast<intptr_t>(g_control->receiver));
     const HWND target = reinterpret_cast<HWND>(static_cast<intptr_t>(g_control->target));
     const uint64_t token = g_control->token;
     // A window handle outlives its process's end for a moment, and may then
     // be used again for another's: Korrin's end is taken from its process.
     const bool korrin_ended = korrin.process() && WaitForSingleObject(korrin.process(), 0) == WAIT_OBJECT_0;
-    const bool wanted = g_control->armed && token && !korrin_ended && receiver && IsWindow(receiver) && target &&
-                        IsWindow(target);
-    if (hooks.installed() && (!wanted || hooks.target() != target || hooks.token() != token)) hooks.Remove();
-    if (wanted && !hooks.installed()) hooks.Install(target, g_control->start_tick, token);
+    const bool wanted = g_control->version == spy::kLogControlVersion && g_control->armed && token &&
+                        !korrin_ended && receiver && IsWindow(receiver) && target && IsWindow(target);
+    if (hooks.installed() && (!wanted || hooks.target() != target || hooks.token() != token)) {
+      hooks.Remove();
+      // What the session's hooks queued is not the next one's.
+      g_queue->Drop(&batch);
+      g_queue->DropQueued();
+    }
+    if (wanted && !hooks.installed()) {
+      g_queue->ResetLost();  // a session counts its own losses
+      hooks.Install(target, g_control->start_tick, token);
+    }
     if (hooks.installed()) hooks.Follow(g_control->with_children != 0);
     korrin.Follow(wanted ? receiver : nullptr);
     g_control->hooked = hooks.installed() ? 1 : 0;
     g_control->hooked_for = hooks.installed() ? token : 0;
-    if (!wanted) {
-      batch.clear();  // nobody to take them
-      g_queue->Clear();
-      continue;
-    }
-    try {
-      for (;;) {
-        if (batch.empty()) g_queue->TakeBatch(&batch);
-        if (batch.empty() || !Deliver(receiver, token, batch)) break;  // kept for the next try
-        batch.clear();
-      }
-    } catch (...) {
-      // No memory for the batch: its entries are lost, and counted.
-      g_queue->Lose(batch.size());
-      batch.clear();
-    }
+    if (!wanted) continue;
+    const DWORD pid = GetCurrentProcessId();
+    auto encode = [pid, token](const std::vector<spy::LogEntry>& entries, uint64_t lost, std::vector<uint8_t>* wire) {
+      size_t size = 64;
+      for (const spy::LogEntry& e : entries) size += 64 + e.text.size();
+      wire->reserve(size);  // the batch's bytes once, not grown to twice their size
+      spy::EncodeLogBatch(pid, token, lost, entries, wire);
+    };
+    auto send = [receiver](const std::vector<uint8_t>& wire) {
+      return core::SendBatch(receiver, spy::kLogBatchKind, wire, kDeliveryTimeoutMs);
+    };
+    core::DeliverBatches(*g_queue, &batch, kBatchBounds, encode, send);  // a batch not taken waits in `batch`
   }
 }
 
@@ -630,12 +596,15 @@ DWORD WINAPI Start(void*) {
                        reinterpret_cast<LPCWSTR>(&Start), &self);
     const std::wstring pid = std::to_wstring(GetCurrentProcessId());
     g_unwrap_message = RegisterWindowMessageW(L"KorrinMessageLogUnwrap");
-    g_queue = new (std::nothrow) Queue;
+    g_queue = new (std::nothrow) core::HostQueue<spy::LogEntry>(kQueueBounds);
     g_subclasses = new (std::nothrow) Subclasses;
     // Korrin makes the event with the block and sets it after each change;
     // made here when Korrin's has gone, so that a later log still wakes us.
     HANDLE block_changed = CreateEventW(nullptr, FALSE, FALSE, (spy::kLogWakeName + pid).c_str());
-    if (!g_queue || !g_queue->wake() || !g_subclasses || !g_unwrap_message || !block_changed) return 1;
+    // Without the guard no parameter's memory can be read: nothing is logged.
+    if (!g_queue || !g_queue->wake() || !g_subclasses || !g_unwrap_message || !block_changed ||
+        !core::InstallReadGuard())
+      return 1;
     SetEvent(block_changed);  // look at the block once now
     Run(block_changed, spy::kLogControlName + pid);
   } catch (...) {
@@ -647,10 +616,11 @@ DWORD WINAPI Start(void*) {
 }  // namespace
 
 // The spy's question about a window of this process (ProcedureQuery): two
-// reads of the system, nothing allocated, nothing that can throw.
+// reads of the system, nothing allocated, nothing that can throw. A
+// question of another layout than this library's is not answered.
 extern "C" __declspec(dllexport) DWORD WINAPI KorrinReadProcedures(void* block) {
   auto* query = static_cast<spy::ProcedureQuery*>(block);
-  if (!query) return 0;
+  if (!query || query->version != spy::kProcedureQueryVersion || query->size != sizeof(spy::ProcedureQuery)) return 0;
   const auto hwnd = reinterpret_cast<HWND>(static_cast<intptr_t>(query->window));
   if (!IsWindow(hwnd)) return 0;
   // Asked in the window's own character set: asked in the other, the

@@ -21,24 +21,33 @@ void MessageLog::Add(LogEntry entry) {
     ++ignored_;
     return;
   }
+  bytes_ += EntryBytes(entry);
   entries_.push_back(std::move(entry));
-  while (entries_.size() > limit_) {
-    entries_.pop_front();
-    ++dropped_;
-  }
+  while (entries_.size() > limit_ || (bytes_ > byte_limit_ && entries_.size() > 1)) DropOldest();
+}
+
+void MessageLog::DropOldest() {
+  const size_t bytes = EntryBytes(entries_.front());
+  bytes_ -= bytes < bytes_ ? bytes : bytes_;
+  entries_.pop_front();
+  ++dropped_;
 }
 
 void MessageLog::Clear() {
   entries_.clear();
+  bytes_ = 0;
   dropped_ = ignored_ = lost_ = 0;
 }
 
 void MessageLog::set_limit(size_t limit) {
-  limit_ = limit ? limit : 1;
-  while (entries_.size() > limit_) {
-    entries_.pop_front();
-    ++dropped_;
-  }
+  limit_ = Clamped(limit);
+  while (entries_.size() > limit_) DropOldest();
+}
+
+size_t LogLimitFromNumber(double number, size_t current) {
+  if (!(number >= 1)) return current;
+  if (number >= static_cast<double>(MessageLog::kMaxLimit)) return MessageLog::kMaxLimit;
+  return static_cast<size_t>(number);
 }
 
 bool MessageLog::Shows(const LogEntry& entry) const { return shown(NameMessage(entry.message).group); }

@@ -39,15 +39,23 @@ struct LogEntry {
   uint32_t style_old = 0, style_new = 0;
 };
 
-// The log's entries, its filter, its pause and its limit.
+// The log's entries, its filter, its pause and its limits: a number of
+// entries the user sets, and the bytes they hold, which keep a log of long
+// texts (each up to kLogTextLimit) within what a 32-bit Korrin has room for
+// (the list shows each entry once more, as UTF-16).
 class MessageLog {
  public:
   static constexpr size_t kDefaultLimit = 10000;
+  // The most entries a limit may ask for.
+  static constexpr size_t kMaxLimit = 100000;
+  static constexpr size_t kDefaultByteLimit = 16 * 1024 * 1024;
 
-  explicit MessageLog(size_t limit = kDefaultLimit) : limit_(limit ? limit : 1) {}
+  explicit MessageLog(size_t limit = kDefaultLimit, size_t byte_limit = kDefaultByteLimit)
+      : limit_(Clamped(limit)), byte_limit_(byte_limit) {}
 
   // An entry from the target; ignored while paused (and counted as such),
-  // otherwise kept, the oldest going when the limit is reached.
+  // otherwise kept, the oldest going when either limit is passed (the
+  // newest entry stays, whatever it holds).
   void Add(LogEntry entry);
   // Entries the target's side could not deliver (its queue full).
   void AddLost(uint64_t count) { lost_ += count; }
@@ -57,15 +65,20 @@ class MessageLog {
   bool paused() const { return paused_; }
   void set_shown(MessageGroup group, bool shown) { shown_[static_cast<int>(group)] = shown; }
   bool shown(MessageGroup group) const { return shown_[static_cast<int>(group)]; }
+  // Between 1 and kMaxLimit.
   void set_limit(size_t limit);
   size_t limit() const { return limit_; }
+  size_t byte_limit() const { return byte_limit_; }
+  // What the entries hold: their records and their texts' room.
+  size_t bytes() const { return bytes_; }
+  static size_t EntryBytes(const LogEntry& entry) { return sizeof(LogEntry) + entry.text.capacity(); }
 
   // Everything held, and the entries the filter shows, oldest first.
   const std::deque<LogEntry>& entries() const { return entries_; }
   std::deque<const LogEntry*> Shown() const;
   bool Shows(const LogEntry& entry) const;
 
-  uint64_t dropped() const { return dropped_; }          // pushed out by the limit
+  uint64_t dropped() const { return dropped_; }          // pushed out by a limit
   uint64_t ignored() const { return ignored_; }          // arrived while paused
   uint64_t lost() const { return lost_; }                // never arrived
 
@@ -78,11 +91,21 @@ class MessageLog {
                    const std::function<std::string(int)>& key_name = {}) const;
 
  private:
+  static size_t Clamped(size_t limit) { return limit < 1 ? 1 : limit > kMaxLimit ? kMaxLimit : limit; }
+  void DropOldest();
+
   std::deque<LogEntry> entries_;
   size_t limit_;
+  size_t byte_limit_;
+  size_t bytes_ = 0;
   bool paused_ = false;
   bool shown_[kMessageGroupCount] = {true, true, true, true, true, true};
   uint64_t dropped_ = 0, ignored_ = 0, lost_ = 0;
 };
+
+// The limit a number typed into the log's box asks for, within 1 and
+// MessageLog::kMaxLimit (a larger one is the largest); `current` for what
+// asks for none (below 1, not a number).
+size_t LogLimitFromNumber(double number, size_t current);
 
 }  // namespace spy

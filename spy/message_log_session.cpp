@@ -30,7 +30,7 @@ std::unique_ptr<LogSession> LogSession::Open(HWND target, HWND receiver, bool wi
   session->token_ = core::NewSessionToken();
   LogControl& c = *session->control_;
   c.armed = 0;
-  c.version = 2;
+  c.version = kLogControlVersion;
   c.start_tick = GetTickCount64();
   c.target = reinterpret_cast<intptr_t>(target);
   c.with_children = with_children ? 1 : 0;

@@ -164,8 +164,7 @@ class LogPage {
     if (session_) session_->set_with_children(view_.with_children.checked());
   }
   void OnLimit() {
-    const double limit = core::ReadNumber(view_.limit.text());
-    if (limit >= 1) log_.set_limit(static_cast<size_t>(limit));
+    log_.set_limit(LogLimitFromNumber(core::ReadNumber(view_.limit.text()), log_.limit()));
     view_.limit.set_text(std::to_string(log_.limit()));
     changed_ = true;
     ShowStatus();

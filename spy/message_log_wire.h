@@ -54,6 +54,8 @@ struct LogControl {
 };
 // One layout for 32- and 64-bit processes.
 static_assert(sizeof(LogControl) == 56, "the control block is shared across architectures");
+// LogControl::version of this layout: the target's side acts on no other.
+constexpr int32_t kLogControlVersion = 2;
 constexpr wchar_t kLogControlName[] = L"Local\\KorrinMessageLog.";
 constexpr wchar_t kLogWakeName[] = L"Local\\KorrinMessageLogWake.";
 
@@ -71,13 +73,17 @@ constexpr const wchar_t* kOtherLogHelper = sizeof(void*) == 8 ? kLogHelper32 : k
 // Read within the window's process by the library's export
 // kReadProceduresExport, for the spy's properties window where the system
 // tells another process neither (Wine): the window's procedure and its
-// class's. The export answers 1 once it has filled them in.
+// class's. The export answers 1 once it has filled them in, and 0, with
+// the question left as it was, to a question of another version or size.
+constexpr uint32_t kProcedureQueryVersion = 2;
 struct ProcedureQuery {
+  uint32_t version = kProcedureQueryVersion;
+  uint32_t size = 32;   // sizeof(ProcedureQuery)
   uint64_t window = 0;  // the handle, sign-extended
   uint64_t window_procedure = 0;
   uint64_t class_procedure = 0;
 };
-static_assert(sizeof(ProcedureQuery) == 24, "one layout for both architectures");
+static_assert(sizeof(ProcedureQuery) == 32, "one layout for both architectures");
 constexpr char kReadProceduresExport[] = "KorrinReadProcedures";
 
 // The helper's command line is the target's process id alone, in decimal;

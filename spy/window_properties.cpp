@@ -154,7 +154,8 @@ std::vector<InfoLine> ClassLines(const ClassFacts& f, bool wide_pointers) {
   std::string subclassed = "无法判断（系统不提供窗口过程）";
   if (f.window_procedure && f.class_procedure)
     subclassed = f.window_procedure != f.class_procedure ? "是（窗口过程不是类的过程）" : "否";
-  const char* const unread = "系统不提供";
+  const char* const unread =
+      f.earlier_library ? "无法读取（该程序载入的是更新前的 Korrin 模块，重新启动该程序后可读取）" : "系统不提供";
   auto procedure = [&](uint64_t p) {
     if (!p) return std::string(unread);
     return PointerText(p, wide_pointers) + (f.procedures_from_inside ? "（在目标进程中读取）" : "");

@@ -67,6 +67,9 @@ struct ClassFacts {
   uint64_t window_procedure = 0;  // 0: the system would not say
   uint64_t class_procedure = 0;
   bool procedures_from_inside = false;  // read within the window's process
+  // Not read within it: the process holds the spy's library of the build
+  // before an update, which is not asked.
+  bool earlier_library = false;
   int class_extra = 0, window_extra = 0;
   uint64_t icon = 0, small_icon = 0, cursor = 0, brush = 0, instance = 0;
   std::string module;  // the file the instance was loaded from

@@ -211,12 +211,14 @@ WindowFacts ReadWindowFacts(HWND hwnd, const std::wstring& program_directory) {
   if (!c.window_procedure && !program_directory.empty() && !core::OtherArchitecture(pid)) {
     ProcedureQuery query;
     query.window = static_cast<uint64_t>(reinterpret_cast<intptr_t>(hwnd));
-    if (core::CallLibraryExport(pid, program_directory + L"\\" + kOwnLogLibrary, kReadProceduresExport, &query,
-                                sizeof(query), 3000)) {
+    const core::ExportCall call = core::CallLibraryExport(pid, program_directory + L"\\" + kOwnLogLibrary,
+                                                          kReadProceduresExport, &query, sizeof(query), 3000);
+    if (call == core::ExportCall::kDone) {
       c.window_procedure = query.window_procedure;
       c.class_procedure = query.class_procedure;
       c.procedures_from_inside = true;
     }
+    c.earlier_library = call == core::ExportCall::kEarlierBuild;
   }
   PropertyList properties{&facts.properties};
   EnumPropsExW(hwnd, OnProperty, reinterpret_cast<LPARAM>(&properties));

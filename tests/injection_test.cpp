@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <utility>
+
 #include "core/injection.h"
 #include "core/shared_block.h"
 #include "spy/message_log_wire.h"
@@ -35,6 +37,8 @@ ui::Bytes Pe(WORD machine, uint32_t at = 0x80) {
 
 // The message log's library of this build's architecture, as staged.
 std::wstring OwnLibrary() { return drive::StageDir() + L"\\" + spy::kOwnLogLibrary; }
+// The same library of another build, whose functions lie elsewhere.
+std::wstring MovedLibrary() { return drive::TestDir() + L"\\moved\\" + spy::kOwnLogLibrary; }
 
 TEST(Injection, TheMachineComesFromThePeHeader) {
   EXPECT_EQ(core::PeMachine(Pe(IMAGE_FILE_MACHINE_AMD64)), IMAGE_FILE_MACHINE_AMD64);
@@ -71,6 +75,62 @@ TEST(Injection, AnExportIsFoundInTheLibraryFile) {
     EXPECT_EQ(core::ExportOffset(bad, spy::kReadProceduresExport), 0u);
 }
 
+// The export as a process has it loaded: found from the headers and the
+// export directory at the image's base, where the loader put it; the
+// image's build told by what its headers say, as the file's are.
+TEST(Injection, AnExportIsFoundInTheImageAProcessHasLoaded) {
+  HMODULE image = LoadLibraryExW(OwnLibrary().c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
+  ASSERT_TRUE(image);
+  core::ImageIdentity loaded;
+  uint32_t offset = 0;
+  ASSERT_TRUE(core::LoadedImageExport(GetCurrentProcess(), image, spy::kReadProceduresExport, &loaded, &offset));
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(image) + offset,
+            reinterpret_cast<uintptr_t>(reinterpret_cast<void*>(GetProcAddress(image, spy::kReadProceduresExport))));
+  uint32_t none = 1;
+  ASSERT_TRUE(core::LoadedImageExport(GetCurrentProcess(), image, "KorrinReadProcedure", &loaded, &none));
+  EXPECT_EQ(none, 0u);
+  const core::ImageIdentity shipped = core::FileImageIdentity(ui::ReadFileBytes(OwnLibrary()));
+  EXPECT_TRUE(shipped.known());
+  EXPECT_TRUE(loaded == shipped);
+  FreeLibrary(image);
+
+  const ui::Bytes moved = ui::ReadFileBytes(MovedLibrary());
+  EXPECT_TRUE(core::FileImageIdentity(moved) != shipped) << "another build";
+  EXPECT_GE(core::ExportOffset(moved, spy::kReadProceduresExport), offset + 1024 * 1024) << "its export elsewhere";
+  for (const ui::Bytes& bad : {ui::Bytes{}, Pe(core::OwnMachine()), ui::Bytes(moved.begin(), moved.begin() + 200)})
+    EXPECT_FALSE(core::FileImageIdentity(bad).known());
+}
+
+// A program that loaded the library and then had its file replaced by
+// another build (an update): the build it holds is not called, and it runs
+// on. The offset read from the new file, added to where the old build
+// lies, ran into the middle of something else, and the program died.
+TEST(Injection, AnEarlierBuildTheProgramHoldsIsNotCalled) {
+  auto target = drive::Program::Start(drive::TestDir(), L"spy_target.exe");
+  ASSERT_TRUE(target);
+  HWND window = target->WaitWindow(L"KorrinSpyTarget");
+  ASSERT_TRUE(window);
+  drive::ProgramDir folder;
+  const std::wstring library = folder.path() + L"\\" + spy::kOwnLogLibrary;
+  spy::ProcedureQuery query;
+  query.window = static_cast<uint64_t>(reinterpret_cast<intptr_t>(window));
+  ASSERT_EQ(static_cast<int>(core::CallLibraryExport(target->pid(), library, spy::kReadProceduresExport, &query,
+                                                     sizeof(query), 10000)),
+            static_cast<int>(core::ExportCall::kDone));
+  EXPECT_NE(query.window_procedure, 0u);
+  ASSERT_TRUE(MoveFileExW(library.c_str(), (library + L".old").c_str(), 0));
+  ASSERT_TRUE(CopyFileW(MovedLibrary().c_str(), library.c_str(), FALSE));
+  spy::ProcedureQuery again;
+  again.window = query.window;
+  EXPECT_EQ(static_cast<int>(core::CallLibraryExport(target->pid(), library, spy::kReadProceduresExport, &again,
+                                                     sizeof(again), 10000)),
+            static_cast<int>(core::ExportCall::kEarlierBuild));
+  EXPECT_EQ(again.window_procedure, 0u) << "the question as it was";
+  DWORD_PTR answer = 0;
+  EXPECT_TRUE(SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &answer));
+  EXPECT_TRUE(target->Running());
+}
+
 // The export that runs inside other programs: a null block, a window that
 // is gone and a handle that never was give 0 and leave the block alone;
 // a live window's procedures are read.
@@ -96,6 +156,27 @@ TEST(Injection, TheProcedureReaderTakesBadQuestionsQuietly) {
   EXPECT_EQ(read(&query), 1u);
   EXPECT_EQ(query.window_procedure, static_cast<uint64_t>(GetWindowLongPtrW(live, GWLP_WNDPROC)));
   EXPECT_NE(query.class_procedure, 0u);
+  DestroyWindow(live);
+}
+
+// A question of another layout (from a Korrin of another version) is not
+// answered, and the block is left as it was.
+TEST(Injection, TheProcedureReaderAnswersOnlyAQuestionOfItsOwnLayout) {
+  HMODULE library = LoadLibraryW(OwnLibrary().c_str());
+  ASSERT_TRUE(library);
+  using Reader = DWORD(WINAPI*)(void*);
+  auto read = reinterpret_cast<Reader>(reinterpret_cast<void*>(GetProcAddress(library, spy::kReadProceduresExport)));
+  ASSERT_TRUE(read);
+  HWND live = CreateWindowExW(0, L"Static", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  for (const auto& [version, size] : {std::pair<uint32_t, uint32_t>{spy::kProcedureQueryVersion - 1, 32},
+                                      std::pair<uint32_t, uint32_t>{spy::kProcedureQueryVersion, 24}}) {
+    spy::ProcedureQuery query;
+    query.version = version;
+    query.size = size;
+    query.window = static_cast<uint64_t>(reinterpret_cast<intptr_t>(live));
+    EXPECT_EQ(read(&query), 0u) << version << " " << size;
+    EXPECT_EQ(query.window_procedure, 0u);
+  }
   DestroyWindow(live);
 }
 

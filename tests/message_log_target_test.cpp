@@ -3,7 +3,9 @@
 // of its own, and holds that window's thread when Korrin is to be slow. What
 // is checked is what the library must never do to the program it logs:
 // stall it on a long text, grow without bound while nobody reads, drop a
-// procedure from a chain, or let a second log's close stop the first.
+// procedure from a chain, or let a second log's close stop the first; take
+// much of its thread's stack, or miss a window's own procedure for a call
+// on its way when the log closes.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -216,9 +218,9 @@ TEST_F(MessageLogTargetTest, ALongTextIsReadAPageAtATimeUpToTheEntrysCap) {
 
 // The program floods its logged window with texts for ten seconds while
 // Korrin's window takes nothing: what the library holds stays within its
-// bounds (a queue of 50,000 entries and 8 MB of text, a batch of at most
-// 4,000 and 1 MB besides: under 32 MB in all), the program answers
-// throughout, and what could not be kept is counted as lost.
+// bounds (a queue of 50,000 entries and 8 MB, a batch of at most 4,000 and
+// 1 MB among them: under 32 MB in all), the program answers throughout,
+// and what could not be kept is counted as lost.
 TEST_F(MessageLogTargetTest, AFloodWhileKorrinTakesNothingStaysBoundedAndIsCounted) {
   Receiver receiver(true);
   auto session = Log(main, receiver);
@@ -300,6 +302,104 @@ TEST_F(MessageLogTargetTest, ClosingAFirstLogLeavesASecondLogging) {
       },
       10000));
   for (const auto& e : first.Entries()) EXPECT_NE(e.message, static_cast<uint32_t>(WM_USER + 11));
+}
+
+// A WM_SETTEXT the logged window's own thread sends it takes little more
+// of that thread's stack than unlogged: the library reads the text and
+// the window's text after it into the heap. With a page and two of the
+// window's text on the stack, a logged call took some 12 KB more, and a
+// thread with little stack left died of the log.
+TEST_F(MessageLogTargetTest, ALoggedCallTakesLittleOfTheThreadsStack) {
+  auto stack_use = [&] {
+    LRESULT least = 0;
+    for (int i = 0; i < 3; ++i) {
+      const LRESULT use = Ask(L"KorrinSpyTargetStackUse", reinterpret_cast<WPARAM>(main), 2000);
+      if (i == 0 || use < least) least = use;
+    }
+    return least;
+  };
+  const LRESULT unlogged = stack_use();
+  ASSERT_GT(unlogged, 0);
+  Receiver receiver;
+  auto session = Log(main, receiver);
+  ASSERT_TRUE(session);
+  const LRESULT logged = stack_use();
+  std::printf("a WM_SETTEXT of 2000 characters takes %ld bytes of stack unlogged, %ld logged\n",
+              static_cast<long>(unlogged), static_cast<long>(logged));
+  EXPECT_LT(logged - unlogged, 4096);
+  EXPECT_TRUE(drive::WaitUntil([&] {
+    for (const auto& e : receiver.Entries())
+      if (e.message == WM_SETTEXT && e.delivery == spy::Delivery::kSent && e.text.size() == 4000) return true;
+    return false;
+  })) << "and it was logged, its text read";
+}
+
+// A call that took the window's procedure (ours, while logged) before the
+// log closed reaches the window's own procedure after: here the program
+// holds its thread, so the library gives the window its procedure back
+// from its own thread, and the program then calls through its copy. The
+// record that knew the window's own procedure was freed then, and the call
+// went to the class's procedure, past the program's subclass.
+TEST_F(MessageLogTargetTest, ACallOnItsWayWhenTheLogClosesReachesTheWindowsOwnProcedure) {
+  const auto window = reinterpret_cast<HWND>(Ask(L"KorrinSpyTargetSubclassedWindow"));
+  ASSERT_TRUE(window);
+  ASSERT_EQ(drive::Ask(window, WM_USER + 20, 0, 0), 20);
+  Receiver receiver;
+  auto session = Log(window, receiver);
+  ASSERT_TRUE(session);
+  ASSERT_TRUE(drive::WaitUntil([&] {
+    drive::Ask(window, WM_USER + 21, 0, 0);
+    for (const auto& e : receiver.Entries())
+      if (e.message == WM_USER + 21) return true;
+    return false;
+  })) << "logged: ours is its procedure";
+  const std::wstring name = L"Local\\KorrinSpyTargetWake." + std::to_wstring(target->pid());
+  ui::Handle wake(CreateEventW(nullptr, TRUE, FALSE, name.c_str()));
+  ASSERT_TRUE(wake);
+  PostMessageW(main, RegisterWindowMessageW(L"KorrinSpyTargetHoldProcedure"), reinterpret_cast<WPARAM>(window), 0);
+  ASSERT_TRUE(drive::WaitUntil([&] {
+    DWORD_PTR ignored = 0;
+    return !SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL, 300, &ignored);
+  })) << "the program's thread is held";
+  const std::shared_ptr<core::SharedBlock> block = session->block();
+  session.reset();
+  const auto* control = block->as<const spy::LogControl>();
+  ASSERT_TRUE(drive::WaitUntil([&] { return control->hooked == 0; }, 10000)) << "the hooks went";
+  SetEvent(wake.get());
+  LRESULT answer = -1;
+  ASSERT_TRUE(drive::WaitUntil([&] { return (answer = Ask(L"KorrinSpyTargetHeldAnswer")) != -1; }, 10000));
+  EXPECT_EQ(answer, 20) << "the program's own procedure, not its class's";
+  EXPECT_EQ(drive::Ask(window, WM_USER + 20, 0, 0), 20);
+  EXPECT_TRUE(target->Running());
+}
+
+// The program floods its logged window with long Chinese texts while
+// Korrin's window takes nothing: the queue counts each entry at the room
+// it holds, so what the library holds stays within its bound (8 MB of
+// entries, the batch on its way among them, the batch's bytes and a text
+// being read besides: about 12 MB). Counted by their length, texts cut to
+// the entry's cap but holding twice that room took some 17 MB.
+TEST_F(MessageLogTargetTest, LongTextsCountAtTheRoomTheyHold) {
+  Receiver receiver(true);
+  auto session = Log(main, receiver);
+  ASSERT_TRUE(session);
+  const LRESULT before_kb = Ask(L"KorrinSpyTargetMemory");
+  ASSERT_GT(before_kb, 0);
+  PostMessageW(main, RegisterWindowMessageW(L"KorrinSpyTargetFloodChinese"), 10000, 65536);
+  ASSERT_TRUE(drive::WaitUntil([&] { return Ask(L"KorrinSpyTargetFlooding") == 1; }, 10000));
+  LRESULT most_kb = before_kb;
+  EXPECT_TRUE(drive::WaitUntil(
+      [&] {
+        most_kb = std::max(most_kb, Ask(L"KorrinSpyTargetMemory"));
+        return Ask(L"KorrinSpyTargetFlooding") == 0;
+      },
+      60000));
+  std::printf("the target's memory: %ld KB before the flood, %ld KB at most during it\n",
+              static_cast<long>(before_kb), static_cast<long>(most_kb));
+  EXPECT_LT(most_kb - before_kb, 14 * 1024);
+  receiver.Release();
+  EXPECT_TRUE(drive::WaitUntil([&] { return receiver.Lost() > 0; }, 30000)) << "losses are counted";
+  EXPECT_TRUE(target->Running());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <limits>
 #include <string>
 
 #include "spy/message_log.h"
@@ -99,6 +100,70 @@ TEST(MessageLog, TheLimitDropsTheOldestAndCountsThem) {
   log.AddLost(7);
   EXPECT_EQ(log.lost(), 7u) << "lost on the target's side, told apart";
   EXPECT_EQ(spy::MessageLog().limit(), 10000u);
+}
+
+// Entries of long texts (each up to what an entry carries) fill the log's
+// bytes before its lines: the oldest go, counted, and what the log holds
+// stays within its bytes, whatever the line limit. Without a bound in
+// bytes, 10,000 entries of 64 KB were 640 MB, more than a 32-bit Korrin
+// has.
+TEST(MessageLog, LongTextsAreBoundedInBytesAsWellAsLines) {
+  auto text_entry = [](uint32_t n, size_t length) {
+    spy::LogEntry e;
+    e.message = WM_SETTEXT;
+    e.wparam = n;
+    e.text.assign(length, 't');
+    return e;
+  };
+  spy::MessageLog log;
+  EXPECT_EQ(log.byte_limit(), spy::MessageLog::kDefaultByteLimit);
+  constexpr uint32_t kEntries = 1000;
+  for (uint32_t n = 0; n < kEntries; ++n) log.Add(text_entry(n, spy::kLogTextLimit));
+  EXPECT_LE(log.bytes(), log.byte_limit());
+  EXPECT_LT(log.entries().size(), kEntries);
+  EXPECT_GT(log.entries().size(), log.byte_limit() / (2 * spy::kLogTextLimit));
+  EXPECT_EQ(log.dropped(), kEntries - log.entries().size());
+  EXPECT_EQ(log.entries().back().wparam, kEntries - 1) << "the newest stay";
+  size_t held = 0;
+  for (const auto& e : log.entries()) held += spy::MessageLog::EntryBytes(e);
+  EXPECT_EQ(log.bytes(), held);
+  log.Clear();
+  EXPECT_EQ(log.bytes(), 0u);
+
+  spy::MessageLog tiny(10, 1000);
+  tiny.Add(text_entry(1, 5000));
+  EXPECT_EQ(tiny.entries().size(), 1u) << "the newest entry stays, however large";
+  tiny.Add(text_entry(2, 10));
+  ASSERT_EQ(tiny.entries().size(), 1u);
+  EXPECT_EQ(tiny.entries().front().wparam, 2u);
+}
+
+// The number typed into the limit box is read within bounds: a huge one
+// asks for the most there may be, one below 1 (or none) for no change. A
+// double of 1e30 made into a size_t had no defined value at all.
+TEST(MessageLog, TheLimitTypedIsReadWithinBounds) {
+  const struct {
+    double typed;
+    size_t limit;
+  } cases[] = {
+      {1e30, spy::MessageLog::kMaxLimit},
+      {static_cast<double>(spy::MessageLog::kMaxLimit) + 1, spy::MessageLog::kMaxLimit},
+      {20000, 20000},
+      {1.9, 1},
+      {1, 1},
+      {0.5, 777},
+      {0, 777},
+      {-5, 777},
+      {-1e30, 777},
+      {std::numeric_limits<double>::quiet_NaN(), 777},
+      {std::numeric_limits<double>::infinity(), spy::MessageLog::kMaxLimit},
+  };
+  for (const auto& c : cases) EXPECT_EQ(spy::LogLimitFromNumber(c.typed, 777), c.limit) << c.typed;
+  spy::MessageLog log;
+  log.set_limit(~size_t{0});
+  EXPECT_EQ(log.limit(), spy::MessageLog::kMaxLimit);
+  log.set_limit(0);
+  EXPECT_EQ(log.limit(), 1u);
 }
 
 TEST(MessageLog, PauseFilterClearAndText) {

@@ -12,9 +12,11 @@
 // messages make it hang, hold its loader in a library's start-up, fill its
 // edit box, flood itself with messages, subclass edit boxes the way some
 // programs do, say how much memory it uses, open a window for the
-// properties window's tests, and open windows that answer badly: a control
-// that claims a text of 0x7FFFFFFF characters, one slow to give its text,
-// and a window that asks in a message box before it closes (below, at each
+// properties window's tests, say how much stack a message takes, call a
+// window through a copy of its procedure taken earlier, and open windows
+// that answer badly: a control that claims a text of 0x7FFFFFFF characters,
+// one slow to give its text, and a window that asks in a message box before
+// it closes (below, at each
 // name).
 // Plain Win32, independent of our toolkit.
 #include <windows.h>
@@ -22,8 +24,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <thread>
+
+#if defined(_MSC_VER)
+#define KORRIN_NOINLINE __declspec(noinline)
+#else
+#define KORRIN_NOINLINE __attribute__((noinline))
+#endif
 
 namespace {
 
@@ -53,11 +63,12 @@ LRESULT CALLBACK PropertiesEditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 bool g_flooding = false;
 
-// Sends the window WM_SETTEXT with a text of `length` characters again and
-// again for `ms`, answering other programs between every ten.
-void Flood(HWND hwnd, DWORD ms, size_t length) {
+// Sends the window WM_SETTEXT with a text of `length` characters (of
+// `letter`) again and again for `ms`, answering other programs between
+// every ten.
+void Flood(HWND hwnd, DWORD ms, size_t length, wchar_t letter = L'f') {
   g_flooding = true;
-  const std::wstring text(length, L'f');
+  const std::wstring text(length, letter);
   const ULONGLONG end = GetTickCount64() + ms;
   while (GetTickCount64() < end) {
     for (int i = 0; i < 10; ++i) SendMessageW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
@@ -143,6 +154,40 @@ HWND SlowTextControl() {
   return control;
 }
 
+// Where this thread's stack is now: an address in a frame that has just
+// ended, below the caller's.
+KORRIN_NOINLINE uintptr_t StackHere() {
+  volatile unsigned char here = 0;
+  return reinterpret_cast<uintptr_t>(&here);
+}
+
+// The bytes of this thread's stack a message sent to the window takes:
+// the stack below here is painted, the message sent, and the deepest byte
+// no longer of the paint is where it reached.
+KORRIN_NOINLINE size_t StackUse(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  constexpr size_t kDepth = 96 * 1024;
+  constexpr unsigned char kPaint = 0xA7;
+  auto* const top = reinterpret_cast<volatile unsigned char*>(StackHere() - 64);
+  for (size_t i = 0; i < kDepth; ++i) *(top - i) = kPaint;  // a page at a time downwards, as the stack grows
+  SendMessageW(hwnd, msg, wp, lp);
+  for (size_t i = kDepth; i-- > 0;)
+    if (*(top - i) != kPaint) return i;
+  return 0;
+}
+
+// A window whose procedure the program subclassed: it answers WM_USER+20
+// with 20, its class's procedure with 0.
+WNDPROC g_counting_old = nullptr;
+LRESULT CALLBACK CountingProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_USER + 20) return 20;
+  return CallWindowProcW(g_counting_old, hwnd, msg, wp, lp);
+}
+
+// A copy of a window's procedure, taken before the program was held, and
+// what a call through it answered once the program went on (-1 before).
+WNDPROC g_held_procedure = nullptr;
+LRESULT g_held_answer = -1;
+
 // The registered messages of the tests; false when the message is none.
 bool OnTestMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
   // A window's rectangle as this program sees it: wParam the window, lParam
@@ -192,6 +237,11 @@ bool OnTestMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
     *result = 1;
     return true;
   }
+  if (msg == Registered(L"KorrinSpyTargetFloodChinese")) {
+    Flood(hwnd, static_cast<DWORD>(wp), static_cast<size_t>(lp), L'\u4E2D');
+    *result = 1;
+    return true;
+  }
   if (msg == Registered(L"KorrinSpyTargetFlooding")) {
     *result = g_flooding ? 1 : 0;
     return true;
@@ -215,6 +265,46 @@ bool OnTestMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
     g_edit_old = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(other, GWLP_WNDPROC, shared));
     g_edit_old = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(GetDlgItem(hwnd, kEdit), GWLP_WNDPROC, shared));
     *result = reinterpret_cast<LRESULT>(other);
+    return true;
+  }
+  // The bytes of stack WM_SETTEXT with a text of lParam characters takes
+  // when this thread sends it to the window wParam.
+  if (msg == Registered(L"KorrinSpyTargetStackUse")) {
+    const std::wstring text(static_cast<size_t>(lp), L'\u6808');
+    *result = static_cast<LRESULT>(
+        StackUse(reinterpret_cast<HWND>(wp), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str())));
+    return true;
+  }
+  // Opens a window of its own (not a child of this one), subclassed as
+  // CountingProc says; answers its handle.
+  if (msg == Registered(L"KorrinSpyTargetSubclassedWindow")) {
+    HWND window = CreateWindowExW(0, L"KorrinSpyPanel", L"子类化的", WS_POPUP, 0, 0, 50, 20, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    g_counting_old = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CountingProc)));
+    *result = reinterpret_cast<LRESULT>(window);
+    return true;
+  }
+  // Takes a copy of the procedure of the window wParam, as a dispatch under
+  // way has it, then stops answering until the event
+  // "Local\KorrinSpyTargetWake.<process id>" is set, and then calls the
+  // window with WM_USER+20 through the copy; "KorrinSpyTargetHeldAnswer"
+  // asks what that call answered (-1 until it is made).
+  if (msg == Registered(L"KorrinSpyTargetHoldProcedure")) {
+    const auto window = reinterpret_cast<HWND>(wp);
+    g_held_answer = -1;
+    g_held_procedure = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC));
+    const std::wstring name = L"Local\\KorrinSpyTargetWake." + std::to_wstring(GetCurrentProcessId());
+    if (HANDLE wake = OpenEventW(SYNCHRONIZE, FALSE, name.c_str())) {
+      WaitForSingleObject(wake, 60000);
+      CloseHandle(wake);
+    }
+    g_held_answer = CallWindowProcW(g_held_procedure, window, WM_USER + 20, 0, 0);
+    *result = 1;
+    return true;
+  }
+  if (msg == Registered(L"KorrinSpyTargetHeldAnswer")) {
+    *result = g_held_answer;
     return true;
   }
   // Opens a layered window of its own holding a read-only edit box of

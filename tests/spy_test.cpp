@@ -981,3 +981,51 @@ TEST_F(PropertiesTest, StylesShowByNameAndChangeTheWindowAndTheOtherPagesDescrib
   EXPECT_TRUE(drive::WaitUntil([&] { return (GetWindowLongPtrW(top, GWL_STYLE) & WS_THICKFRAME) != 0; }, 10000));
   EXPECT_TRUE(drive::WaitUntil([&] { return Ticked(styles, L"WS_THICKFRAME"); }, 10000));
 }
+
+// A program whose window's properties were read inside it (under Wine the
+// system tells another program neither procedure, so the spy's library is
+// put into the program for them), then Korrin updated: the library's file
+// in Korrin's folder is another build now, whose functions lie elsewhere,
+// while the program keeps the build it loaded. Korrin, started again, asks
+// about the same window: the program runs on, and the window's procedure
+// is said to be unreadable for that reason. The offset read from the new
+// file, added to where the old build lies, ran into nothing, and the
+// program died of a page fault.
+class UpdatedLibraryTest : public PropertiesTest {};
+
+TEST_F(UpdatedLibraryTest, AProgramAskedBeforeAnUpdateRunsOnWhenAskedAfterIt) {
+  const auto edit = reinterpret_cast<HWND>(
+      drive::Ask(target_main, RegisterWindowMessageW(L"KorrinSpyTargetPropertiesWindow"), 0, 0));
+  ASSERT_TRUE(IsWindow(edit));
+  HWND styles = Open(edit);
+  ASSERT_TRUE(styles);
+  ShowPage(1);
+  const std::wstring read_before = Value(korrin->Find(L"超级列表框_类"), L"窗口过程");
+  Close(styles);
+  const std::wstring library = program.session->dir().path() + L"\\" + spy::kOwnLogLibrary;
+  if (!core::HasModule(target->pid(), library))
+    GTEST_SKIP() << "the system told the procedures (" << ui::Gbk(read_before) << "): no library went in";
+  EXPECT_NE(read_before.find(L"在目标进程中读取"), std::wstring::npos) << ui::Gbk(read_before);
+
+  // The update, as the updater makes it: the file in use moved aside, the
+  // new one put in its place.
+  program.session->End();
+  const std::wstring moved = drive::TestDir() + L"\\moved\\" + spy::kOwnLogLibrary;
+  ASSERT_TRUE(MoveFileExW(library.c_str(), (library + L".old").c_str(), 0));
+  ASSERT_TRUE(CopyFileW(moved.c_str(), library.c_str(), FALSE));
+  ASSERT_TRUE(program.session->Start(L"顶部导航4"));
+  korrin = &program.session->program();
+  main = program.session->main();
+  program.spy = program.session->Find(L"窗口_窗口探测");
+  ASSERT_TRUE(program.spy);
+
+  styles = Open(edit);
+  ASSERT_TRUE(styles);
+  ShowPage(1);
+  const std::wstring read_after = Value(korrin->Find(L"超级列表框_类"), L"窗口过程");
+  DWORD_PTR answer = 0;
+  EXPECT_TRUE(SendMessageTimeoutW(target_main, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &answer)) << "the program answers";
+  EXPECT_TRUE(target->Running());
+  EXPECT_NE(read_after.find(L"更新前"), std::wstring::npos) << ui::Gbk(read_after);
+  drive::Screenshot(GetAncestor(styles, GA_ROOT), drive::ShotPath(L"spy-properties-earlier-library.png"));
+}
