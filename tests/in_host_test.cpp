@@ -128,7 +128,10 @@ TEST(HostQueue, ItemsFromManyThreadsAreTakenOrCountedAndTheTakerIsWoken) {
   for (auto& t : threads) t.join();
   EXPECT_EQ(taken + queue.lost(), static_cast<size_t>(kThreads * kEach));
   EXPECT_TRUE(queue.empty());
-  EXPECT_EQ(WaitForSingleObject(queue.wake(), 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "no item waits";
+  // The wake of an item that was taken before the taker waited may still be
+  // set: an empty queue's wake is a stale one, which costs a look and no
+  // more. Taken here, so that what follows starts from none.
+  WaitForSingleObject(queue.wake(), 0);
   queue.Add(1, 8);
   EXPECT_EQ(WaitForSingleObject(queue.wake(), 0), WAIT_OBJECT_0) << "an item in an empty queue wakes";
   queue.Add(2, 8);
