@@ -9,6 +9,7 @@
 
 #include "ui/controls.h"
 #include "ui/dpi.h"
+#include "ui/init.h"
 #include "ui/web_browser.h"
 
 namespace ui {
@@ -25,13 +26,14 @@ struct Shape {
   const wchar_t* window_class;
   DWORD style;
   DWORD ex_style;
+  bool common = true;  // a control of the common controls, not of the toolkit's own classes
 };
 
 Shape ShapeOf(Kind kind, unsigned flags) {
   const DWORD tab = (flags & kNoTabStop) ? 0 : WS_TABSTOP;
   switch (kind) {
     case Kind::Label:
-      return {kLabelClass, 0, 0};
+      return {kLabelClass, 0, 0, false};
     case Kind::Edit:
       return {WC_EDITW,
               tab | ES_AUTOHSCROLL | ((flags & kMultiLine) ? ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL | ES_WANTRETURN : 0) |
@@ -58,20 +60,20 @@ Shape ShapeOf(Kind kind, unsigned flags) {
     case Kind::ProgressBar:
       return {PROGRESS_CLASSW, PBS_SMOOTH, 0};
     case Kind::PictureBox:
-      return {kPictureBoxClass, WS_CLIPCHILDREN | ((flags & kBorder) ? DWORD{WS_BORDER} : 0), WS_EX_CONTROLPARENT};
+      return {kPictureBoxClass, WS_CLIPCHILDREN | ((flags & kBorder) ? DWORD{WS_BORDER} : 0), WS_EX_CONTROLPARENT, false};
     case Kind::GroupBox:
-      return {kGroupBoxClass, WS_CLIPCHILDREN, WS_EX_CONTROLPARENT};
+      return {kGroupBoxClass, WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, false};
     case Kind::SkinButton:
-      return {kSkinButtonClass, tab, 0};
+      return {kSkinButtonClass, tab, 0, false};
     case Kind::PictureButton:
     case Kind::CheckPictureButton:
-      return {kPictureButtonClass, 0, 0};
+      return {kPictureButtonClass, 0, 0, false};
     case Kind::WebBrowser:
-      return {kPictureBoxClass, WS_CLIPCHILDREN, 0};
+      return {kPictureBoxClass, WS_CLIPCHILDREN, 0, false};
     case Kind::Form:
       break;
   }
-  return {kPictureBoxClass, 0, 0};
+  return {kPictureBoxClass, 0, 0, false};
 }
 
 // The flags each kind honours: a table row with any other is a fault of
@@ -213,6 +215,7 @@ void CheckFlags(Kind kind, unsigned flags, std::string_view row, std::string_vie
 Control* CreateControl(Kind kind, std::string_view name, HWND parent, int x, int y, int w, int h,
                        std::string_view text, unsigned flags) {
   Shape shape = ShapeOf(kind, flags);
+  if (shape.common) StartCommonControls();
   DWORD style = WS_CHILD | WS_CLIPSIBLINGS | shape.style | ((flags & kHidden) ? 0 : WS_VISIBLE) |
                 ((flags & kDisabled) ? WS_DISABLED : 0) | ((flags & kGroup) ? WS_GROUP : 0);
   bool is_list = kind == Kind::ComboBox || kind == Kind::ListBox || kind == Kind::ListView || kind == Kind::TabControl;
