@@ -132,10 +132,10 @@ void Form::EndWithKindFault(std::string_view name) const {
 void Form::ShowCentred() {
   const RECT work = WorkArea(hwnd_);
   int w = width(), h = height();
+  // Moved and shown in one call: each call on a top-level window is a
+  // round trip to the display.
   SetWindowPos(hwnd_, nullptr, work.left + (work.right - work.left - w) / 2, work.top + (work.bottom - work.top - h) / 2, 0,
-               0, SWP_NOSIZE | SWP_NOZORDER);
-  ShowWindow(hwnd_, SW_SHOW);
-  UpdateWindow(hwnd_);
+               0, SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
 }
 
 void Form::EmbedIn(HWND parent) {

@@ -115,7 +115,9 @@ class Form : public Control {
   // nothing more runs once the window is gone.
   void RunInSlices(std::function<bool()> step);
 
-  // Shows the window in the middle of its monitor's work area.
+  // Shows and activates the window in the middle of its monitor's work
+  // area. It is painted from the message loop, as any window is: the
+  // window takes its first messages as soon as it shows.
   void ShowCentred();
   // Makes this top-level window a child window of parent.
   void EmbedIn(HWND parent);
