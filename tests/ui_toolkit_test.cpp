@@ -197,6 +197,7 @@ TEST(FormFlags, EachKindTakesTheFlagsItHonours) {
       {Kind::Label, "标签_大", "", 270, 40, 60, 20, "大", ui::kLargeText | ui::kCentered | kEvery},
       {Kind::Button, "按钮_不停", "", 8, 130, 80, 22, "不停", ui::kNoTabStop | kEvery},
       {Kind::SkinButton, "超级按钮_不停", "", 100, 130, 80, 22, "不停", ui::kNoTabStop | kEvery},
+      {Kind::Button, "按钮_默认", "", 190, 130, 80, 22, "默认", ui::kDefault},
       {Kind::ListBox, "列表框_不停", "", 8, 160, 80, 40, "甲", ui::kNoTabStop | kEvery},
       {Kind::TreeView, "树型框_不停", "", 100, 160, 80, 40, "", ui::kNoTabStop | kEvery},
       {Kind::TabControl, "选择夹_不停", "", 190, 160, 80, 40, "一", ui::kNoTabStop | kEvery},
@@ -222,6 +223,9 @@ TEST(FormFlags, EachKindTakesTheFlagsItHonours) {
   EXPECT_TRUE(form->get<ui::PictureBox>("图片框_边").stretch);
   EXPECT_TRUE(form->get<ui::Label>("标签_大").large);
   EXPECT_TRUE(form->get<ui::Label>("标签_大").centred);
+  EXPECT_EQ(style("按钮_默认") & BS_TYPEMASK, static_cast<DWORD>(BS_DEFPUSHBUTTON));
+  EXPECT_EQ(style("按钮_不停") & BS_TYPEMASK, static_cast<DWORD>(BS_PUSHBUTTON));
+  EXPECT_EQ(form->default_button(), &(*form)["按钮_默认"]);
   for (const ui::ControlDef& row : rows) {
     const DWORD s = style(row.name);
     const HCURSOR cursor = (*form)[row.name].cursor;
@@ -642,6 +646,9 @@ TEST(FormDeathTest, ARowWithAFlagItsKindIgnoresEndsTheProgramNamingTheRow) {
        "sets kNoTabStop, which Kind::PictureBox ignores"},
       {{ui::Kind::WebBrowser, "超文本浏览框_手", "", 8, 8, 40, 30, "", ui::kHandCursor},
        "sets kHandCursor, which Kind::WebBrowser ignores"},
+      // Enter presses a push button; a check box's state it does not change.
+      {{ui::Kind::CheckBox, "选择框_默认", "", 8, 8, 120, 20, "默认", ui::kDefault},
+       "sets kDefault, which Kind::CheckBox ignores"},
       {{ui::Kind::Button, "按钮_未知", "", 8, 8, 80, 22, "未知", 1u << 20},
        "the row \"按钮_未知\" of the form \"窗口_测试\" sets 0x100000, which Kind::Button ignores"},
   };

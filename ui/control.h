@@ -91,6 +91,7 @@ enum Flag : unsigned {
   kHScroll = 1u << 13,     // edit
   kLargeText = 1u << 14,   // label: the 12-point font instead of the 9-point one
   kCheckBoxes = 1u << 15,  // list view: a check box before each row
+  kDefault = 1u << 16,     // button: the form's default button, which Enter presses in a dialog (FormKeys)
 };
 
 COLORREF Rgb(int r, int g, int b);

@@ -40,7 +40,7 @@ Shape ShapeOf(Kind kind, unsigned flags) {
                   ((flags & kHScroll) ? WS_HSCROLL : 0) | ((flags & kReadOnly) ? ES_READONLY : 0) | ((flags & kCentered) ? ES_CENTER : 0),
               WS_EX_CLIENTEDGE};
     case Kind::Button:
-      return {WC_BUTTONW, tab | BS_PUSHBUTTON, 0};
+      return {WC_BUTTONW, tab | ((flags & kDefault) ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0};
     case Kind::CheckBox:
       return {WC_BUTTONW, tab | BS_AUTOCHECKBOX, 0};
     case Kind::RadioButton:
@@ -94,7 +94,7 @@ constexpr KindFlags kKindFlags[] = {
     {Kind::Form, "Form", kEveryKind},
     {Kind::Label, "Label", kEveryKind | kCentered | kLargeText},
     {Kind::Edit, "Edit", kEveryKind | kNoTabStop | kMultiLine | kReadOnly | kHScroll | kCentered | kWantAllKeys},
-    {Kind::Button, "Button", kEveryKind | kNoTabStop},
+    {Kind::Button, "Button", kEveryKind | kNoTabStop | kDefault},
     {Kind::CheckBox, "CheckBox", kEveryKind | kNoTabStop | kChecked},
     {Kind::RadioButton, "RadioButton", kEveryKind | kChecked | kGroup},  // the tab stop: the system's
     {Kind::ComboBox, "ComboBox", kEveryKind | kNoTabStop | kEditable},
@@ -130,6 +130,7 @@ const FlagName kFlagNames[] = {
     {kGroup, "kGroup"},         {kHandCursor, "kHandCursor"}, {kStretch, "kStretch"},     {kEditable, "kEditable"},
     {kBorder, "kBorder"},       {kChecked, "kChecked"},       {kNoTabStop, "kNoTabStop"}, {kWantAllKeys, "kWantAllKeys"},
     {kCentered, "kCentered"},   {kHScroll, "kHScroll"},       {kLargeText, "kLargeText"}, {kCheckBoxes, "kCheckBoxes"},
+    {kDefault, "kDefault"},
 };
 
 // The flags named and joined as a table writes them ("kChecked | kGroup");

@@ -33,7 +33,7 @@ const DWORD kSliceMs = 12;
 }  // namespace
 
 Form::Form(const FormDef& def, const ControlDef* controls, size_t count, HWND parent)
-    : Control(Kind::Form), back_colour(def.background) {
+    : Control(Kind::Form), back_colour(def.background), keys_(def.keys) {
   DWORD style = WS_CLIPCHILDREN;
   DWORD ex_style = WS_EX_CONTROLPARENT;
   if (parent) {
@@ -111,6 +111,7 @@ Control* Form::Add(const ControlDef& def) {
                SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   if (def.kind != Kind::Label) last_control = control->hwnd();
   if (def.flags & kHidden) control->wanted_visible_ = false;
+  if (def.flags & kDefault) default_button_ = control;
   by_name_.emplace(def.name, control);
   return control;
 }

@@ -37,6 +37,20 @@ struct ControlDef {
   int page = -1;
 };
 
+// How a top-level form takes the keys of the dialog manager. In every form
+// Tab and the arrow keys move between its controls, in table order. A
+// dialog, a window of its own over the program's main window (the spy's
+// properties, the message log), takes more, as dialogs do, before any of
+// its controls sees them:
+//   Esc and Alt+F4 close it, whichever control has the focus (a list, an
+//     edit box, a multi-line one too); an open drop-down list closes first;
+//     the key's release goes nowhere, so nothing reaches the window below;
+//   Enter presses the push button with the focus, else the form's default
+//     button (the row with kDefault), else it is the form's OK (on_menu
+//     with IDOK); a control that takes Enter itself (a multi-line edit box,
+//     a skinned button, an open drop-down) keeps it.
+enum class FormKeys { kWindow, kDialog };
+
 struct FormDef {
   const char* name;
   const char* caption;
@@ -45,6 +59,7 @@ struct FormDef {
   COLORREF background;
   const wchar_t* window_class = nullptr;  // a class of its own, for windows other programs look for
   bool resizable = false;                 // a frame the user can drag, and a maximise box
+  FormKeys keys = FormKeys::kWindow;
 };
 
 class Form : public Control {
@@ -124,6 +139,10 @@ class Form : public Control {
   void Close();
   COLORREF background() const override { return back_colour; }
 
+  FormKeys keys() const { return keys_; }
+  // The button of the row marked kDefault; null when the form has none.
+  Control* default_button() const { return default_button_; }
+
  protected:
   bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override;
   Control* CloneObject() const override { return nullptr; }
@@ -142,6 +161,8 @@ class Form : public Control {
   // Places, sizes and fonts every control of the form again for another DPI.
   void RescaleControls(int from, int to);
   int dpi_ = 96;  // the DPI the controls are laid out in
+  FormKeys keys_ = FormKeys::kWindow;
+  Control* default_button_ = nullptr;
   std::deque<std::function<bool()>> slices_;
   bool slice_scheduled_ = false;
 };
