@@ -222,7 +222,7 @@ Control* CreateControl(Kind kind, std::string_view name, HWND parent, int x, int
   bool is_list = kind == Kind::ComboBox || kind == Kind::ListBox || kind == Kind::ListView || kind == Kind::TabControl;
   std::wstring caption = is_list ? std::wstring() : Wide(text);
   const int dpi = WindowDpi(parent);
-  int create_h = kind == Kind::ComboBox ? h + Scale(200, dpi) : h;  // room for the drop-down list
+  int create_h = kind == Kind::ComboBox ? h + Scale(kComboListRoom, dpi) : h;
   HWND hwnd = CreateWindowExW(shape.ex_style, shape.window_class, caption.c_str(), style, x, y, w, create_h, parent,
                               nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!hwnd) return nullptr;

@@ -139,6 +139,7 @@ class Form : public Control {
   void Close();
   COLORREF background() const override { return back_colour; }
 
+  int LayoutDpi() const override { return dpi_; }
   FormKeys keys() const { return keys_; }
   // The button of the row marked kDefault; null when the form has none.
   Control* default_button() const { return default_button_; }
@@ -158,7 +159,8 @@ class Form : public Control {
   // are placed and sized again at the new DPI, and it takes the place and
   // size the system suggests.
   void ChangeDpi(int dpi, const RECT& suggested);
-  // Places, sizes and fonts every control of the form again for another DPI.
+  // Places, sizes and fonts every control of the form again for another
+  // DPI, each from its design (Control::Designed).
   void RescaleControls(int from, int to);
   int dpi_ = 96;  // the DPI the controls are laid out in
   FormKeys keys_ = FormKeys::kWindow;
