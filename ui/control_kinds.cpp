@@ -178,13 +178,23 @@ Control* NewObject(Kind kind) {
 
 }  // namespace
 
-void RegisterWindowClass(const wchar_t* name, UINT style) {
+namespace {
+
+WNDCLASSEXW ClassOf(const wchar_t* name, UINT style) {
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof(wc);
   wc.style = style;
   wc.lpfnWndProc = DefWindowProcW;
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  wc.lpszClassName = name;
+  return wc;
+}
+
+}  // namespace
+
+void RegisterWindowClass(const wchar_t* name, UINT style) {
+  WNDCLASSEXW wc = ClassOf(name, style);
   // The program's icon (group 1): the large one for Alt+Tab, and the 16-pixel
   // picture of the same group for the caption and the taskbar, rather than
   // the large one squeezed.
@@ -192,17 +202,16 @@ void RegisterWindowClass(const wchar_t* name, UINT style) {
   wc.hIconSm = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON,
                                              GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
                                              LR_DEFAULTCOLOR | LR_SHARED));
-  wc.lpszClassName = name;
   RegisterClassExW(&wc);
 }
 
 void RegisterControlClasses() {
   RegisterWindowClass(kFormClass, CS_DBLCLKS);
-  RegisterWindowClass(kLabelClass, 0);
-  RegisterWindowClass(kPictureBoxClass, 0);
-  RegisterWindowClass(kGroupBoxClass, 0);
-  RegisterWindowClass(kSkinButtonClass, 0);
-  RegisterWindowClass(kPictureButtonClass, 0);
+  // The controls' classes show no icon: none is loaded for them.
+  for (const wchar_t* name : {kLabelClass, kPictureBoxClass, kGroupBoxClass, kSkinButtonClass, kPictureButtonClass}) {
+    const WNDCLASSEXW wc = ClassOf(name, 0);
+    RegisterClassExW(&wc);
+  }
 }
 
 void CheckFlags(Kind kind, unsigned flags, std::string_view row, std::string_view form) {

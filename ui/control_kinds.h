@@ -18,7 +18,8 @@ inline constexpr wchar_t kFormClass[] = L"KorrinForm";
 // field: the room of its drop-down list.
 inline constexpr int kComboListRoom = 200;
 
-// Registers a window class of ours: the arrow pointer and the program's icon.
+// Registers a window class of ours for top-level windows: the arrow pointer
+// and the program's icon.
 void RegisterWindowClass(const wchar_t* name, UINT style);
 // Registers the forms' class and the classes of the controls that draw
 // themselves.
