@@ -1,9 +1,12 @@
 // Korrin's start against an empty Win32 window started the same way: from
 // process creation until a visible top-level window of the process answers
-// WM_NULL. Five starts of each, alternating; prints the medians, their
-// ratio and the goal (Korrin at most twice the empty window). Korrin starts
-// from a fresh copy of the staged program directory with its default
-// settings. Run from the build tree: ./wine-run.sh bench/start_bench.exe
+// WM_NULL. Five starts of each, in turn: the empty window, Korrin from a
+// fresh copy of the staged program directory with its default settings (no
+// feed page), and Korrin whose feed page is on a loopback server that
+// accepts and never answers. Prints the medians, Korrin's ratio to the
+// empty window and what the silent feed adds, with the goals: Korrin at
+// most 1.5 times the empty window, and the silent feed within 100 ms of no
+// feed. Run from the build tree: ./wine-run.sh bench/start_bench.exe
 #include <windows.h>
 
 #include <algorithm>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "testsupport/driver.h"
+#include "testsupport/http_server.h"
 #include "testsupport/probe.h"
 
 namespace {
@@ -81,19 +85,30 @@ int main() {
   drive::ProgramDir dir;
   const std::wstring korrin = dir.path() + L"\\Korrin.exe";
   const std::wstring empty = drive::TestDir() + L"\\empty_window.exe";
+  drive::LoopbackServer silent;
+  silent.SetSilent(true);
+  const std::string ini = "[皮肤]\r\n目录=\\set\\skin.ini\r\n[更新]\r\n地址=" + silent.Url("/feed") + "\r\n";
+  drive::ProgramDir silent_dir(&ini);
+  const std::wstring korrin_silent = silent_dir.path() + L"\\Korrin.exe";
   // One start of each first, not counted: Wine's first start of a program
   // reads its libraries from disk.
   StartMs(empty);
   StartMs(korrin);
-  std::vector<double> korrin_ms, empty_ms;
+  StartMs(korrin_silent);
+  std::vector<double> korrin_ms, silent_ms, empty_ms;
   for (int i = 0; i < kStarts; ++i) {
     empty_ms.push_back(StartMs(empty));
     korrin_ms.push_back(StartMs(korrin));
+    silent_ms.push_back(StartMs(korrin_silent));
   }
   Print("empty window", empty_ms);
   Print("Korrin", korrin_ms);
+  Print("silent feed", silent_ms);
   const double ratio = Median(korrin_ms) / Median(empty_ms);
-  std::printf("Korrin takes %.2fx the empty window's start (goal at most 2x: %s)\n", ratio,
-              ratio <= 2.0 ? "met" : "not met");
+  std::printf("Korrin takes %.2fx the empty window's start (goal at most 1.5x: %s)\n", ratio,
+              ratio <= 1.5 ? "met" : "not met");
+  const double added = Median(silent_ms) - Median(korrin_ms);
+  std::printf("a silent feed adds %+.1f ms to Korrin's start (goal within 100 ms: %s)\n", added,
+              added <= 100 && added >= -100 ? "met" : "not met");
   return 0;
 }

@@ -22,10 +22,9 @@ ui::BarStyle SkinBarStyle(const SkinImages& skin) {
 }
 
 void SkinButtons(const SkinImages& skin, const std::vector<ui::SkinButton*>& buttons) {
-  const ui::Picture normal(skin.button_normal), hot(skin.button_hot);
   for (ui::SkinButton* button : buttons) {
-    button->normal_picture = normal;
-    button->hot_picture = hot;
+    button->normal_picture = skin.button_normal;
+    button->hot_picture = skin.button_hot;
   }
 }
 
@@ -34,7 +33,7 @@ SkinImages LoadSkin(const std::wstring& program_directory) {
   struct Entry {
     const char* section;
     const char* key;
-    ui::Bytes SkinImages::*image;
+    ui::Picture SkinImages::*image;
   };
   static const Entry kEntries[] = {
       {"按钮", "正常", &SkinImages::button_normal},         {"按钮", "点燃", &SkinImages::button_hot},
@@ -45,7 +44,7 @@ SkinImages LoadSkin(const std::wstring& program_directory) {
   const std::string skin_file = ReadIniText(paths.skin_file);
   SkinImages skin;
   for (const Entry& e : kEntries)
-    skin.*e.image = ui::ReadFileBytes(paths.skin_folder + ui::Wide(IniValue(skin_file, e.section, e.key)));
+    skin.*e.image = ui::Picture(ui::ReadFileBytes(paths.skin_folder + ui::Wide(IniValue(skin_file, e.section, e.key))));
   return skin;
 }
 

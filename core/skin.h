@@ -12,15 +12,18 @@
 
 namespace core {
 
-// The skin images named by the skin file; empty when missing.
+// The skin images named by the skin file, each a picture of the file's
+// bytes (no bytes when the file is missing). Every control that shows one
+// is given this picture, so it is decoded once, when first drawn, for all
+// of them.
 struct SkinImages {
-  ui::Bytes button_normal;       // SkinButtonNormal
-  ui::Bytes button_hot;          // SkinButtonHot
-  ui::Bytes button_pressed;      // SkinButtonPressed
-  ui::Bytes toolbar_background;  // SkinToolbarBackground
-  ui::Bytes tool_settings;       // SkinToolSettings
-  ui::Bytes border;              // SkinBorder
-  ui::Bytes status_bar;          // SkinStatusBar
+  ui::Picture button_normal;       // SkinButtonNormal
+  ui::Picture button_hot;          // SkinButtonHot
+  ui::Picture button_pressed;      // SkinButtonPressed
+  ui::Picture toolbar_background;  // SkinToolbarBackground
+  ui::Picture tool_settings;       // SkinToolSettings
+  ui::Picture border;              // SkinBorder
+  ui::Picture status_bar;          // SkinStatusBar
 };
 
 struct SkinPaths {
@@ -32,8 +35,7 @@ SkinPaths SkinPathsFor(const std::wstring& program_directory);
 // How the skinned button bars of the pages look: the skin's normal and hot
 // button pictures, the captions blue, red under the mouse and with the focus.
 ui::BarStyle SkinBarStyle(const SkinImages& skin);
-// The skin's normal and hot button pictures on each of the buttons, decoded
-// once and shared by them.
+// The skin's normal and hot button pictures on each of the buttons.
 void SkinButtons(const SkinImages& skin, const std::vector<ui::SkinButton*>& buttons);
 SkinImages LoadSkin(const std::wstring& program_directory);
 

@@ -1,5 +1,7 @@
 #include "shell/main_window.h"
 
+#include <optional>
+
 #include "capture/capture_window.h"
 #include "core/folders.h"
 #include "core/page_context.h"
@@ -20,16 +22,12 @@ using ui::Kind;
 
 const ui::FormDef kMainWindow{"Korrin", "Korrin", 646, 496, true, RGB(1, 52, 110)};
 
+// What the window shows at its first paint: the window is made with these
+// and shown.
 // clang-format off
 const ui::ControlDef kMainControls[] = {
     // kind                name              parent        place     size     text  flags
     {Kind::PictureBox,     "图片框_首页",     "",           8, 96,    300, 200},
-    {Kind::PictureBox,     "图片框_web抓包",  "",           48, 112,  300, 200},
-    {Kind::PictureBox,     "图片框_常用工具", "",           80, 128,  300, 200},
-    {Kind::PictureBox,     "图片框_窗口探测", "",           96, 144,  300, 200},
-    {Kind::PictureBox,     "图片框_关于",     "",           112, 168, 300, 200},
-    {Kind::PictureBox,     "图片框_logo1",    "图片框_关于", 8, 8,     88, 31,   "",   ui::kHidden | ui::kHandCursor},
-    {Kind::SkinButton,     "超级按钮_设置",   "",           560, 8,   16, 16,   "",   ui::kHidden | ui::kNoTabStop},
     {Kind::Label,          "标签_状态条",     "",           3, 464,   677, 16},
     {Kind::GroupBox,       "分组框_控制开关", "",           584, 8,   95, 24},
     {Kind::PictureButton,  "图形按钮_置顶",   "分组框_控制开关", 0, 0,  38, 16},
@@ -42,6 +40,20 @@ const ui::ControlDef kMainControls[] = {
     {Kind::PictureButton,  "顶部导航3",       "窗口_子夹",   134, 0,   64, 64},
     {Kind::PictureButton,  "顶部导航4",       "窗口_子夹",   201, 0,   64, 64},
     {Kind::PictureButton,  "顶部导航5",       "窗口_子夹",   268, 0,   64, 64},
+};
+
+// What the first page does not show, added right after the window has
+// shown, hidden: the boxes of the other pages, under the home page's until
+// their page is chosen (a hosted window is put into a hidden box for a
+// fraction of what a shown one costs), the template of the logo wall's
+// cells and the settings button.
+const ui::ControlDef kLaterControls[] = {
+    {Kind::PictureBox,     "图片框_web抓包",  "",           48, 112,  300, 200, "", ui::kHidden},
+    {Kind::PictureBox,     "图片框_常用工具", "",           80, 128,  300, 200, "", ui::kHidden},
+    {Kind::PictureBox,     "图片框_窗口探测", "",           96, 144,  300, 200, "", ui::kHidden},
+    {Kind::PictureBox,     "图片框_关于",     "",           112, 168, 300, 200, "", ui::kHidden},
+    {Kind::PictureBox,     "图片框_logo1",    "图片框_关于", 8, 8,     88, 31,   "",   ui::kHidden | ui::kHandCursor},
+    {Kind::SkinButton,     "超级按钮_设置",   "",           560, 8,   16, 16,   "",   ui::kHidden | ui::kNoTabStop},
 };
 // clang-format on
 
@@ -56,10 +68,6 @@ const wchar_t* const kNavPictures[][2] = {{L"NAV_HOME", L"NAV_HOME_HOT"},
                                           {L"NAV_TOOLS", L"NAV_TOOLS_HOT"},
                                           {L"NAV_SPY", L"NAV_SPY_HOT"},
                                           {L"NAV_ABOUT", L"NAV_ABOUT_HOT"}};
-
-// The main window waits this long for the feed page before it shows.
-constexpr DWORD kFeedWaitMs = 1000;
-constexpr UINT_PTR kShowTimer = 1;
 
 ui::Picture Stored(const wchar_t* name) { return ui::Picture(ui::ResourceBytes(name)); }
 
@@ -80,13 +88,12 @@ struct FirstPictures {
 };
 
 // The main window's controls, bound once to their form names; nothing else
-// in the window looks a control up by its name.
+// in the window looks a control up by its name. Those of kLaterControls
+// have a view of their own, bound when they are added.
 struct MainView {
   explicit MainView(ui::Form& form)
       : form(form),
         home_page(form.get<ui::PictureBox>("图片框_首页")),
-        logo_cell(form.get<ui::PictureBox>("图片框_logo1")),
-        settings(form.get<ui::SkinButton>("超级按钮_设置")),
         status_line(form.get<ui::Label>("标签_状态条")),
         title_buttons(form.get<ui::GroupBox>("分组框_控制开关")),
         pin(form.get<ui::PictureButton>("图形按钮_置顶")),
@@ -94,9 +101,6 @@ struct MainView {
         maximise(form.get<ui::PictureButton>("标题栏按钮_最大化")),
         close(form.get<ui::PictureButton>("标题栏按钮_关闭")),
         nav_bar(form.get<ui::PictureBox>("窗口_子夹")),
-        page_boxes{&home_page, &form.get<ui::PictureBox>("图片框_web抓包"),
-                   &form.get<ui::PictureBox>("图片框_常用工具"), &form.get<ui::PictureBox>("图片框_窗口探测"),
-                   &form.get<ui::PictureBox>("图片框_关于")},
         nav_buttons{&form.get<ui::PictureButton>("顶部导航1"), &form.get<ui::PictureButton>("顶部导航2"),
                     &form.get<ui::PictureButton>("顶部导航3"), &form.get<ui::PictureButton>("顶部导航4"),
                     &form.get<ui::PictureButton>("顶部导航5")} {}
@@ -104,27 +108,31 @@ struct MainView {
   ui::Form& form;
   ui::PictureBox& home_page;
   ui::WebBrowser* browser = nullptr;  // made at the first activation (kHomeBrowser)
-  ui::PictureBox& logo_cell;  // template of the logo wall's cells
-  ui::SkinButton& settings;
   ui::Label& status_line;
   ui::GroupBox& title_buttons;
   ui::PictureButton &pin, &minimise, &maximise, &close;
   ui::PictureBox& nav_bar;
-  // Home, capture, tools, spy, about: button n shows page n.
-  std::vector<ui::PictureBox*> page_boxes;
+  // Button n shows page n.
   std::vector<ui::PictureButton*> nav_buttons;
-
-  ui::PictureBox& spy_page() const { return *page_boxes[3]; }
-  ui::PictureBox& tools_page() const { return *page_boxes[2]; }
-  ui::PictureBox& capture_page() const { return *page_boxes[1]; }
 };
 
-// How far the start has come: the main window shows when it is built and
-// the feed page is there, or a second after the start; the logo wall is
-// built when the window was activated and the feed page is there.
+// The controls of kLaterControls.
+struct LaterView {
+  explicit LaterView(ui::Form& form)
+      : capture_page(form.get<ui::PictureBox>("图片框_web抓包")),
+        tools_page(form.get<ui::PictureBox>("图片框_常用工具")),
+        spy_page(form.get<ui::PictureBox>("图片框_窗口探测")),
+        about_page(form.get<ui::PictureBox>("图片框_关于")),
+        logo_cell(form.get<ui::PictureBox>("图片框_logo1")),
+        settings(form.get<ui::SkinButton>("超级按钮_设置")) {}
+  ui::PictureBox &capture_page, &tools_page, &spy_page, &about_page;
+  ui::PictureBox& logo_cell;  // template of the logo wall's cells
+  ui::SkinButton& settings;
+};
+
+// How far the start has come: the logo wall is built when the window was
+// activated and the feed page is there.
 struct StartUp {
-  bool built = false;
-  bool shown = false;
   bool feed_known = false;
   bool activated = false;
   bool logo_feed_run = false;
@@ -137,7 +145,7 @@ class MainPage {
   // building has come.
   struct HostedPage {
     const core::PageRecipe& recipe;
-    ui::PictureBox& box;
+    ui::PictureBox* box = nullptr;  // once the later controls are added
     ui::Form* form = nullptr;  // once made; its controls are added one a step
     size_t added = 0;
     bool finished = false;     // its object made; the rest of its steps follow
@@ -157,14 +165,15 @@ class MainPage {
   }
 
   void ShowPage(size_t index) {
-    ui::Control* shown = index < view_.page_boxes.size() ? view_.page_boxes[index] : nullptr;
+    AddLaterControls();
+    ui::Control* shown = index < page_boxes_.size() ? page_boxes_[index] : nullptr;
     BuildPageShownIn(shown);
     SelectNavButton(index);
     // The page boxes lie on one another in one place, so the box shown
     // covers the others whole: they go without repainting what lay under
     // them (each such repaint of a built page held the window for 12-22 ms),
     // and the box shown is painted once.
-    for (ui::Control* box : view_.page_boxes) {
+    for (ui::Control* box : page_boxes_) {
       if (box == shown) continue;
       if (shown)
         box->HideUnderCover();
@@ -197,8 +206,10 @@ class MainPage {
     // The group is as high as its tallest button (17), so none is cut off.
     ui::Control& group = view_.title_buttons;
     group.Move(w - group.width() - s(3), s(2), s(95), s(17));
-    ui::Control& settings = view_.settings;
-    settings.Move(w - group.width() - settings.width() - s(3), s(2), s(16), s(16));
+    if (later_) {
+      ui::Control& settings = later_->settings;
+      settings.Move(w - group.width() - settings.width() - s(3), s(2), s(16), s(16));
+    }
     ui::Control& status = view_.status_line;
     const ui::Control& home = view_.home_page;
     const int new_width = home.left() + home.width() + s(4);
@@ -213,8 +224,7 @@ class MainPage {
   void SetPictures() {
     view_.form.background_picture = first_.title;
     view_.pin.normal_picture = first_.pin_off;
-    view_.settings.normal_picture = ui::Picture(skin_.tool_settings);
-    view_.status_line.background_picture = ui::Picture(skin_.status_bar);
+    view_.status_line.background_picture = skin_.status_bar;
     view_.nav_bar.SetPicture(first_.navbar);
     view_.close.SetPictures(first_.close, Stored(L"CLOSE_HOT"), Stored(L"CLOSE_PRESSED"), {});
     view_.minimise.SetPictures(first_.minimise, Stored(L"MIN_HOT"), Stored(L"MIN_PRESSED"), {});
@@ -228,7 +238,37 @@ class MainPage {
   void RunLogoFeedWhenDue() {
     if (!start_.activated || !start_.feed_known || start_.logo_feed_run) return;
     start_.logo_feed_run = true;
-    RunLogoFeed(view_.form, view_.logo_cell, feed_article_);
+    AddLaterControls();
+    RunLogoFeed(view_.form, later_->logo_cell, feed_article_);
+  }
+
+  // The controls the first page does not show, once; whatever needs one of
+  // them calls this first.
+  void AddLaterControls() {
+    if (later_) return;
+    ui::Form& main = view_.form;
+    for (const ui::ControlDef& def : kLaterControls) main.Add(def);
+    later_.emplace(main);
+    LaterView& later = *later_;
+    page_boxes_ = {&view_.home_page, &later.capture_page, &later.tools_page, &later.spy_page, &later.about_page};
+    hosted_[0].box = &later.spy_page;
+    hosted_[1].box = &later.tools_page;
+    hosted_[2].box = &later.capture_page;
+    // They lie under the home page's box, where it lies.
+    const ui::Control& home = view_.home_page;
+    for (ui::PictureBox* box : page_boxes_) box->Move(home.left(), home.top(), home.width(), home.height());
+    later.settings.normal_picture = skin_.tool_settings;
+    // Pressing a logo cell opens its address instead of dragging the window.
+    // The cells are copies of this template and share its handlers.
+    later.logo_cell.events.mouse_move = [&main](ui::Control&, const ui::MouseEvent&) {
+      main.drag_by_background = false;
+    };
+    later.logo_cell.events.mouse_down = [](ui::Control& cell, const ui::MouseEvent& e) {
+      if (e.button == 1) OpenAddress(cell.tag);
+    };
+    ApplyLayout();
+    const std::wstring& dir = context_.program_directory;
+    for (const wchar_t* folder : {L"\\set\\images", L"\\set\\logo", L"\\set\\t_lg"}) core::EnsureFolder(dir + folder);
   }
 
   // The home page and the logo wall come after the window's first paint.
@@ -252,7 +292,7 @@ class MainPage {
   // between steps it takes its messages.
   void BuildPageShownIn(const ui::Control* box) {
     for (HostedPage& page : hosted_)
-      if (&page.box == box) BuildPage(page);
+      if (page.box == box) BuildPage(page);
   }
   void BuildPage(HostedPage& page) {
     while (BuildStep(page)) {
@@ -281,14 +321,15 @@ class MainPage {
       page.rest[page.rest_done++]();
       return true;
     }
-    page.form->EmbedIn(page.box.hwnd());
-    page.form->Move(0, 0, page.box.width(), page.box.height());
+    page.form->EmbedIn(page.box->hwnd());
+    page.form->Move(0, 0, page.box->width(), page.box->height());
     page.form->Show(true);
     page.built = true;
     return false;
   }
   // A step of the first page not built yet; false when all are.
   bool BuildNextPage() {
+    AddLaterControls();
     for (HostedPage& page : hosted_) {
       if (!page.built) {
         BuildStep(page);
@@ -298,30 +339,18 @@ class MainPage {
     return false;
   }
 
-  // Shows the main window once it is built; the first call does it.
-  void ShowMainWindow() {
-    if (!start_.built || start_.shown) return;
-    start_.shown = true;
-    KillTimer(view_.form.hwnd(), kShowTimer);
-    view_.form.ShowCentred();
-    view_.form.RunInSlices([this] { return BuildNextPage(); });
-  }
-
-  // The feed page arrived: its question comes before the window when it
-  // came soon enough, over the shown window when it came later.
+  // The feed page arrived, whenever that is: its question comes over the
+  // shown window.
   void OnFeedPage(const std::string& page) {
-    KillTimer(view_.form.hwnd(), kShowTimer);  // a question it asks comes first
     feed_article_ = ApplyFeedPage(view_.form.hwnd(), view_.status_line, page);
     start_.feed_known = true;
-    ShowMainWindow();
     RunLogoFeedWhenDue();
   }
 
   void OnCreated() {
     ui::Form& main = view_.form;
     // Before anything else is set up: the feed is on its way while the
-    // window is built, and its question may still come before the window.
-    const DWORD started = GetTickCount();
+    // window is built and shown; the window waits for it nowhere.
     FetchFeedPage(main, [this](const std::string& page) { OnFeedPage(page); });
 
     const std::wstring dir = core::ProgramDirectory();
@@ -330,23 +359,22 @@ class MainPage {
 
     for (size_t n = 1; n < view_.nav_buttons.size(); ++n) view_.nav_buttons[n]->RedirectTo(view_.nav_buttons[0]);
     for (ui::PictureButton* button : view_.nav_buttons) button->hot_picture = button->disabled_picture;
-    for (ui::Control* box : view_.page_boxes)
-      box->Move(view_.form.Scale(4), view_.nav_bar.top() + view_.nav_bar.height() + view_.form.Scale(2),
-                view_.form.Scale(640), view_.form.Scale(340));
-    // At the start every page box shows; the home page's lies on top.
+    view_.home_page.Move(main.Scale(4), view_.nav_bar.top() + view_.nav_bar.height() + main.Scale(2), main.Scale(640),
+                         main.Scale(340));
+    // The home page shows first; the other boxes come under it.
     SelectNavButton(0);
 
     context_ = core::PageContext{dir, &skin_, &button_bars_};
-    for (const wchar_t* folder : {L"\\set\\images", L"\\set\\logo", L"\\set\\t_lg"}) core::EnsureFolder(dir + folder);
-
     ApplyLayout();
-    main.Redraw();
 
-    // Shown when the feed page is there, or at the latest a second after the
-    // start, whichever comes first.
-    start_.built = true;
-    const DWORD waited = GetTickCount() - started;
-    SetTimer(main.hwnd(), kShowTimer, waited < kFeedWaitMs ? kFeedWaitMs - waited : USER_TIMER_MINIMUM, nullptr);
+    // Shown at once; what the first page does not show is added after, and
+    // the hosted pages are built after that, a step at a time.
+    main.ShowCentred();
+    main.RunInSlices([this] {
+      AddLaterControls();
+      return false;
+    });
+    main.RunInSlices([this] { return BuildNextPage(); });
   }
 
  private:
@@ -356,15 +384,16 @@ class MainPage {
   StartUp start_;
   // What the pages share, handed to them in their context: the skin and the
   // builder of their button bars. Kept here, they live as long as Korrin's
-  // window; the pages copy the pictures they show.
+  // window; the pages share the skin's pictures, each decoded once.
   core::SkinImages skin_;
   ui::ButtonBarBuilder button_bars_;
   // The feed page's article, as the update check read it, for the logo wall.
   std::string feed_article_;
   core::PageContext context_;
-  HostedPage hosted_[3] = {{spy::kSpyPage, view_.spy_page()},
-                           {tools::kToolsPage, view_.tools_page()},
-                           {capture::kCapturePage, view_.capture_page()}};
+  std::optional<LaterView> later_;
+  // Home, capture, tools, spy, about: button n shows page n.
+  std::vector<ui::PictureBox*> page_boxes_;
+  HostedPage hosted_[3] = {{spy::kSpyPage}, {tools::kToolsPage}, {capture::kCapturePage}};
 };
 
 void Bind(MainPage& page) {
@@ -374,19 +403,10 @@ void Bind(MainPage& page) {
   main.on_mouse_move = [&main](const ui::MouseEvent&) { main.drag_by_background = true; };
   main.on_position_changed = [&page] { page.ApplyLayout(); };
   main.on_first_activated = [&page] { page.OnFirstActivated(); };
-  main.on_timer = [&page](UINT_PTR id) {
-    if (id == kShowTimer) page.ShowMainWindow();
-  };
   v.nav_buttons[0]->events.clicked = [&page](ui::Control& raised) { page.OnNavClicked(raised); };
   v.pin.events.clicked = [&page](ui::Control&) { page.TogglePin(); };
   v.minimise.events.clicked = [&main](ui::Control&) { ShowWindow(main.hwnd(), SW_MINIMIZE); };
   v.close.events.clicked = [&main](ui::Control&) { DestroyWindow(main.hwnd()); };
-  // Pressing a logo cell opens its address instead of dragging the window.
-  // The cells are copies of this template and share its handlers.
-  v.logo_cell.events.mouse_move = [&main](ui::Control&, const ui::MouseEvent&) { main.drag_by_background = false; };
-  v.logo_cell.events.mouse_down = [](ui::Control& cell, const ui::MouseEvent& e) {
-    if (e.button == 1) OpenAddress(cell.tag);
-  };
 }
 
 }  // namespace
@@ -405,7 +425,7 @@ ui::Form* LoadMainWindow() {
     delete page;
     PostQuitMessage(0);
   };
-  // The home page box lies above the other page boxes.
+  // The home page box lies above the other page boxes (added later, under it).
   SetWindowPos(page->view().home_page.hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   Bind(*page);
   page->OnCreated();

@@ -8,10 +8,10 @@
 
 namespace shell {
 
-// Loads the main window: creates it hidden and runs its created handler,
-// which starts the update check and loads the skin and the hosted windows.
-// The window shows once the feed page is there or a second after the start,
-// whichever is first, from the message loop.
+// Loads the main window and shows it: its created handler starts the update
+// check on a worker and loads the skin; the window shows before the feed
+// answers (its question, if it asks one, comes over the shown window), and
+// the hosted windows are built after, a step at a time.
 ui::Form* LoadMainWindow();
 
 // The home page address: Start.ini [首页] 地址, else the welcome page shipped

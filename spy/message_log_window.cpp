@@ -18,7 +18,10 @@ namespace {
 
 using ui::Kind;
 
-const ui::FormDef kLogWindow{"窗口_消息记录", "消息记录", 780, 540, false, RGB(255, 255, 255)};
+// A dialog over the spy page: Esc and Alt+F4 close it; Enter in the limit's
+// box is the window's OK, which takes the limit.
+const ui::FormDef kLogWindow{"窗口_消息记录", "消息记录", 780, 540, false, RGB(255, 255, 255), nullptr, false,
+                             ui::FormKeys::kDialog};
 
 const ui::ControlDef kLogControls[] = {
     {Kind::CheckBox, "选择框_鼠标",       "", 8, 8,   56, 20, "鼠标"},

@@ -16,7 +16,10 @@ namespace {
 
 using ui::Kind;
 
-const ui::FormDef kPropertiesWindow{"窗口_属性", "窗口属性", 540, 476, false, RGB(255, 255, 255)};
+// A dialog over the spy page: Esc and Alt+F4 close it, Enter presses the
+// button with the focus.
+const ui::FormDef kPropertiesWindow{"窗口_属性", "窗口属性", 540, 476, false, RGB(255, 255, 255), nullptr, false,
+                                    ui::FormKeys::kDialog};
 
 const char kTabs[] = "选择夹_属性";
 

@@ -65,17 +65,19 @@ const ui::ControlDef kSpyControls[] = {
     {Kind::Edit,   "编辑框_窗口类名",      kDetails, 242, 73, 266, 18},
     {Kind::Label,  "标签5",  kDetails, 8, 99,    49, 22,  "控件内容"},
     {Kind::Edit,   "编辑框_控件内容",      kDetails, 63, 102, 399, 18},
-    // These labels are a line high (12 pixels), not the designed 11.
-    {Kind::Label,  "标签10", kDetails, 8, 149,   264, 12, "鼠标位置 居于窗口 横         纵"},
+    // One line each, centred where the design's line lies (12 high at 149
+    // and 179), in a label of 16: in some faces a line is higher than the
+    // font (20 pixels for the 18 of 150% in the Western locale).
+    {Kind::Label,  "标签10", kDetails, 8, 147,   264, 16, "鼠标位置 居于窗口 横         纵"},
     {Kind::Edit,   "编辑框_窗口横",        kDetails, 131, 147, 47, 20, "", kNumber},
     {Kind::Edit,   "编辑框_窗口纵",        kDetails, 198, 147, 47, 20, "", kNumber},
-    {Kind::Label,  "标签29", kDetails, 8, 179,   264, 12, "鼠标位置 居于屏幕 横         纵"},
+    {Kind::Label,  "标签29", kDetails, 8, 177,   264, 16, "鼠标位置 居于屏幕 横         纵"},
     {Kind::Edit,   "编辑框_屏幕横",        kDetails, 131, 176, 47, 20, "", kNumber},
     {Kind::Edit,   "编辑框_屏幕纵",        kDetails, 198, 176, 47, 20, "", kNumber},
     {Kind::Label,  "标签30", kDetails, 254, 149, 264, 17, "窗口位置 左边         顶边"},
     {Kind::Edit,   "编辑框_位置左边",      kDetails, 335, 147, 47, 20, "", kNumber},
     {Kind::Edit,   "编辑框_位置顶边",      kDetails, 414, 147, 47, 20, "", kNumber},
-    {Kind::Label,  "标签31", kDetails, 254, 179, 264, 12, "窗口大小 宽度         高度"},
+    {Kind::Label,  "标签31", kDetails, 254, 177, 264, 16, "窗口大小 宽度         高度"},
     {Kind::Edit,   "编辑框_大小宽度",      kDetails, 335, 176, 47, 20, "", kNumber},
     {Kind::Edit,   "编辑框_大小高度",      kDetails, 414, 176, 47, 20, "", kNumber},
     {Kind::Label,  "标签8",  kDetails, 8, 206,   48, 16,  "程序路径"},

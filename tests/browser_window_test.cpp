@@ -6,11 +6,14 @@
 
 #include <windows.h>
 #include <exdispid.h>
+#include <mshtmhst.h>
+#include <ole2.h>
 
 #include <vector>
 
 #include "browser/browser_window.h"
 #include "testsupport/driver.h"
+#include "ui/com.h"
 #include "ui/controls.h"
 #include "ui/web_browser.h"
 #include "ui/web_browser_events.h"
@@ -113,6 +116,33 @@ TEST_F(BrowserWindowTest, TitleStatusAndProgressReportsReachTheirPlaces) {
   EXPECT_EQ(window->get<ui::StatusBar>("状态条1").part_text(2), "18.5%");
   EXPECT_EQ(window->get<ui::StatusBar>("状态条1").part_text(0), "") << "part 0 is never written";
   EXPECT_EQ(ui::HandleBrowserEvent(browser, 999999, &two), DISP_E_MEMBERNOTFOUND);
+}
+
+// The browser's client site is the host of its pages too, and tells them
+// the program is DPI aware, so that a page is drawn at the window's scale
+// (Wine draws no page here: the host's answer is what is checked).
+TEST_F(BrowserWindowTest, TheBrowsersHostTellsItsPagesTheProgramIsDpiAware) {
+  IDispatch* application = ui::BrowserApplication(*TabBrowsers(*window).at(0));
+  ASSERT_TRUE(application);
+  ui::ComPtr<IOleObject> object;
+  ASSERT_HRESULT_SUCCEEDED(application->QueryInterface(IID_IOleObject, object.out_void()));
+  ui::ComPtr<IOleClientSite> site;
+  ASSERT_HRESULT_SUCCEEDED(object->GetClientSite(site.out()));
+  ASSERT_TRUE(site);
+  ui::ComPtr<IDocHostUIHandler> host;
+  ASSERT_HRESULT_SUCCEEDED(site->QueryInterface(IID_IDocHostUIHandler, host.out_void()));
+  DOCHOSTUIINFO info{};
+  info.cbSize = sizeof(info);
+  EXPECT_EQ(host->GetHostInfo(&info), S_OK);
+  EXPECT_TRUE(info.dwFlags & DOCHOSTUIFLAG_DPI_AWARE);
+  EXPECT_EQ(info.dwDoubleClick, static_cast<DWORD>(DOCHOSTUIDBLCLK_DEFAULT));
+  // Its own menu, its own user interface: the browser's, as without a host.
+  POINT at{10, 10};
+  EXPECT_EQ(host->ShowContextMenu(0, &at, nullptr, nullptr), S_FALSE);
+  EXPECT_EQ(host->ShowUI(0, nullptr, nullptr, nullptr, nullptr), S_FALSE);
+  IDispatch* external = reinterpret_cast<IDispatch*>(1);
+  EXPECT_EQ(host->GetExternal(&external), E_NOTIMPL);
+  EXPECT_EQ(external, nullptr);
 }
 
 }  // namespace

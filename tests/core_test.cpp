@@ -133,10 +133,10 @@ TEST(Skin, ImagesAreTheFolderTextFollowedByTheFileName) {
   WriteText(dir.path() + L"\\set\\images\\b_normal.bmp", "N");
   WriteText(dir.path() + L"\\set\\images\\b_hot.bmp", "HH");
   core::SkinImages skin = core::LoadSkin(dir.path());
-  EXPECT_EQ(skin.button_normal, ui::Bytes{'N'});
-  EXPECT_EQ(skin.button_hot, (ui::Bytes{'H', 'H'}));
-  EXPECT_TRUE(skin.status_bar.empty()) << "a missing image reads as empty";
-  EXPECT_TRUE(skin.button_pressed.empty()) << "a missing key reads as empty";
+  EXPECT_EQ(skin.button_normal.bytes(), ui::Bytes{'N'});
+  EXPECT_EQ(skin.button_hot.bytes(), (ui::Bytes{'H', 'H'}));
+  EXPECT_TRUE(skin.status_bar.bytes().empty()) << "a missing image reads as empty";
+  EXPECT_TRUE(skin.button_pressed.bytes().empty()) << "a missing key reads as empty";
 }
 
 }  // namespace

@@ -2,9 +2,10 @@
 // control lies wholly inside its window and inside the client area of every
 // window it lies in, and every caption fits its control in the font the
 // control draws with. Korrin is walked with real clicks (so a page a user
-// cannot reach fails too), then sievo's window and the updater's; each at
-// 96, 120 and 144 DPI (100%, 125% and 150%: the prefix's LogPixels, which
-// Wine reads when a program starts).
+// cannot reach fails too), its spy's properties window and message log
+// included, then sievo's window and the updater's; each at 96, 120 and 144
+// DPI (100%, 125% and 150%: the prefix's LogPixels, which Wine reads when a
+// program starts), in the Chinese and the Western locale.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -18,6 +19,7 @@
 #include "testsupport/korrin.h"
 #include "testsupport/http_server.h"
 #include "testsupport/tour.h"
+#include "tests/spy_picking.h"
 #include "ui/form.h"
 #include "ui/text.h"
 
@@ -278,6 +280,29 @@ TEST_P(LayoutTest, EveryPageOfKorrinShowsWhole) {
     for (const auto& f : LayoutFaults(properties, dpi())) faults.insert(ui::Gbk(name) + ": " + f);
   }
   PostMessageW(properties, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(drive::WaitUntil([&] { return !IsWindow(properties); }));
+
+  // The spy's message log, of the window of a program made to be looked at,
+  // once its hooks are in (a message shows, and the status line with it).
+  std::unique_ptr<drive::Program> target;
+  HWND target_main = spy_picking::StartTarget(&target);
+  ASSERT_TRUE(target_main);
+  drive::SetText(session.Find(L"编辑框_窗口_句柄"),
+                 std::to_wstring(static_cast<int32_t>(reinterpret_cast<intptr_t>(target_main))));
+  drive::Click(session.Find(L"超级按钮_消息记录"));
+  HWND lines = session.program().WaitControl(L"列表框_消息");
+  ASSERT_TRUE(lines);
+  ASSERT_TRUE(drive::WaitUntil(
+      [&] {
+        SendMessageW(target_main, WM_NULL, 0, 0);
+        return drive::ListCount(lines) > 0;
+      },
+      15000));
+  HWND log = GetAncestor(lines, GA_ROOT);
+  drive::Settle(log);
+  drive::Screenshot(log, Shot(L"korrin-message-log"));
+  for (const auto& f : LayoutFaults(log, dpi())) faults.insert("message-log: " + f);
+  PostMessageW(log, WM_CLOSE, 0, 0);
   EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << Lines(faults);
 }
 

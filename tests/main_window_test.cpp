@@ -50,13 +50,16 @@ TEST_F(MainWindowTest, StartsAt648By451WithTheHomePageShownAndTheFirstButtonSele
   EXPECT_EQ(Rect(L"分组框_控制开关").left, 550);
   EXPECT_EQ(Rect(L"标签_状态条").top, 433);
   EXPECT_EQ(Rect(L"窗口_子夹").right - Rect(L"窗口_子夹").left, 640);
+  // The other pages' boxes are added right after the window has shown,
+  // under the home page's, in its place; only the home page's shows.
   for (const wchar_t* box : kPageBoxes) {
+    ASSERT_TRUE(drive::WaitUntil([&] { return Control(box) != nullptr; })) << ui::Gbk(box);
     RECT b = Rect(box);
     EXPECT_EQ(b.left, 4);
     EXPECT_EQ(b.top, 92);
     EXPECT_EQ(b.right - b.left, 640);
     EXPECT_EQ(b.bottom - b.top, 340);
-    EXPECT_TRUE(Visible(box));
+    EXPECT_EQ(Visible(box), box == kPageBoxes[0]) << ui::Gbk(box);
   }
   // The home page box lies above the other page boxes.
   POINT centre{320, 262};

@@ -1,8 +1,13 @@
 // The three programs and the control gallery, started and driven from outside.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <commctrl.h>
+
 #include "testsupport/driver.h"
+#include "testsupport/keyboard.h"
 #include "testsupport/korrin.h"
+#include "ui/text.h"
 
 namespace {
 
@@ -98,6 +103,105 @@ TEST_F(GalleryTest, TabPagesSwitchAndTheCloseButtonEndsTheProgram) {
 
   drive::Click(gallery->Find(L"图形按钮_关闭"));
   EXPECT_TRUE(gallery->WaitExit(5000));
+}
+
+// The gallery's dialog (FormKeys::kDialog), opened over it with its button:
+// the keys a dialog takes, with real key input.
+class DialogKeysTest : public GalleryTest {
+ protected:
+  // Opens the dialog; true once it shows with the focus in its name box.
+  bool Open() {
+    drive::Click(gallery->Find(L"按钮_对话框"));
+    HWND name = gallery->WaitControl(L"编辑框_名称");
+    if (!name) return false;
+    dialog = GetAncestor(name, GA_ROOT);
+    return drive::WaitUntil([&] { return drive::FocusedControlName(dialog) == L"编辑框_名称"; });
+  }
+  HWND Control(const wchar_t* name) const { return drive::Find(dialog, name); }
+  bool Closed() const { return drive::WaitUntil([&] { return !IsWindow(dialog); }); }
+  // A key pressed in the gallery after the dialog went reaches the gallery:
+  // whatever the closing key left behind was handled before it.
+  bool GalleryTakesKeysAgain() {
+    HWND box = gallery->Find(L"编辑框_窗口_类名");
+    drive::SetText(box, L"");
+    drive::FocusWindow(box);
+    drive::TypeText(L"再");
+    return drive::WaitUntil([&] { return drive::Text(box) == L"再"; });
+  }
+  std::wstring Result() const { return drive::Text(result); }
+  HWND dialog = nullptr;
+};
+
+TEST_F(DialogKeysTest, EscAndAltF4CloseItFromEveryKindOfControl) {
+  const struct {
+    const wchar_t* control;  // has the focus when the key comes
+    WORD key;
+    std::initializer_list<WORD> modifiers;
+  } cases[] = {
+      {L"编辑框_名称", VK_ESCAPE, {}}, {L"组合框_种类", VK_ESCAPE, {}}, {L"超级列表框_项", VK_ESCAPE, {}},
+      {L"编辑框_备注", VK_ESCAPE, {}}, {L"按钮_另一个", VK_ESCAPE, {}}, {L"超级列表框_项", VK_F4, {VK_MENU}},
+      {L"编辑框_备注", VK_F4, {VK_MENU}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ui::Gbk(c.control) + (c.key == VK_ESCAPE ? " Esc" : " Alt+F4"));
+    ASSERT_TRUE(Open());
+    drive::FocusWindow(Control(c.control));
+    drive::PressKey(c.key, c.modifiers);
+    EXPECT_TRUE(Closed());
+    EXPECT_EQ(Result(), L"对话框：关闭") << "closed, and no button of it pressed";
+    EXPECT_TRUE(IsWindow(window));
+    EXPECT_TRUE(GalleryTakesKeysAgain());
+  }
+}
+
+TEST_F(DialogKeysTest, EscWithTheDropDownOpenClosesTheDropDownFirst) {
+  ASSERT_TRUE(Open());
+  HWND combo = Control(L"组合框_种类");
+  drive::Click(combo);
+  ASSERT_TRUE(drive::WaitUntil([&] { return drive::Ask(combo, CB_GETDROPPEDSTATE, 0, 0) != 0; }));
+  drive::PressKey(VK_ESCAPE);
+  EXPECT_TRUE(drive::WaitUntil([&] { return drive::Ask(combo, CB_GETDROPPEDSTATE, 0, 0) == 0; }));
+  EXPECT_TRUE(IsWindow(dialog));
+  drive::PressKey(VK_ESCAPE);
+  EXPECT_TRUE(Closed());
+}
+
+TEST_F(DialogKeysTest, TabGoesThroughTheControlsInTableOrder) {
+  ASSERT_TRUE(Open());
+  // The label takes no focus.
+  EXPECT_EQ(drive::TabThrough(dialog, 4),
+            (std::vector<std::wstring>{L"组合框_种类", L"超级列表框_项", L"按钮_确定", L"按钮_另一个"}));
+  drive::PressKey(VK_TAB, {VK_SHIFT});
+  EXPECT_TRUE(drive::WaitUntil([&] { return drive::FocusedControlName(dialog) == L"按钮_确定"; }))
+      << "Shift+Tab goes back";
+  // On to the multi-line box, last in the table.
+  EXPECT_EQ(drive::TabThrough(dialog, 2), (std::vector<std::wstring>{L"按钮_另一个", L"编辑框_备注"}));
+}
+
+TEST_F(DialogKeysTest, EnterPressesTheFocusedButtonElseTheDefaultOne) {
+  const struct {
+    const wchar_t* control;
+    const wchar_t* result;
+  } cases[] = {{L"编辑框_名称", L"对话框：确定"}, {L"超级列表框_项", L"对话框：确定"},
+               {L"按钮_另一个", L"对话框：另一个"}, {L"按钮_确定", L"对话框：确定"}};
+  ASSERT_TRUE(Open());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ui::Gbk(c.control));
+    drive::SetText(result, L"");
+    drive::FocusWindow(Control(c.control));
+    drive::PressKey(VK_RETURN);
+    EXPECT_TRUE(drive::WaitUntil([&] { return Result() == c.result; })) << ui::Gbk(Result());
+  }
+  // A multi-line box takes Enter as a new line.
+  drive::SetText(result, L"");
+  HWND notes = Control(L"编辑框_备注");
+  drive::FocusWindow(notes);
+  drive::TypeText(L"一");
+  drive::PressKey(VK_RETURN);
+  drive::TypeText(L"二");
+  EXPECT_TRUE(drive::WaitUntil([&] { return drive::Text(notes) == L"一\r\n二"; })) << ui::Gbk(drive::Text(notes));
+  EXPECT_EQ(Result(), L"");
+  EXPECT_TRUE(IsWindow(dialog));
 }
 
 }  // namespace

@@ -568,6 +568,62 @@ TEST_F(SpyTest, NewTextsForAHungWindowNeverHoldKorrin) {
         << ui::Gbk(change.text);
 }
 
+// The spy's own windows over its page, the properties and the message log,
+// close on Esc and on Alt+F4 as dialogs do, whichever of their lists and
+// boxes has the focus, and the keys reach nothing below: the target keeps
+// its styles (a key that reached the style list could change them) and the
+// spy page its boxes, checked once a key typed into the page afterwards has
+// arrived.
+TEST_F(SpyTest, ThePropertiesAndTheLogCloseOnEscAndAltF4LeavingTheSpyPageAsItWas) {
+  const struct {
+    const wchar_t* button;   // opens the window
+    const wchar_t* control;  // has the focus when the key comes
+    WORD key;
+    std::initializer_list<WORD> modifiers;
+  } cases[] = {
+      {L"超级按钮_属性", L"超级列表框_窗口样式", VK_ESCAPE, {}},
+      {L"超级按钮_属性", L"超级列表框_扩展样式", VK_F4, {VK_MENU}},
+      {L"超级按钮_属性", L"按钮_刷新", VK_ESCAPE, {}},
+      {L"超级按钮_消息记录", L"列表框_消息", VK_ESCAPE, {}},
+      {L"超级按钮_消息记录", L"编辑框_最多条数", VK_ESCAPE, {}},
+      {L"超级按钮_消息记录", L"选择框_鼠标", VK_F4, {VK_MENU}},
+  };
+  const std::wstring handle = W(spy::HandleText(target_main));
+  SetBox(L"编辑框_窗口_句柄", handle);
+  const LONG_PTR style = GetWindowLongPtrW(target_main, GWL_STYLE);
+  const LONG_PTR ex_style = GetWindowLongPtrW(target_main, GWL_EXSTYLE);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ui::Gbk(c.button) + " " + ui::Gbk(c.control) + (c.key == VK_ESCAPE ? " Esc" : " Alt+F4"));
+    Press(c.button);
+    HWND control = korrin->WaitControl(c.control);
+    ASSERT_TRUE(control);
+    HWND window = GetAncestor(control, GA_ROOT);
+    // Ready: the styles listed, or the log's hooks in (a message shows).
+    if (HWND styles = drive::Find(window, L"超级列表框_窗口样式")) {
+      ASSERT_TRUE(drive::WaitUntil([&] { return drive::ListCount(styles) > 0; }));
+    } else {
+      HWND lines = drive::Find(window, L"列表框_消息");
+      ASSERT_TRUE(drive::WaitUntil(
+          [&] {
+            SendMessageW(target_main, WM_NULL, 0, 0);
+            return drive::ListCount(lines) > 0;
+          },
+          15000));
+    }
+    drive::FocusWindow(control);
+    drive::PressKey(c.key, c.modifiers);
+    EXPECT_TRUE(drive::WaitUntil([&] { return !IsWindow(window); }));
+    HWND title = Box(L"编辑框_窗口标题");
+    drive::SetText(title, L"");
+    drive::FocusWindow(title);
+    drive::TypeText(L"后");
+    EXPECT_TRUE(drive::WaitUntil([&] { return BoxText(L"编辑框_窗口标题") == L"后"; })) << "the spy page takes keys";
+    EXPECT_EQ(BoxText(L"编辑框_窗口_句柄"), handle);
+    EXPECT_EQ(GetWindowLongPtrW(target_main, GWL_STYLE), style);
+    EXPECT_EQ(GetWindowLongPtrW(target_main, GWL_EXSTYLE), ex_style);
+  }
+}
+
 // The message log of the window in the handle box: a scripted sequence sent
 // and posted to the target from this process, listed in order, decoded,
 // with the answers of the sent ones; the keyboard group alone shows the key.

@@ -1,5 +1,6 @@
 // A window with every kind of control the toolkit offers, for end-to-end
-// tests of the toolkit and the test driver, and for looking at.
+// tests of the toolkit and the test driver, and for looking at; and a
+// dialog it opens, for the keys a dialog takes.
 #include <windows.h>
 
 #include "ui/button_bar.h"
@@ -27,13 +28,48 @@ const ui::ControlDef kControls[] = {
     {ui::Kind::ComboBox, "组合框_语言", "选择夹1", 8, 112, 180, 20, "易语言\nvisual basic", 0, 0},
     {ui::Kind::ProgressBar, "进度条1", "选择夹1", 8, 146, 180, 16, "", 0, 0},
     {ui::Kind::Button, "按钮_发送", "选择夹1", 8, 170, 80, 24, "发送消息", 0, 0},
+    {ui::Kind::Button, "按钮_对话框", "选择夹1", 96, 170, 80, 24, "对话框", 0, 0},
     {ui::Kind::TreeView, "树型框_窗口", "选择夹1", 210, 8, 150, 190, "", 0, 0},
     {ui::Kind::ListView, "超级列表框_记录", "选择夹1", 370, 8, 160, 190, "序号:40\n方向:100", 0, 0},
     {ui::Kind::Edit, "编辑框_消息", "选择夹1", 8, 8, 520, 190, "第二页：多行编辑框", ui::kMultiLine, 1},
     {ui::Kind::Label, "标签_状态条", "", 8, 318, 540, 18, "就绪"},
 };
 
+// A dialog: its controls in tab order, the multi-line box last (Tab goes
+// into it as a character).
+const ui::FormDef kDialog{"窗口_对话框", "对话框", 320, 200, false, RGB(255, 255, 255), nullptr, false,
+                          ui::FormKeys::kDialog};
+
+const ui::ControlDef kDialogControls[] = {
+    {ui::Kind::Label, "标签_对话框", "", 8, 10, 40, 16, "名称："},
+    {ui::Kind::Edit, "编辑框_名称", "", 50, 8, 110, 20},
+    {ui::Kind::ComboBox, "组合框_种类", "", 170, 8, 130, 20, "甲\n乙\n丙"},
+    {ui::Kind::ListView, "超级列表框_项", "", 8, 36, 152, 80, "项:120"},
+    {ui::Kind::Button, "按钮_确定", "", 8, 126, 72, 24, "确定", ui::kDefault},
+    {ui::Kind::Button, "按钮_另一个", "", 88, 126, 72, 24, "另一个"},
+    {ui::Kind::Edit, "编辑框_备注", "", 170, 36, 130, 114, "", ui::kMultiLine},
+};
+
 ui::Picture Resource(const wchar_t* name) { return ui::Picture(ui::ResourceBytes(name)); }
+
+// The dialog over the gallery: its buttons and its closing say so in the
+// gallery's result line.
+void OpenDialog(HWND owner, ui::Label& result) {
+  auto* dialog = new ui::Form(kDialog, kDialogControls);
+  dialog->get<ui::ListView>("超级列表框_项").AddRow({"第一项"});
+  dialog->get<ui::Button>("按钮_确定").events.clicked = [&result](ui::Control&) { result.set_text("对话框：确定"); };
+  dialog->get<ui::Button>("按钮_另一个").events.clicked = [&result](ui::Control&) {
+    result.set_text("对话框：另一个");
+  };
+  dialog->on_menu = [&result](int id) {
+    if (id == IDOK) result.set_text("对话框：OK");
+  };
+  dialog->on_destroy = [&result] { result.set_text("对话框：关闭"); };
+  RECT r{};
+  GetWindowRect(owner, &r);
+  SetWindowPos(dialog->hwnd(), HWND_TOP, r.left + 60, r.top + 60, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+  dialog->get<ui::Edit>("编辑框_名称").Focus();
+}
 
 }  // namespace
 
@@ -81,6 +117,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   list.AddRow({"1", "发送"});
   list.AddRow({"2", "接收"});
   f.get<ui::Label>("标签_状态条").back_colour = RGB(200, 220, 240);
+  f["按钮_对话框"].events.clicked = [form, &result](ui::Control&) { OpenDialog(form->hwnd(), result); };
 
   f.ShowCentred();
   return ui::RunMessageLoop();

@@ -13,6 +13,7 @@
 
 #include "test_forms.h"
 #include "ui/dialogs.h"
+#include "ui/dpi.h"
 #include "ui/fault.h"
 #include "ui/handle.h"
 #include "ui/image.h"
@@ -197,6 +198,7 @@ TEST(FormFlags, EachKindTakesTheFlagsItHonours) {
       {Kind::Label, "标签_大", "", 270, 40, 60, 20, "大", ui::kLargeText | ui::kCentered | kEvery},
       {Kind::Button, "按钮_不停", "", 8, 130, 80, 22, "不停", ui::kNoTabStop | kEvery},
       {Kind::SkinButton, "超级按钮_不停", "", 100, 130, 80, 22, "不停", ui::kNoTabStop | kEvery},
+      {Kind::Button, "按钮_默认", "", 190, 130, 80, 22, "默认", ui::kDefault},
       {Kind::ListBox, "列表框_不停", "", 8, 160, 80, 40, "甲", ui::kNoTabStop | kEvery},
       {Kind::TreeView, "树型框_不停", "", 100, 160, 80, 40, "", ui::kNoTabStop | kEvery},
       {Kind::TabControl, "选择夹_不停", "", 190, 160, 80, 40, "一", ui::kNoTabStop | kEvery},
@@ -222,6 +224,9 @@ TEST(FormFlags, EachKindTakesTheFlagsItHonours) {
   EXPECT_TRUE(form->get<ui::PictureBox>("图片框_边").stretch);
   EXPECT_TRUE(form->get<ui::Label>("标签_大").large);
   EXPECT_TRUE(form->get<ui::Label>("标签_大").centred);
+  EXPECT_EQ(style("按钮_默认") & BS_TYPEMASK, static_cast<DWORD>(BS_DEFPUSHBUTTON));
+  EXPECT_EQ(style("按钮_不停") & BS_TYPEMASK, static_cast<DWORD>(BS_PUSHBUTTON));
+  EXPECT_EQ(form->default_button(), &(*form)["按钮_默认"]);
   for (const ui::ControlDef& row : rows) {
     const DWORD s = style(row.name);
     const HCURSOR cursor = (*form)[row.name].cursor;
@@ -419,13 +424,20 @@ TEST_F(ToolkitTest, AMoveToAMonitorOfAnotherDpiScalesEveryControlAndTakesTheSugg
   status.SetParts({60, 120, -1});
   // A picture of the screen keeps its pixels: it moves, but keeps its size.
   form->get<ui::PictureBox>("图片框_屏幕").actual_pixels = true;
+  auto& tab = form->get<ui::TabControl>("选择夹1");
+  const POINT page_before = tab.page_origin();
   const RECT suggested{100, 80, 100 + form->width() * 3 / 2, 80 + form->height() * 3 / 2};
   SendMessageW(form->hwnd(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+  // A tab page's controls keep their place on the page, whose corner lies
+  // below the tabs in the new font.
+  const POINT page_after = tab.page_origin();
   for (size_t i = 0; i < std::size(kControls); ++i) {
     SCOPED_TRACE(kControls[i].name);
     const RECT after = drive::RectInParent(Hwnd(kControls[i].name));
-    EXPECT_NEAR(after.left, before[i].left * 3 / 2, 1);
-    EXPECT_NEAR(after.top, before[i].top * 3 / 2, 1);
+    const bool on_page = std::string(kControls[i].parent) == "选择夹1";
+    const POINT from = on_page ? page_before : POINT{0, 0}, to = on_page ? page_after : POINT{0, 0};
+    EXPECT_NEAR(after.left - to.x, (before[i].left - from.x) * 3 / 2, 1);
+    EXPECT_NEAR(after.top - to.y, (before[i].top - from.y) * 3 / 2, 1);
     if (kControls[i].kind == ui::Kind::PictureBox) {
       EXPECT_EQ(after.right - after.left, before[i].right - before[i].left);
       EXPECT_EQ(after.bottom - after.top, before[i].bottom - before[i].top);
@@ -446,6 +458,40 @@ TEST_F(ToolkitTest, AMoveToAMonitorOfAnotherDpiScalesEveryControlAndTakesTheSugg
   EXPECT_EQ(edges[2], -1);
   const RECT now = drive::ScreenRect(form->hwnd());
   EXPECT_TRUE(EqualRect(&now, &suggested)) << now.left << "," << now.top << " " << now.right << "," << now.bottom;
+}
+
+// Moved between a 100% and a 150% monitor ten times over, every control is
+// at its designed place and size at the DPI it is on, to the pixel (edges
+// rounded once from the table), as on the first move: placed from the
+// design, never from the pixels of the move before, which would drift.
+TEST_F(ToolkitTest, MovesBackAndForthBetweenDpisPlaceEveryControlFromItsDesign) {
+  auto& tab = form->get<ui::TabControl>("选择夹1");
+  RECT place = drive::ScreenRect(form->hwnd());
+  for (int move = 1; move <= 20; ++move) {
+    const int dpi = move % 2 ? 144 : 96;
+    SCOPED_TRACE("move " + std::to_string(move) + " to " + std::to_string(dpi) + " DPI");
+    const int w = ui::Scale(kTestForm.width, dpi), h = ui::Scale(kTestForm.height, dpi);
+    const RECT suggested{place.left, place.top, place.left + w, place.top + h};
+    SendMessageW(form->hwnd(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_EQ(form->dpi(), dpi);
+    const POINT page = tab.page_origin();
+    for (const ui::ControlDef& def : kControls) {
+      SCOPED_TRACE(def.name);
+      const bool on_page = def.parent && std::string(def.parent) == "选择夹1";
+      const int x = ui::Scale(def.x, dpi) + (on_page ? page.x : 0), y = ui::Scale(def.y, dpi) + (on_page ? page.y : 0);
+      const int right = ui::Scale(def.x + def.w, dpi) + (on_page ? page.x : 0);
+      const int bottom = ui::Scale(def.y + def.h, dpi) + (on_page ? page.y : 0);
+      const RECT r = drive::RectInParent(Hwnd(def.name));
+      EXPECT_NEAR(r.left, x, 1);
+      EXPECT_NEAR(r.top, y, 1);
+      EXPECT_NEAR(r.right, right, 1);
+      // A combo box is as high as its font makes its selection field.
+      if (def.kind != ui::Kind::ComboBox) {
+        EXPECT_NEAR(r.bottom, bottom, 1);
+      }
+    }
+    EXPECT_EQ(drive::Ask(Hwnd("编辑框_窗口_句柄"), WM_GETFONT, 0, 0), reinterpret_cast<LRESULT>(ui::DefaultFont(dpi)));
+  }
 }
 
 TEST(Menus, AreRealWin32MenusWithTheirTexts) {
@@ -652,6 +698,9 @@ TEST(FormDeathTest, ARowWithAFlagItsKindIgnoresEndsTheProgramNamingTheRow) {
        "sets kNoTabStop, which Kind::PictureBox ignores"},
       {{ui::Kind::WebBrowser, "超文本浏览框_手", "", 8, 8, 40, 30, "", ui::kHandCursor},
        "sets kHandCursor, which Kind::WebBrowser ignores"},
+      // Enter presses a push button; a check box's state it does not change.
+      {{ui::Kind::CheckBox, "选择框_默认", "", 8, 8, 120, 20, "默认", ui::kDefault},
+       "sets kDefault, which Kind::CheckBox ignores"},
       {{ui::Kind::Button, "按钮_未知", "", 8, 8, 80, 22, "未知", 1u << 20},
        "the row \"按钮_未知\" of the form \"窗口_测试\" sets 0x100000, which Kind::Button ignores"},
   };

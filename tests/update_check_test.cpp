@@ -73,7 +73,8 @@ class UpdateCheckTest : public ::testing::Test {
   // update.exe is the stand-in; its folder name holds a space.
   void MakeDir(const std::string& feed_address) {
     const std::string ini = "[皮肤]\r\n目录=\\set\\skin.ini\r\n[更新]\r\n地址=" + feed_address + "\r\n";
-    // The question may come before any window: the start waits for nothing.
+    // The question comes when the feed answers, over the shown window: the
+    // session waits for nothing, so a test sees the start as it happens.
     session_ = std::make_unique<drive::KorrinSession>(
         drive::KorrinOptions().WithStartIni(&ini).InFolderNamed(L"korrin test").WaitingFor(
             drive::KorrinOptions::Wait::kStarted));
@@ -167,7 +168,7 @@ TEST_F(UpdateCheckTest, OwnVersionAsksNothingAndTheStatusLineTellsVersionsAndNot
   EXPECT_FALSE(UpdaterStarted());
 }
 
-TEST_F(UpdateCheckTest, AnotherVersionAsksBeforeTheWindowShowsAndNoStartsNothing) {
+TEST_F(UpdateCheckTest, AnotherVersionAsksOverTheShownWindowAndNoStartsNothing) {
   MakeDir();
   Publish("最新版本[1.07]最新版本公告[请更新]公告下载地址[http://127.0.0.1:1/new.zip]下载地址");
   StartKorrin();
@@ -177,7 +178,10 @@ TEST_F(UpdateCheckTest, AnotherVersionAsksBeforeTheWindowShowsAndNoStartsNothing
   EXPECT_EQ(drive::MessageBoxText(box), L"当前版本:1.08\r\n最新版本:1.07\r\n是否更新");
   EXPECT_TRUE(drive::MessageBoxHasIcon(box));
   EXPECT_TRUE(IsWindow(GetDlgItem(box, IDYES)) && IsWindow(GetDlgItem(box, IDNO)));
-  EXPECT_FALSE(MainWindowShown()) << "the question comes before the window";
+  // The window was up before the question: the box belongs to it.
+  EXPECT_TRUE(MainWindowShown()) << "the question comes over the shown window";
+  HWND owner = GetWindow(box, GW_OWNER);
+  EXPECT_TRUE(owner && IsWindowVisible(owner) && drive::Text(owner) == L"Korrin") << "the question's owner is Korrin's window";
   drive::AnswerMessageBox(box, IDNO);
   EXPECT_TRUE(MainWindowWithoutQuestion());
   // The status line is written after the answer was acted on: an updater

@@ -17,7 +17,7 @@ std::vector<SkinButton*> ButtonBarBuilder::BuildButtonColumn(const SkinButton& b
 std::vector<SkinButton*> ButtonBarBuilder::Build(Direction direction, const SkinButton& button_template,
                                                  std::string_view captions, const BarStyle& style) {
   // Decoded once, shared by every copy.
-  const Picture normal(style.normal_picture), hot(style.hot_picture), disabled(style.disabled_picture);
+  const Picture &normal = style.normal_picture, &hot = style.hot_picture, &disabled = style.disabled_picture;
   const int left = button_template.left(), top = button_template.top();
   const int width = button_template.width(), height = button_template.height();
   std::vector<SkinButton*> copies;

@@ -15,12 +15,13 @@
 
 namespace ui {
 
-// How the buttons of a bar look: their pictures (an empty one: none) and
-// the colours of their captions.
+// How the buttons of a bar look: their pictures (an empty one: none), which
+// every copy shares with whatever else shows the same picture, and the
+// colours of their captions.
 struct BarStyle {
-  Bytes normal_picture;
-  Bytes hot_picture;
-  Bytes disabled_picture;
+  Picture normal_picture;
+  Picture hot_picture;
+  Picture disabled_picture;
   COLORREF normal_text = RGB(54, 110, 156);
   COLORREF hot_text = RGB(255, 0, 0);
   COLORREF focus_text = RGB(255, 0, 0);

@@ -8,6 +8,7 @@
 
 #include "ui/fault.h"
 #include "ui/form.h"
+#include "ui/later_libraries.h"
 #include "ui/paint.h"
 
 namespace ui {
@@ -95,7 +96,9 @@ std::string ItemList::item(int index) const {
 ComboBox::ComboBox() : ItemList(Kind::ComboBox, kComboMessages) {}
 
 void ComboBox::ForwardEditKeys() {
-  if (HWND edit = GetWindow(hwnd_, GW_CHILD)) SetWindowSubclass(edit, EditProc, 1, reinterpret_cast<DWORD_PTR>(this));
+  HWND edit = GetWindow(hwnd_, GW_CHILD);
+  auto subclass = later::SetWindowSubclass.get();
+  if (edit && subclass) subclass(edit, EditProc, 1, reinterpret_cast<DWORD_PTR>(this));
 }
 
 LRESULT CALLBACK ComboBox::EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR self) {
@@ -114,12 +117,13 @@ LRESULT CALLBACK ComboBox::EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, U
         break;
       }
       case WM_NCDESTROY:
-        RemoveWindowSubclass(hwnd, EditProc, id);
+        later::RemoveWindowSubclass.get()(hwnd, EditProc, id);
         break;
       default:
         break;
     }
-    return DefSubclassProc(hwnd, msg, wp, lp);
+    // Only a window SetWindowSubclass took comes here: the library is in.
+    return later::DefSubclassProc.get()(hwnd, msg, wp, lp);
   });
 }
 void ComboBox::OnCommand(int code) {
@@ -196,10 +200,11 @@ void ListView::ShowLargeIcons(const std::vector<HBITMAP>& pictures, int size) {
   Clear();
   const LONG_PTR style = GetWindowLongPtrW(hwnd_, GWL_STYLE);
   SetWindowLongPtrW(hwnd_, GWL_STYLE, (style & ~static_cast<LONG_PTR>(LVS_TYPEMASK)) | LVS_ICON);
-  HIMAGELIST images = ImageList_Create(size, size, ILC_COLOR32, static_cast<int>(pictures.size()), 4);
-  for (HBITMAP picture : pictures) ImageList_Add(images, picture, nullptr);
+  // A list view is a common control: its library is in.
+  HIMAGELIST images = later::ImageList_Create.get()(size, size, ILC_COLOR32, static_cast<int>(pictures.size()), 4);
+  for (HBITMAP picture : pictures) later::ImageList_Add.get()(images, picture, nullptr);
   // The list owns its image lists: the one it had goes with it.
-  if (HIMAGELIST old = ListView_SetImageList(hwnd_, images, LVSIL_NORMAL)) ImageList_Destroy(old);
+  if (HIMAGELIST old = ListView_SetImageList(hwnd_, images, LVSIL_NORMAL)) later::ImageList_Destroy.get()(old);
 }
 
 void ListView::AddIconItem(std::string_view text, int picture) {
@@ -325,7 +330,9 @@ void TabControl::AddTab(std::string_view caption) {
 
 COLORREF TabControl::background() const {
   // Themed tab pages are drawn white, classic ones in the face colour.
-  return GetSysColor(IsThemeActive() && IsAppThemed() ? COLOR_WINDOW : COLOR_BTNFACE);
+  auto active = later::IsThemeActive.get();
+  auto themed = later::IsAppThemed.get();
+  return GetSysColor(active && themed && active() && themed() ? COLOR_WINDOW : COLOR_BTNFACE);
 }
 
 void TabControl::RemoveTab(int index) { TabCtrl_DeleteItem(hwnd_, index); }
@@ -434,7 +441,7 @@ void ProgressBar::SetPosition(int pos) { SendMessageW(hwnd_, PBM_SETPOS, static_
 int ProgressBar::position() const { return static_cast<int>(SendMessageW(hwnd_, PBM_GETPOS, 0, 0)); }
 void ProgressBar::SetBarColour(COLORREF colour) {
   // Visual styles ignore the bar colour; this bar is drawn classic.
-  SetWindowTheme(hwnd_, L"", L"");
+  if (auto set_theme = later::SetWindowTheme.get()) set_theme(hwnd_, L"", L"");
   SendMessageW(hwnd_, PBM_SETBARCOLOR, 0, static_cast<LPARAM>(colour));
 }
 

@@ -192,9 +192,16 @@ int Control::height() const {
   return r.bottom - r.top;
 }
 
-void Control::Move(int x, int y, int w, int h) { MoveWindow(hwnd_, x, y, w, h, TRUE); }
+void Control::Move(int x, int y, int w, int h) {
+  designed_ = {x, y, w, h, dpi(), false};
+  MoveWindow(hwnd_, x, y, w, h, TRUE);
+}
 
-int Control::dpi() const { return WindowDpi(hwnd_); }
+int Control::dpi() const {
+  const Control* top = FromHandle(GetAncestor(hwnd_, GA_ROOT));
+  const int layout = top ? top->LayoutDpi() : 0;
+  return layout ? layout : WindowDpi(hwnd_);
+}
 int Control::Scale(int designed) const { return ui::Scale(designed, dpi()); }
 
 bool Control::visible() const { return IsWindowVisible(hwnd_) != FALSE; }

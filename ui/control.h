@@ -91,6 +91,7 @@ enum Flag : unsigned {
   kHScroll = 1u << 13,     // edit
   kLargeText = 1u << 14,   // label: the 12-point font instead of the 9-point one
   kCheckBoxes = 1u << 15,  // list view: a check box before each row
+  kDefault = 1u << 16,     // button: the form's default button, which Enter presses in a dialog (FormKeys)
 };
 
 COLORREF Rgb(int r, int g, int b);
@@ -132,10 +133,25 @@ class Control {
   int top() const;
   int width() const;
   int height() const;
+  // Places the control, in the window's pixels; the numbers and the DPI
+  // they are at are kept as its design (see Designed).
   void Move(int x, int y, int w, int h);
-  // The DPI the control is shown in, and a designed (96-DPI) length at it.
+  // The DPI the control is laid out in (its top-level form's), and a
+  // designed (96-DPI) length at it.
   int dpi() const;
   int Scale(int designed) const;
+
+  // Where the control belongs as it was given: its table row's numbers at
+  // 96 DPI, or the last Move's at the DPI of then, never a size read back.
+  // A change of DPI places every control from these, so a window moved
+  // between monitors of other scales again and again keeps its layout to
+  // the pixel.
+  struct Designed {
+    int x = 0, y = 0, w = 0, h = 0;
+    int dpi = 0;               // 0: never placed by the toolkit
+    bool on_tab_page = false;  // x and y count from the page's corner in its tab control
+  };
+  const Designed& designed() const { return designed_; }
   void set_left(int x) { Move(x, top(), width(), height()); }
   void set_top(int y) { Move(left(), y, width(), height()); }
 
@@ -157,6 +173,8 @@ class Control {
 
   // Background colour that children drawn on this control blend into.
   virtual COLORREF background() const;
+  // The DPI a form lays its controls out in; 0 for other controls.
+  virtual int LayoutDpi() const { return 0; }
 
  protected:
   explicit Control(Kind kind) : kind_(kind) {}
@@ -190,6 +208,7 @@ class Control {
   std::string name_;
   Control* redirect_ = nullptr;
   WNDPROC previous_proc_ = DefWindowProcW;  // the class's procedure, which ControlProc stands in front of
+  Designed designed_;
   bool wanted_visible_ = true;   // visibility apart from tab page switching
   bool hidden_by_page_ = false;  // on a tab page that is not selected
   bool tracking_mouse_ = false;

@@ -9,6 +9,7 @@
 
 #include "ui/controls.h"
 #include "ui/dpi.h"
+#include "ui/init.h"
 #include "ui/web_browser.h"
 
 namespace ui {
@@ -25,20 +26,21 @@ struct Shape {
   const wchar_t* window_class;
   DWORD style;
   DWORD ex_style;
+  bool common = true;  // a control of the common controls, not of the toolkit's own classes
 };
 
 Shape ShapeOf(Kind kind, unsigned flags) {
   const DWORD tab = (flags & kNoTabStop) ? 0 : WS_TABSTOP;
   switch (kind) {
     case Kind::Label:
-      return {kLabelClass, 0, 0};
+      return {kLabelClass, 0, 0, false};
     case Kind::Edit:
       return {WC_EDITW,
               tab | ES_AUTOHSCROLL | ((flags & kMultiLine) ? ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL | ES_WANTRETURN : 0) |
                   ((flags & kHScroll) ? WS_HSCROLL : 0) | ((flags & kReadOnly) ? ES_READONLY : 0) | ((flags & kCentered) ? ES_CENTER : 0),
               WS_EX_CLIENTEDGE};
     case Kind::Button:
-      return {WC_BUTTONW, tab | BS_PUSHBUTTON, 0};
+      return {WC_BUTTONW, tab | ((flags & kDefault) ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0};
     case Kind::CheckBox:
       return {WC_BUTTONW, tab | BS_AUTOCHECKBOX, 0};
     case Kind::RadioButton:
@@ -58,20 +60,20 @@ Shape ShapeOf(Kind kind, unsigned flags) {
     case Kind::ProgressBar:
       return {PROGRESS_CLASSW, PBS_SMOOTH, 0};
     case Kind::PictureBox:
-      return {kPictureBoxClass, WS_CLIPCHILDREN | ((flags & kBorder) ? DWORD{WS_BORDER} : 0), WS_EX_CONTROLPARENT};
+      return {kPictureBoxClass, WS_CLIPCHILDREN | ((flags & kBorder) ? DWORD{WS_BORDER} : 0), WS_EX_CONTROLPARENT, false};
     case Kind::GroupBox:
-      return {kGroupBoxClass, WS_CLIPCHILDREN, WS_EX_CONTROLPARENT};
+      return {kGroupBoxClass, WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, false};
     case Kind::SkinButton:
-      return {kSkinButtonClass, tab, 0};
+      return {kSkinButtonClass, tab, 0, false};
     case Kind::PictureButton:
     case Kind::CheckPictureButton:
-      return {kPictureButtonClass, 0, 0};
+      return {kPictureButtonClass, 0, 0, false};
     case Kind::WebBrowser:
-      return {kPictureBoxClass, WS_CLIPCHILDREN, 0};
+      return {kPictureBoxClass, WS_CLIPCHILDREN, 0, false};
     case Kind::Form:
       break;
   }
-  return {kPictureBoxClass, 0, 0};
+  return {kPictureBoxClass, 0, 0, false};
 }
 
 // The flags each kind honours: a table row with any other is a fault of
@@ -92,7 +94,7 @@ constexpr KindFlags kKindFlags[] = {
     {Kind::Form, "Form", kEveryKind},
     {Kind::Label, "Label", kEveryKind | kCentered | kLargeText},
     {Kind::Edit, "Edit", kEveryKind | kNoTabStop | kMultiLine | kReadOnly | kHScroll | kCentered | kWantAllKeys},
-    {Kind::Button, "Button", kEveryKind | kNoTabStop},
+    {Kind::Button, "Button", kEveryKind | kNoTabStop | kDefault},
     {Kind::CheckBox, "CheckBox", kEveryKind | kNoTabStop | kChecked},
     {Kind::RadioButton, "RadioButton", kEveryKind | kChecked | kGroup},  // the tab stop: the system's
     {Kind::ComboBox, "ComboBox", kEveryKind | kNoTabStop | kEditable},
@@ -128,6 +130,7 @@ const FlagName kFlagNames[] = {
     {kGroup, "kGroup"},         {kHandCursor, "kHandCursor"}, {kStretch, "kStretch"},     {kEditable, "kEditable"},
     {kBorder, "kBorder"},       {kChecked, "kChecked"},       {kNoTabStop, "kNoTabStop"}, {kWantAllKeys, "kWantAllKeys"},
     {kCentered, "kCentered"},   {kHScroll, "kHScroll"},       {kLargeText, "kLargeText"}, {kCheckBoxes, "kCheckBoxes"},
+    {kDefault, "kDefault"},
 };
 
 // The flags named and joined as a table writes them ("kChecked | kGroup");
@@ -175,13 +178,23 @@ Control* NewObject(Kind kind) {
 
 }  // namespace
 
-void RegisterWindowClass(const wchar_t* name, UINT style) {
+namespace {
+
+WNDCLASSEXW ClassOf(const wchar_t* name, UINT style) {
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof(wc);
   wc.style = style;
   wc.lpfnWndProc = DefWindowProcW;
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  wc.lpszClassName = name;
+  return wc;
+}
+
+}  // namespace
+
+void RegisterWindowClass(const wchar_t* name, UINT style) {
+  WNDCLASSEXW wc = ClassOf(name, style);
   // The program's icon (group 1): the large one for Alt+Tab, and the 16-pixel
   // picture of the same group for the caption and the taskbar, rather than
   // the large one squeezed.
@@ -189,17 +202,16 @@ void RegisterWindowClass(const wchar_t* name, UINT style) {
   wc.hIconSm = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON,
                                              GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
                                              LR_DEFAULTCOLOR | LR_SHARED));
-  wc.lpszClassName = name;
   RegisterClassExW(&wc);
 }
 
 void RegisterControlClasses() {
   RegisterWindowClass(kFormClass, CS_DBLCLKS);
-  RegisterWindowClass(kLabelClass, 0);
-  RegisterWindowClass(kPictureBoxClass, 0);
-  RegisterWindowClass(kGroupBoxClass, 0);
-  RegisterWindowClass(kSkinButtonClass, 0);
-  RegisterWindowClass(kPictureButtonClass, 0);
+  // The controls' classes show no icon: none is loaded for them.
+  for (const wchar_t* name : {kLabelClass, kPictureBoxClass, kGroupBoxClass, kSkinButtonClass, kPictureButtonClass}) {
+    const WNDCLASSEXW wc = ClassOf(name, 0);
+    RegisterClassExW(&wc);
+  }
 }
 
 void CheckFlags(Kind kind, unsigned flags, std::string_view row, std::string_view form) {
@@ -213,12 +225,13 @@ void CheckFlags(Kind kind, unsigned flags, std::string_view row, std::string_vie
 Control* CreateControl(Kind kind, std::string_view name, HWND parent, int x, int y, int w, int h,
                        std::string_view text, unsigned flags) {
   Shape shape = ShapeOf(kind, flags);
+  if (shape.common) StartCommonControls();
   DWORD style = WS_CHILD | WS_CLIPSIBLINGS | shape.style | ((flags & kHidden) ? 0 : WS_VISIBLE) |
                 ((flags & kDisabled) ? WS_DISABLED : 0) | ((flags & kGroup) ? WS_GROUP : 0);
   bool is_list = kind == Kind::ComboBox || kind == Kind::ListBox || kind == Kind::ListView || kind == Kind::TabControl;
   std::wstring caption = is_list ? std::wstring() : Wide(text);
   const int dpi = WindowDpi(parent);
-  int create_h = kind == Kind::ComboBox ? h + Scale(200, dpi) : h;  // room for the drop-down list
+  int create_h = kind == Kind::ComboBox ? h + Scale(kComboListRoom, dpi) : h;
   HWND hwnd = CreateWindowExW(shape.ex_style, shape.window_class, caption.c_str(), style, x, y, w, create_h, parent,
                               nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!hwnd) return nullptr;

@@ -14,7 +14,12 @@ namespace ui {
 // The window class of forms that ask for no class of their own.
 inline constexpr wchar_t kFormClass[] = L"KorrinForm";
 
-// Registers a window class of ours: the arrow pointer and the program's icon.
+// A combo box's window is this much (designed pixels) higher than its
+// field: the room of its drop-down list.
+inline constexpr int kComboListRoom = 200;
+
+// Registers a window class of ours for top-level windows: the arrow pointer
+// and the program's icon.
 void RegisterWindowClass(const wchar_t* name, UINT style);
 // Registers the forms' class and the classes of the controls that draw
 // themselves.

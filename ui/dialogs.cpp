@@ -4,6 +4,7 @@
 
 #include <cwchar>
 
+#include "ui/later_libraries.h"
 #include "ui/text.h"
 
 namespace ui {
@@ -46,7 +47,8 @@ std::wstring AskFile(HWND owner, std::string_view filter, std::string_view defau
   dialog.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
   dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR |
                  (save ? OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST : OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST);
-  const BOOL chosen = save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
+  auto ask = (save ? later::GetSaveFileNameW : later::GetOpenFileNameW).get();
+  const BOOL chosen = ask ? ask(&dialog) : FALSE;
   if (!chosen) return {};
   if (chosen_filter) *chosen_filter = static_cast<int>(dialog.nFilterIndex);
   path.resize(wcslen(path.c_str()));

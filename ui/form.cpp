@@ -33,7 +33,7 @@ const DWORD kSliceMs = 12;
 }  // namespace
 
 Form::Form(const FormDef& def, const ControlDef* controls, size_t count, HWND parent)
-    : Control(Kind::Form), back_colour(def.background) {
+    : Control(Kind::Form), back_colour(def.background), keys_(def.keys) {
   DWORD style = WS_CLIPCHILDREN;
   DWORD ex_style = WS_EX_CONTROLPARENT;
   if (parent) {
@@ -81,7 +81,7 @@ Form::Form(const FormDef& def, const ControlDef* controls, size_t count, HWND pa
 Control* Form::Add(const ControlDef& def) {
   CheckFlags(def.kind, def.flags, def.name ? def.name : "", name_);
   HWND parent = hwnd_;
-  const int dpi = WindowDpi(hwnd_);
+  const int dpi = this->dpi();
   // Edges are scaled, not sizes: controls that meet or end with their
   // parent's edge at 96 DPI still do at any other.
   int x = ui::Scale(def.x, dpi), y = ui::Scale(def.y, dpi);
@@ -101,6 +101,9 @@ Control* Form::Add(const ControlDef& def) {
   }
   Control* control = CreateControl(def.kind, def.name, parent, x, y, w, h, def.text ? def.text : "", def.flags);
   if (!control) return nullptr;
+  // A combo box's window holds its drop-down list's room below the field.
+  control->designed_ = {def.x, def.y, def.w, def.h + (def.kind == Kind::ComboBox ? kComboListRoom : 0), kDesignDpi,
+                        tab != nullptr};
   if (tab) tab->AddToPage(def.page, control);
   // Stacking: the other controls above every label of their parent, in the
   // order they were made (which is also the tab order); labels beneath, a
@@ -111,6 +114,7 @@ Control* Form::Add(const ControlDef& def) {
                SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   if (def.kind != Kind::Label) last_control = control->hwnd();
   if (def.flags & kHidden) control->wanted_visible_ = false;
+  if (def.flags & kDefault) default_button_ = control;
   by_name_.emplace(def.name, control);
   return control;
 }
@@ -132,10 +136,10 @@ void Form::EndWithKindFault(std::string_view name) const {
 void Form::ShowCentred() {
   const RECT work = WorkArea(hwnd_);
   int w = width(), h = height();
+  // Moved and shown in one call: each call on a top-level window is a
+  // round trip to the display.
   SetWindowPos(hwnd_, nullptr, work.left + (work.right - work.left - w) / 2, work.top + (work.bottom - work.top - h) / 2, 0,
-               0, SWP_NOSIZE | SWP_NOZORDER);
-  ShowWindow(hwnd_, SW_SHOW);
-  UpdateWindow(hwnd_);
+               0, SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
 }
 
 void Form::EmbedIn(HWND parent) {
@@ -180,9 +184,13 @@ void Form::ChangeDpi(int dpi, const RECT& suggested) {
 }
 
 void Form::RescaleControls(int from, int to) {
-  // Every control of the program's own, at its place and size in the new
-  // DPI, in the new DPI's font; the parts of common controls (a combo
-  // box's edit, a list view's header) follow their control.
+  // Every control of the program's own, at its designed place and size in
+  // the new DPI (never from the pixels it has now: moves back and forth
+  // would drift by a rounding each), in the new DPI's font; the parts of
+  // common controls (a combo box's edit, a list view's header) follow
+  // their control. Parents come before their children, so a tab control
+  // has its new font, and its pages their new corner, before its pages'
+  // controls are placed.
   Descendants children;
   EnumChildWindows(hwnd_, CollectDescendant, reinterpret_cast<LPARAM>(&children));
   const auto old_font = reinterpret_cast<LRESULT>(DefaultFont(from));
@@ -192,16 +200,35 @@ void Form::RescaleControls(int from, int to) {
     RECT r{};
     GetWindowRect(child, &r);
     MapWindowPoints(HWND_DESKTOP, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
-    const int x = Rescale(r.left, from, to), y = Rescale(r.top, from, to);
-    int w = Rescale(r.right, from, to) - x, h = Rescale(r.bottom, from, to) - y;
+    const Designed& d = control->designed_;
+    // Edges are scaled, not sizes, as Add does.
+    int x = 0, y = 0, w = 0, h = 0;
+    if (d.dpi) {
+      x = Rescale(d.x, d.dpi, to);
+      y = Rescale(d.y, d.dpi, to);
+      w = Rescale(d.x + d.w, d.dpi, to) - x;
+      h = Rescale(d.y + d.h, d.dpi, to) - y;
+      const Control* parent = d.on_tab_page ? FromHandle(GetParent(child)) : nullptr;
+      if (parent && parent->kind() == Kind::TabControl) {
+        const POINT origin = static_cast<const TabControl*>(parent)->page_origin();
+        x += origin.x;
+        y += origin.y;
+      }
+    } else {
+      x = Rescale(r.left, from, to);
+      y = Rescale(r.top, from, to);
+      w = Rescale(r.right, from, to) - x;
+      h = Rescale(r.bottom, from, to) - y;
+    }
     // A picture of the screen keeps its pixels, and its size with them.
     if (auto* box = dynamic_cast<PictureBox*>(control); box && box->actual_pixels) {
       w = r.right - r.left;
       h = r.bottom - r.top;
     }
-    SetWindowPos(child, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+    // The font first: a tab control's page corner follows its font.
     if (SendMessageW(child, WM_GETFONT, 0, 0) == old_font)
       SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(DefaultFont(to)), TRUE);
+    SetWindowPos(child, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
     if (control->kind() == Kind::ListView) {
       HWND header = ListView_GetHeader(child);
       for (int i = 0, n = header ? Header_GetItemCount(header) : 0; i < n; ++i)

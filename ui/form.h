@@ -37,6 +37,20 @@ struct ControlDef {
   int page = -1;
 };
 
+// How a top-level form takes the keys of the dialog manager. In every form
+// Tab and the arrow keys move between its controls, in table order. A
+// dialog, a window of its own over the program's main window (the spy's
+// properties, the message log), takes more, as dialogs do, before any of
+// its controls sees them:
+//   Esc and Alt+F4 close it, whichever control has the focus (a list, an
+//     edit box, a multi-line one too); an open drop-down list closes first;
+//     the key's release goes nowhere, so nothing reaches the window below;
+//   Enter presses the push button with the focus, else the form's default
+//     button (the row with kDefault), else it is the form's OK (on_menu
+//     with IDOK); a control that takes Enter itself (a multi-line edit box,
+//     a skinned button, an open drop-down) keeps it.
+enum class FormKeys { kWindow, kDialog };
+
 struct FormDef {
   const char* name;
   const char* caption;
@@ -45,6 +59,7 @@ struct FormDef {
   COLORREF background;
   const wchar_t* window_class = nullptr;  // a class of its own, for windows other programs look for
   bool resizable = false;                 // a frame the user can drag, and a maximise box
+  FormKeys keys = FormKeys::kWindow;
 };
 
 class Form : public Control {
@@ -115,12 +130,19 @@ class Form : public Control {
   // nothing more runs once the window is gone.
   void RunInSlices(std::function<bool()> step);
 
-  // Shows the window in the middle of its monitor's work area.
+  // Shows and activates the window in the middle of its monitor's work
+  // area. It is painted from the message loop, as any window is: the
+  // window takes its first messages as soon as it shows.
   void ShowCentred();
   // Makes this top-level window a child window of parent.
   void EmbedIn(HWND parent);
   void Close();
   COLORREF background() const override { return back_colour; }
+
+  int LayoutDpi() const override { return dpi_; }
+  FormKeys keys() const { return keys_; }
+  // The button of the row marked kDefault; null when the form has none.
+  Control* default_button() const { return default_button_; }
 
  protected:
   bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override;
@@ -137,9 +159,12 @@ class Form : public Control {
   // are placed and sized again at the new DPI, and it takes the place and
   // size the system suggests.
   void ChangeDpi(int dpi, const RECT& suggested);
-  // Places, sizes and fonts every control of the form again for another DPI.
+  // Places, sizes and fonts every control of the form again for another
+  // DPI, each from its design (Control::Designed).
   void RescaleControls(int from, int to);
   int dpi_ = 96;  // the DPI the controls are laid out in
+  FormKeys keys_ = FormKeys::kWindow;
+  Control* default_button_ = nullptr;
   std::deque<std::function<bool()>> slices_;
   bool slice_scheduled_ = false;
 };

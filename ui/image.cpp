@@ -29,10 +29,12 @@ struct Picture::Decoded {
 };
 
 void StartImaging() {
-  static ULONG_PTR token = 0;
-  if (token) return;
-  Gdiplus::GdiplusStartupInput input;
-  Gdiplus::GdiplusStartup(&token, &input, nullptr);
+  static std::once_flag once;
+  std::call_once(once, [] {
+    static ULONG_PTR token = 0;
+    Gdiplus::GdiplusStartupInput input;
+    Gdiplus::GdiplusStartup(&token, &input, nullptr);
+  });
 }
 
 // The decoded pixels, shared by a picture's copies and made once.

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "ui/text.h"
@@ -19,6 +20,8 @@ class Picture {
  public:
   Picture() = default;
   explicit Picture(Bytes bytes);
+  // Becomes the picture of other bytes (a copy no longer shares its decode).
+  Picture& operator=(Bytes bytes) { return *this = Picture(std::move(bytes)); }
 
   const Bytes& bytes() const { return bytes_; }
   bool empty() const { return !decoded(); }
@@ -53,7 +56,9 @@ enum class ImageFormat { kBmp, kJpeg, kGif, kPng };
 // picture or the format cannot be written.
 Bytes EncodeImage(const Bytes& image, ImageFormat format);
 
-// Starts GDI+ for the process; called once by ui::Init.
+// Starts GDI+ for the process, once, on whichever thread asks first; every
+// use of GDI+ here calls it first (the first picture decoded starts it,
+// usually on the worker of DecodeAhead).
 void StartImaging();
 
 // Bytes of a resource of type RCDATA linked into the running program.

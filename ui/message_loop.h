@@ -9,7 +9,8 @@
 namespace ui {
 
 // Runs the message loop until WM_QUIT; returns its exit code. Tab and the
-// arrow keys move between the controls of a form.
+// arrow keys move between the controls of a form; a dialog takes Esc,
+// Alt+F4 and Enter as dialogs do (FormKeys in ui/form.h).
 int RunMessageLoop();
 
 }  // namespace ui
