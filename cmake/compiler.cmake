@@ -1,5 +1,5 @@
 # The compiler settings of every target of ours, shared by the main build and
-# the sub-build of the other architecture's pieces (spy/other_arch).
+# the sub-build of the other architecture's pieces (other_arch/).
 set(CMAKE_CXX_STANDARD 17)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
 set(CMAKE_CXX_EXTENSIONS OFF)

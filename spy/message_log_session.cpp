@@ -1,6 +1,7 @@
 #include "spy/message_log_session.h"
 
 #include "core/injection.h"
+#include "core/library_helper.h"
 #include "core/start_program.h"
 
 namespace spy {
@@ -95,25 +96,15 @@ LogStart FromInjection(core::InjectResult result) {
 }
 
 // The helper of the other architecture puts that architecture's library into
-// the process; its exit code says how it went. The command line is built
-// here from the number alone.
+// the process (core/library_helper.h).
 LogStart StartThroughHelper(DWORD process_id, const std::wstring& helper) {
   if (GetFileAttributesW(helper.c_str()) == INVALID_FILE_ATTRIBUTES) return LogStart::kNoHelper;
-  const core::StartedProgram started =
-      core::StartProgram(helper, L"\"" + helper + L"\" " + std::to_wstring(process_id));
-  if (!started) return LogStart::kFailed;
-  DWORD code = 0;
-  if (WaitForSingleObject(started.process.get(), kHelperTimeoutMs) != WAIT_OBJECT_0) {
-    TerminateProcess(started.process.get(), static_cast<UINT>(HelperExit::kFailed));
-    return LogStart::kFailed;
-  }
-  if (!GetExitCodeProcess(started.process.get(), &code)) return LogStart::kFailed;
-  switch (static_cast<HelperExit>(code)) {
-    case HelperExit::kLoaded:
+  switch (core::LoadThroughHelper(process_id, helper, kHelperTimeoutMs)) {
+    case core::InjectResult::kLoaded:
       return LogStart::kStarted;
-    case HelperExit::kNoAccess:
+    case core::InjectResult::kNoAccess:
       return LogStart::kNoAccess;
-    case HelperExit::kTimedOut:
+    case core::InjectResult::kTimedOut:
       return LogStart::kTimedOut;
     default:
       return LogStart::kFailed;

@@ -71,16 +71,5 @@ bool DecodeLogBatch(const uint8_t* data, size_t size, LogBatch* out) {
   return true;
 }
 
-bool ParseHelperArgument(const std::wstring& argument, uint32_t* process_id) {
-  if (argument.empty() || argument.size() > 10) return false;
-  uint64_t value = 0;
-  for (wchar_t c : argument) {
-    if (c < L'0' || c > L'9') return false;
-    value = value * 10 + static_cast<uint64_t>(c - L'0');
-  }
-  if (value == 0 || value > 0xFFFFFFFFu) return false;
-  *process_id = static_cast<uint32_t>(value);
-  return true;
-}
 
 }  // namespace spy

@@ -86,18 +86,5 @@ struct ProcedureQuery {
 static_assert(sizeof(ProcedureQuery) == 32, "one layout for both architectures");
 constexpr char kReadProceduresExport[] = "KorrinReadProcedures";
 
-// The helper's command line is the target's process id alone, in decimal;
-// its exit code says what came of putting the library into that process.
-enum class HelperExit : uint32_t {
-  kLoaded = 0,
-  kNoAccess = 1,
-  kOtherArchitecture = 2,
-  kFailed = 3,
-  kBadCommand = 4,
-  kTimedOut = 5,
-};
-// The process id of the helper's one argument: decimal digits only, not 0,
-// within 32 bits. False for anything else.
-bool ParseHelperArgument(const std::wstring& argument, uint32_t* process_id);
 
 }  // namespace spy

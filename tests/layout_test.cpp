@@ -299,7 +299,7 @@ TEST_P(LayoutTest, EveryPageOfKorrinShowsWhole) {
       },
       15000));
   HWND log = GetAncestor(lines, GA_ROOT);
-  drive::Settle(log);
+  drive::PauseAndPing(log);  // painted before the picture
   drive::Screenshot(log, Shot(L"korrin-message-log"));
   for (const auto& f : LayoutFaults(log, dpi())) faults.insert("message-log: " + f);
   PostMessageW(log, WM_CLOSE, 0, 0);

@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 
+#include "core/library_helper.h"
 #include "spy/message_log.h"
 #include "spy/message_table.h"
 #include "spy/message_log_wire.h"
@@ -214,7 +215,7 @@ TEST(MessageLogHelper, TakesADecimalProcessIdOnly) {
   };
   for (const auto& c : cases) {
     uint32_t pid = 77;
-    EXPECT_EQ(spy::ParseHelperArgument(c.argument, &pid), c.taken) << std::wstring(c.argument).size();
+    EXPECT_EQ(core::ParseHelperArgument(c.argument, &pid), c.taken) << std::wstring(c.argument).size();
     EXPECT_EQ(pid, c.taken ? c.process_id : 77u);
   }
 }
