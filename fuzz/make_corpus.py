@@ -194,6 +194,22 @@ def seeds():
         b'"url":"about:blank","postData":{"mimeType":"","text":"AA==","_encoding":"base64"}},'
         b'"response":{"_notCaptured":true}}]}}')
 
+    # A response body: the first byte chooses the codings (fuzz/body_decoder.cpp).
+    import zlib
+    page = "<html><meta charset=gbk><p>中文</p></html>".encode("gbk")
+    gzipper = zlib.compressobj(9, zlib.DEFLATED, 31)
+    gzipped = gzipper.compress(page) + gzipper.flush()
+    chunked = b"".join(b"%x\r\n" % len(p) + p + b"\r\n" for p in (gzipped[:10], gzipped[10:])) + b"0\r\n\r\n"
+    yield "body_decoder", "chunked_gzip", bytes([3]) + chunked
+    yield "body_decoder", "gzip", bytes([2]) + gzipped
+    yield "body_decoder", "deflate", bytes([4]) + zlib.compress(page)
+    yield "body_decoder", "chunked", bytes([1]) + b"4;ext=1\r\nabcd\n0\r\nTrailer: x\r\n\r\n"
+
+    yield "charset_sniff", "meta", b'<!doctype html><html><head><!-- <meta charset=big5> --><meta charset="GBK">'
+    yield "charset_sniff", "http_equiv", (
+        b"<html><head><title>x</title><META HTTP-EQUIV=Content-Type CONTENT='text/html; charset=gb2312'>")
+    yield "charset_sniff", "xml", b'<?xml version="1.0" encoding="UTF-8"?><a/>'
+
 
 def main():
     for target, name, data in seeds():
