@@ -13,16 +13,21 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "capture/charsets.h"
 #include "capture/copy_as.h"
 #include "capture/har_reader.h"
 #include "capture/har_writer.h"
 #include "capture/http_message.h"
 #include "testsupport/driver.h"
 #include "testsupport/host.h"
+#include "testsupport/http_bodies.h"
 #include "testsupport/korrin.h"
 #include "testsupport/http_server.h"
 #include "ui/clipboard.h"
 #include "ui/files.h"
+#include "ui/text.h"
 
 namespace {
 
@@ -438,9 +443,107 @@ TEST_F(CaptureTest, AnHttpsPostIsReplayedToItsHttpsAddress) {
       drive::WaitUntil([&] { return drive::Text(Control(L"编辑框_返回文本")) == L"<html>secure page</html>"; }, 15000));
 }
 
+// Presses of Down that choose an item of the record menu.
+enum RecordMenuDowns { kCopyCurl = 4, kCopyCurlCmd = 5, kCopyPython = 6, kCopyPowerShell = 7, kSaveHar = 8, kOpenHar = 9 };
+
+// ---- Response bodies decoded
+
+// A page of a few lines in the Chinese text given (its bytes in the
+// page's charset), with a <meta> naming that charset when one is given.
+std::string PageIn(const std::string& chinese, const std::string& meta) {
+  std::string page = "<html><head>" + meta + "<title>k</title></head><body>\n";
+  for (int i = 0; i < 20; ++i) page += "<p>" + chinese + " " + std::to_string(i) + "</p>\n";
+  return page + "</body></html>";
+}
+
+std::wstring WideOfUtf8(const std::string& utf8) { return ui::WideFromUtf8(utf8); }
+
+// Pages a loopback server sends gzip-compressed, chunked and in GBK, in
+// UTF-8 and deflate, and in a coding not decoded here: the data box shows
+// each decoded, with what was done beside it (or the bytes as they came,
+// saying why), the raw bytes one click away; saved as HAR, content.text
+// is each page's text and the file passes har-validator.
+TEST_F(CaptureTest, CompressedPagesAreShownDecodedAndSavedAsTheirText) {
+  const std::string gbk = PageIn("\xD6\xD0\xCE\xC4", "<meta charset=\"gbk\">"), utf8 = PageIn("\xE4\xB8\xAD\xE6\x96\x87", "");
+  const std::string deflated = drive::ZlibDeflate(utf8);
+  const struct {
+    std::string head, body;
+    std::wstring shown;  // the page as the data box shows it after the head
+    const wchar_t* note;
+  } pages[] = {
+      {"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nTransfer-Encoding: chunked\r\nContent-Encoding: gzip\r\n"
+       "Connection: close\r\n\r\n",
+       drive::Chunked(drive::Gzip(gbk), 100), drive::ToWide(gbk), L"正文：分块 gzip → GBK"},
+      {"HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Encoding: deflate\r\nContent-Length: " +
+           std::to_string(deflated.size()) + "\r\nConnection: close\r\n\r\n",
+       deflated, WideOfUtf8(utf8), L"正文：deflate → UTF-8"},
+      {"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Encoding: br\r\nContent-Length: 6\r\n"
+       "Connection: close\r\n\r\n",
+       "\x8b\x02\x80\xff\xfe\x03", L"", L"正文：br 无法解码"},
+  };
+  auto client = StartClientAsBrowser();
+  StartKorrin();
+  drive::Click(Control(L"选择框_抓取返回数据"));
+  Act(L"开始");
+  ASSERT_TRUE(drive::WaitUntil([&] { return StartCaption() == L"暂停"; }));
+  for (size_t i = 0; i < std::size(pages); ++i) {
+    server.SetResponse(pages[i].head + pages[i].body);
+    Request(*client, 5);
+    ASSERT_TRUE(WaitRows(static_cast<int>(2 * i + 2)));
+  }
+  ASSERT_TRUE(drive::WaitUntil([&] { return Rows() == 6 && Cell(5, 1) == L"Recv"; }));
+  Act(L"暂停");
+  HWND data = Control(L"编辑框_抓包数据"), note = Control(L"标签_解码"), decode = Control(L"选择框_解码");
+  for (size_t i = 0; i < std::size(pages); ++i) {
+    const int row = static_cast<int>(2 * i + 1);
+    ASSERT_EQ(Cell(row, 1), L"Recv");
+    ClickRow(row);
+    const std::wstring shown = pages[i].shown.empty() ? Cell(row, 3) : drive::ToWide(pages[i].head) + pages[i].shown;
+    EXPECT_TRUE(drive::WaitUntil([&] { return drive::Text(data) == shown && drive::Text(note) == pages[i].note; }))
+        << i << ": " << ui::Gbk(drive::Text(note));
+    if (i == 0) drive::Screenshot(main, drive::ShotPath(L"capture-decoded.png"));
+  }
+  // The bytes as they came, one click away, and decoded again.
+  ClickRow(1);
+  ASSERT_TRUE(drive::WaitUntil([&] { return drive::Text(note) == pages[0].note; }));
+  drive::Click(decode);
+  EXPECT_TRUE(drive::WaitUntil([&] { return drive::Text(data) == Cell(1, 3) && drive::Text(note) == L"正文：原始数据"; }));
+  drive::Click(decode);
+  EXPECT_TRUE(drive::WaitUntil([&] { return drive::Text(data) == drive::ToWide(pages[0].head + gbk); }));
+  // A request row shows as it came, and says nothing of a body.
+  ClickRow(0);
+  EXPECT_TRUE(drive::WaitUntil([&] { return drive::Text(data) == Cell(0, 3) && drive::Text(note).empty(); }));
+
+  const std::wstring path = dir.path() + L"\\decoded.har";
+  ChooseRecordMenu(kSaveHar);
+  HWND dialog = drive::WaitFileDialog(*korrin);
+  ASSERT_TRUE(dialog);
+  drive::ChooseFile(dialog, path);
+  std::string har;
+  ASSERT_TRUE(drive::WaitUntil([&] {
+    const ui::Bytes bytes = ui::ReadFileBytes(path);
+    har.assign(bytes.begin(), bytes.end());
+    return nlohmann::json::accept(har);
+  }));
+  const nlohmann::json entries = nlohmann::json::parse(har)["log"]["entries"];
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0]["response"]["content"]["text"], capture::ToUtf8(gbk, capture::kGbkPage));
+  EXPECT_EQ(entries[0]["response"]["content"]["size"], gbk.size());
+  EXPECT_EQ(entries[1]["response"]["content"]["text"], utf8);
+  EXPECT_EQ(entries[1]["response"]["bodySize"], deflated.size());
+  EXPECT_EQ(entries[2]["response"]["content"]["_notDecoded"], "br");
+  const std::string checked = drive::HostTempPath("decoded.har");
+  ASSERT_TRUE(ui::WriteFileBytes(drive::HostPath(checked), ui::Bytes(har.begin(), har.end())));
+  std::string output;
+  int status = -1;
+  ASSERT_TRUE(drive::RunOnHost("node " + drive::HostSourceDir() + "/testsupport/har_check/validate.js " + checked +
+                                   "; s=$?; rm -f " + checked + "; exit $s",
+                               &output, &status));
+  EXPECT_EQ(status, 0) << output;
+}
+
 // ---- Copied as commands, saved and loaded as HAR files
 
-enum RecordMenuDowns { kCopyCurl = 4, kCopyCurlCmd = 5, kCopyPython = 6, kCopyPowerShell = 7, kSaveHar = 8, kOpenHar = 9 };
 
 // What a tool sent, against what the browser sent: the same method, target
 // and body bytes, every header of the browser's (Host and Content-Length
