@@ -70,7 +70,7 @@ const ui::ControlDef kCaptureControls[] = {
     {Kind::GroupBox,     kPost,                        "选择夹1",  8, 4,      616, 284,  "", 0, 1},
     {Kind::Label,        "标签_POST的地址",             kPost,     24, 12,    61, 14,    "POST的地址"},
     {Kind::Edit,         "编辑框_post地址",             kPost,     96, 12,    408, 22},
-    {Kind::ComboBox,     "组合框_网页提交方式",          kPost,     512, 12,   96, 20,    "POST\nGET"},
+    {Kind::ComboBox,     "组合框_网页提交方式",          kPost,     512, 12,   96, 20,    "POST\nGET\nPUT\nPATCH\nDELETE\nHEAD\nOPTIONS"},
     {Kind::Label,        "标签_PSOT的数据",             kPost,     24, 42,    61, 14,    "PSOT的数据"},
     {Kind::Edit,         "编辑框_数据",                 kPost,     96, 42,    512, 72,   "", ui::kMultiLine},
     {Kind::Label,        "标签_代理的地址",             kPost,     24, 122,   61, 22,    "代理的地址"},

@@ -194,6 +194,30 @@ def seeds():
         b'"url":"about:blank","postData":{"mimeType":"","text":"AA==","_encoding":"base64"}},'
         b'"response":{"_notCaptured":true}}]}}')
 
+    # A curl command as browsers, documents and "复制为 curl" write it.
+    yield "curl_command", "chrome_bash", (
+        "curl 'https://api.example.com/v1/items?q=%E4%B8%AD' \\\n"
+        "  -H 'accept: application/json' \\\n"
+        "  -H 'content-type: application/json' \\\n"
+        "  -b 'sid=abc; lang=zh' \\\n"
+        "  --data-raw $'{\"name\":\"\\u4e2d\\u6587\",\"n\":\'1\'}' \\\n"
+        "  --compressed").encode("utf-8")
+    yield "curl_command", "chrome_cmd", (
+        'curl ^"https://api.example.com/v1/items^" ^\r\n'
+        '  -H ^"accept: */*^" ^\r\n'
+        '  --data-raw ^"^{^\\^"name^\\^":^\\^"a b^\\^"^}^" ^\r\n'
+        '  --compressed').encode("utf-8")
+    yield "curl_command", "ours_bash", (
+        "printf -- 'name=\\326\\320&x=1' | curl 'http://127.0.0.1:8080/form' \\\n"
+        "  -H 'X-Note: say \"hi\"' \\\n  -H 'Content-Type:' \\\n  --data-binary @-\n").encode("utf-8")
+    yield "curl_command", "ours_cmd", (
+        '>"%TEMP%\\korrin-body.hex" echo 6e616d653dd6d0\n'
+        'certutil -f -decodehex "%TEMP%\\korrin-body.hex" "%TEMP%\\korrin-body.bin" >nul\n'
+        'curl ^"http://127.0.0.1/form^" ^\n  -X ^"PUT^" ^\n  --data-binary "@%TEMP%\\korrin-body.bin"\n').encode("utf-8")
+    yield "curl_command", "options", (
+        "curl -sSL -G --data-urlencode 'q=a b' -d x=1 -u user:pass -A agent -e 'http://r/;auto' "
+        "-F f=@a.png -o out -X PATCH --json @- http://h/p <<EOF\n{\"a\":1}\nEOF\n").encode("utf-8")
+
     # A response body: the first byte chooses the codings (fuzz/body_decoder.cpp).
     import zlib
     page = "<html><meta charset=gbk><p>中文</p></html>".encode("gbk")

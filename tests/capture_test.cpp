@@ -542,6 +542,160 @@ TEST_F(CaptureTest, CompressedPagesAreShownDecodedAndSavedAsTheirText) {
   EXPECT_EQ(status, 0) << output;
 }
 
+// ---- A curl command pasted into the POST tester
+
+// The clipboard holds the text, as a browser's "Copy as cURL" leaves it.
+void PutOnClipboard(const std::string& utf8) {
+  const std::wstring wide = ui::WideFromUtf8(utf8);
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (wide.size() + 1) * sizeof(wchar_t));
+  ASSERT_TRUE(memory);
+  memcpy(GlobalLock(memory), wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
+  GlobalUnlock(memory);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  SetClipboardData(CF_UNICODETEXT, memory);
+  CloseClipboard();
+}
+
+// What the POST tester sent against what curl sent: the method, the
+// target, each header the command names with its value, and the body's
+// bytes.
+void ExpectAsCurlSent(const std::string& ours, const std::string& curls, const std::vector<std::string>& named,
+                      const std::string& what) {
+  capture::HttpRequest a, b;
+  ASSERT_TRUE(capture::ParseRequest(ui::Bytes(ours.begin(), ours.end()), &a)) << what << "\n" << ours;
+  ASSERT_TRUE(capture::ParseRequest(ui::Bytes(curls.begin(), curls.end()), &b)) << what << "\n" << curls;
+  EXPECT_EQ(a.method, b.method) << what;
+  EXPECT_EQ(a.target, b.target) << what;
+  EXPECT_EQ(std::string(a.body.begin(), a.body.end()), std::string(b.body.begin(), b.body.end())) << what;
+  for (const std::string& name : named) {
+    EXPECT_EQ(capture::HasHeader(a.headers, name), capture::HasHeader(b.headers, name)) << what << ": " << name;
+    EXPECT_EQ(capture::HeaderValue(a.headers, name), capture::HeaderValue(b.headers, name))
+        << what << ": " << name << "\nours:\n" << ours << "\ncurl's:\n" << curls;
+  }
+}
+
+class PasteCurlTest : public CaptureTest {
+ protected:
+  // The POST tester's tab, shown.
+  void OpenPostTester() {
+    drive::Click(Control(L"超级按钮_抓包导航", L"POST测试"));
+    ASSERT_TRUE(drive::WaitUntil([&] { return IsWindowVisible(Control(L"编辑框_post地址")) != FALSE; }));
+  }
+  // The clipboard pasted into the address box, with Ctrl+V or with the
+  // box's own menu; true once the box shows the address.
+  bool Paste(const std::string& address_gbk, bool with_menu) {
+    HWND address = Control(L"编辑框_post地址");
+    drive::SetText(address, L"");
+    if (with_menu) {
+      drive::RightClick(address);
+      HWND menu = nullptr;
+      if (!drive::WaitUntil([&] { return (menu = FindWindowW(L"#32768", nullptr)) && IsWindowVisible(menu); })) return false;
+      drive::PressKey('P');
+    } else {
+      drive::FocusWindow(address);
+      drive::PressKey('V', {VK_CONTROL});
+    }
+    return drive::WaitUntil([&] { return drive::Text(address) == drive::ToWide(address_gbk); });
+  }
+  // The tester's request, as the server received it.
+  std::string Send() {
+    const size_t before = server.Requests().size();
+    drive::Click(Control(L"超级按钮_按钮_post"));
+    EXPECT_TRUE(drive::WaitUntil([&] { return server.Requests().size() > before; }, 15000));
+    return server.Requests().empty() ? std::string() : server.Requests().back();
+  }
+};
+
+// A table of commands, as bash and as cmd.exe quote them: each pasted into
+// the address box fills the tester, whose request the server receives as
+// it receives the host's curl's for the same command.
+TEST_F(PasteCurlTest, APastedCommandSendsWhatTheHostsCurlSends) {
+  const std::string site = server.Url("");
+  const std::string json = "{\"name\":\"\xE4\xB8\xAD\xE6\x96\x87\",\"n\":1}";
+  const struct {
+    const char* what;
+    std::string bash;  // run with the host's curl; pasted unless `cmd` is given
+    std::string cmd;   // the same command as "Copy as cURL (cmd)" writes it
+    std::vector<std::string> named;
+  } cases[] = {
+      {"a JSON body with Chinese", "curl '" + site + "/api' -H 'Content-Type: application/json' --data-raw '" + json + "'",
+       "", {"Content-Type"}},
+      {"the JSON body, for cmd.exe",
+       "curl '" + site + "/api' -H 'Content-Type: application/json' --data-raw '" + json + "' --compressed",
+       "curl ^\"" + site + "/api^\" ^\r\n  -H ^\"Content-Type: application/json^\" ^\r\n  --data-raw "
+       "^\"^{^\\^\"name^\\^\":^\\^\"\xE4\xB8\xAD\xE6\x96\x87^\\^\",^\\^\"n^\\^\":1^}^\" ^\r\n  --compressed",
+       {"Content-Type"}},
+      {"a form body", "curl " + site + "/form2 -d 'a=1&b=x+y' -d c=3 -H 'Accept: text/html'", "", {"Content-Type", "Accept"}},
+      {"a form body, for cmd.exe", "curl '" + site + "/form3' -H 'Accept: */*' --data-raw 'a=1&b=2'",
+       "curl ^\"" + site + "/form3^\" ^\r\n  -H ^\"Accept: */*^\" ^\r\n  --data-raw ^\"a=1^&b=2^\"", {"Accept", "Content-Type"}},
+      {"a user and password", "curl -u 'korrin:p@ss w' '" + site + "/auth'", "", {"Authorization"}},
+      {"cookies, agent, referer",
+       "curl -b 'sid=abc; lang=zh' -b more=1 -A 'Korrin-Test/1.0' -e '" + site + "/from' '" + site + "/c'", "",
+       {"Cookie", "User-Agent", "Referer"}},
+      {"-G with --data-urlencode",
+       "curl -G '" + site + "/search?p=1' --data-urlencode 'q=\xE4\xB8\xAD \xE6\x96\x87' --data-urlencode 'r=a&b=c' -d page=2",
+       "", {}},
+      {"bytes as $'\\x..'",
+       "curl '" + site + "/bin' -X PUT -H $'X-Raw: \\xd6\\xd0' -H 'Content-Type: application/octet-stream' "
+       "--data-binary $'\\x01\\xff\\xfe\\r\\n{}'",
+       "", {"X-Raw", "Content-Type"}},
+      {"HEAD", "curl --head '" + site + "/h'", "", {}},
+      {"PATCH with --json", "curl -X PATCH --json '{\"k\":[1,2]}' '" + site + "/j'", "", {"Content-Type", "Accept"}},
+      {"DELETE with a bearer", "curl -X DELETE -H 'Authorization: Bearer t0k' '" + site + "/item/7'", "",
+       {"Authorization"}},
+  };
+  StartKorrin();
+  OpenPostTester();
+  // The method box offers what a command may send, the tester's two first.
+  HWND method = Control(L"组合框_网页提交方式");
+  const std::vector<std::wstring> methods = {L"POST", L"GET", L"PUT", L"PATCH", L"DELETE", L"HEAD", L"OPTIONS"};
+  for (size_t i = 0; i < methods.size(); ++i) EXPECT_EQ(drive::ComboItem(method, static_cast<int>(i)), methods[i]);
+  int n = 0;
+  for (const auto& c : cases) {
+    size_t before = server.Requests().size();
+    std::string output;
+    int status = -1;
+    ASSERT_TRUE(drive::RunOnHost(c.bash + " >/dev/null", &output, &status)) << c.what;
+    ASSERT_EQ(status, 0) << c.what << "\n" << c.bash << "\n" << output;
+    ASSERT_TRUE(drive::WaitUntil([&] { return server.Requests().size() > before; }, 15000)) << c.what;
+    const std::string curls = server.Requests().back();
+
+    PutOnClipboard(c.cmd.empty() ? c.bash : c.cmd);
+    const std::string target = curls.substr(curls.find(' ') + 1, curls.find(" HTTP/") - curls.find(' ') - 1);
+    const std::string address = site + target;
+    // One paste in four through the box's own menu. The address is the
+    // command's, with what -G appends.
+    ASSERT_TRUE(Paste(address, n++ % 4 == 3))
+        << c.what << ": " << ui::Gbk(drive::Text(Control(L"编辑框_post地址")));
+    EXPECT_EQ(drive::Text(Control(L"编辑框_返回文本")).rfind(L"已按粘贴的 curl 命令填好：", 0), 0u) << c.what;
+    ExpectAsCurlSent(Send(), curls, c.named, c.what);
+  }
+}
+
+// What the tester cannot send as curl would is left out and told; no file
+// a command names is read.
+TEST_F(PasteCurlTest, WhatAPastedCommandNamesOfFilesIsLeftOutAndTold) {
+  const std::string site = server.Url("");
+  StartKorrin();
+  OpenPostTester();
+  PutOnClipboard("curl '" + site + "/up' -F 'file=@C:/Windows/win.ini' -o out.html -K curl.cfg -d @secret.json \\\n"
+                 "  -H 'X-Kept: 1'");
+  ASSERT_TRUE(Paste(site + "/up", false));
+  EXPECT_EQ(drive::Text(Control(L"编辑框_返回文本")),
+            drive::ToWide("已按粘贴的 curl 命令填好：GET " + site + "/up\r\n"
+                          "没有用到：-F file=@C:/Windows/win.ini、-o out.html、-K curl.cfg、-d @secret.json"));
+  EXPECT_EQ(drive::Text(Control(L"编辑框_协议")), L"X-Kept: 1\r\n");
+  const std::string sent = Send();
+  EXPECT_EQ(sent.rfind("GET /up HTTP/1.1\r\n", 0), 0u) << sent;
+  EXPECT_EQ(sent.substr(sent.find("\r\n\r\n") + 4), "") << "no file's bytes";
+  drive::Screenshot(main, drive::ShotPath(L"capture-curl-left-out.png"));
+
+  // A text that is no curl command pastes as text.
+  PutOnClipboard(site + "/plain");
+  ASSERT_TRUE(Paste(site + "/plain", false));
+}
+
 // ---- Copied as commands, saved and loaded as HAR files
 
 
@@ -633,6 +787,45 @@ class CopyAsTest : public CaptureTest {
     }
   }
 };
+
+// "复制为 curl" and "复制为 curl (cmd)" of a captured GET and a POST of a
+// GBK form, pasted into the POST tester's address box: the tester sends
+// the captured request again.
+TEST_F(CopyAsTest, OurCurlCommandsPastedIntoThePostTesterSendTheRequestsAgain) {
+  auto client = StartClientAsBrowser();
+  StartKorrin();
+  Act(L"开始");
+  ASSERT_TRUE(drive::WaitUntil([&] { return StartCaption() == L"暂停"; }));
+  Request(*client, 7);
+  Request(*client, 6);
+  ASSERT_TRUE(WaitRows(2));
+  Act(L"暂停");
+  const std::vector<std::string> originals = server.Requests();
+  ASSERT_EQ(Cell(0, 2), L"GET ");
+  ASSERT_EQ(Cell(1, 2), L"POST");
+  HWND address = Control(L"编辑框_post地址");
+  for (int row : {0, 1}) {
+    const std::string& original = originals[originals.size() - 2 + row];
+    capture::HttpRequest captured;
+    ASSERT_TRUE(capture::ParseRequest(ui::Bytes(original.begin(), original.end()), &captured));
+    for (int downs : {kCopyCurl, kCopyCurlCmd}) {
+      const std::string label = std::string(row ? "POST" : "GET") + (downs == kCopyCurl ? ", bash" : ", cmd");
+      drive::Click(Control(L"超级按钮_抓包导航", L"WEB抓包"));
+      ASSERT_FALSE(CopyRowAs(row, downs).empty()) << label;
+      drive::Click(Control(L"超级按钮_抓包导航", L"POST测试"));
+      ASSERT_TRUE(drive::WaitUntil([&] { return IsWindowVisible(address) != FALSE; }));
+      drive::SetText(address, L"");
+      drive::FocusWindow(address);
+      drive::PressKey('V', {VK_CONTROL});
+      ASSERT_TRUE(drive::WaitUntil([&] { return drive::Text(address) == drive::ToWide(server.Url(captured.target)); }))
+          << label << ": " << ui::Gbk(drive::Text(address));
+      const size_t before = server.Requests().size();
+      drive::Click(Control(L"超级按钮_按钮_post"));
+      ASSERT_TRUE(drive::WaitUntil([&] { return server.Requests().size() > before; }, 15000)) << label;
+      ExpectSentAgain(server.Requests().back(), original, {}, "the POST tester, " + label);
+    }
+  }
+}
 
 TEST_F(CopyAsTest, ARequestCapturedOverHttpIsSentAgainByCurlAndPython) { CopiedRequestsAreSentAgain(false); }
 TEST_F(CopyAsTest, ARequestCapturedOverHttpsIsSentAgainByCurlAndPython) { CopiedRequestsAreSentAgain(true); }
