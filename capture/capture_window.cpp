@@ -76,7 +76,7 @@ const ui::ControlDef kCaptureControls[] = {
     {Kind::Label,        "标签_代理的地址",             kPost,     24, 122,   61, 22,    "代理的地址"},
     {Kind::Edit,         "编辑框_代理",                 kPost,     96, 122,   192, 22},
     {Kind::Label,        "标签_附加协议头",             kPost,     303, 122,  61, 22,    "附加协议头"},
-    {Kind::Edit,         "编辑框_协议",                 kPost,     371, 122,  237, 22},
+    {Kind::Edit,         "编辑框_协议",                 kPost,     371, 122,  237, 22,   "", ui::kMultiLine},
     {Kind::Label,        "标签_返回的文本",             kPost,     24, 152,   61, 14,    "返回的文本"},
     {Kind::Edit,         "编辑框_返回文本",             kPost,     96, 152,   512, 88,   "", ui::kMultiLine},
     {Kind::SkinButton,   "超级按钮_按钮_post",          kPost,     24, 250,   68, 24,    "post测试"},

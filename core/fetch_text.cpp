@@ -73,6 +73,8 @@ std::string CompleteHeaderLines(const std::string& lines, const std::string& add
     return true;
   };
   std::string headers = lines;
+  // A last line typed without its line end (a header box's) gets one.
+  if (!headers.empty() && headers.back() != '\n') headers += "\r\n";
   if (!Contains(lines, "Accept: ") && wanted("Accept")) headers += kDefaultAccept;
   if (!Contains(lines, "Referer: ") && wanted("Referer")) headers += "Referer: " + address + "\r\n";
   if (!Contains(lines, "Accept-Language: ") && wanted("Accept-Language")) headers += kDefaultAcceptLanguage;

@@ -12,9 +12,10 @@ namespace core {
 // "http://" in front unless the address names its scheme; a scheme written
 // in capitals is written in lower case, as the address operations expect.
 std::string CompleteAddress(const std::string& address);
-// The caller's header lines, then the default Accept, Referer (the address)
-// and Accept-Language lines for those it lacks, in any letter case, and
-// for those not named in `omitted`.
+// The caller's header lines (a last one without its line end gets one),
+// then the default Accept, Referer (the address) and Accept-Language lines
+// for those it lacks, in any letter case, and for those not named in
+// `omitted`.
 std::string CompleteHeaderLines(const std::string& lines, const std::string& address,
                                 const std::vector<std::string>& omitted = {});
 

@@ -325,6 +325,15 @@ TEST_F(Fetcher, HeaderLinesNameTheBodysTypeOrLeaveHeadersOut) {
   }
 }
 
+// A header box's last line, typed without Enter after it, is a line of its
+// own still.
+TEST_F(Fetcher, ALastHeaderLineWithoutItsLineEndIsALineStill) {
+  core::FetchPage(core::FetchRequest(server_.Url("/l")).WithMethod("GET").WithHeaderLines("X-A: 1\r\nX-B: 2"));
+  const std::string request = Only();
+  EXPECT_EQ(HeaderLines(request, "X-B"), std::vector<std::string>{"X-B: 2"}) << request;
+  EXPECT_EQ(HeaderLines(request, "Accept").size(), 1u) << request;
+}
+
 TEST_F(Fetcher, OtherMethodsSendNothing) {
   for (const char* method : {"PROPFIND", "TRACE", "GETS", " GET", "POST "})
     EXPECT_TRUE(core::FetchPage(core::FetchRequest(server_.Url("/m")).WithMethod(method).WithBody("body")).empty()) << method;
