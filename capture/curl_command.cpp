@@ -601,7 +601,8 @@ bool IsBodyMaker(const std::string& program) {
 
 // printf's output for its words: the format's escapes, %% and the
 // conversions %s %b %d %i %c of the arguments, the format used again while
-// arguments are left.
+// arguments are left; no more than a command's bytes (a short format used
+// for many arguments grows fast).
 std::string Printf(const std::vector<std::string>& words, std::vector<std::string>* left_out) {
   size_t w = 1;
   if (w < words.size() && words[w] == "--") ++w;
@@ -646,6 +647,10 @@ std::string Printf(const std::vector<std::string>& words, std::vector<std::strin
       }
       if (w < words.size()) ++w;
       i += 2;
+    }
+    if (out.size() > kMaxCurlCommandBytes) {
+      left_out->push_back("printf " + format.substr(0, 40));
+      return {};
     }
     if (w >= words.size() || w == before) break;
   }
@@ -1021,15 +1026,20 @@ class CurlOptions {
 
   // A body read from a file: only standard input that the paste itself
   // gave (a pipe, a here-document) or a file it wrote; nothing else is read.
+  // Bodies so taken are no more than a command's bytes all together.
   bool FileBody(const std::string& name, const std::string& as_written, bool strip_line_ends, std::string* bytes) {
+    const std::string* given = nullptr;
     if (name == "-" && input_) {
-      *bytes = *input_;
+      given = input_;
     } else if (const auto it = files_.find(name); it != files_.end()) {
-      *bytes = it->second;
-    } else {
+      given = &it->second;
+    }
+    if (!given || taken_ + given->size() > kMaxCurlCommandBytes) {
       out_.left_out.push_back(as_written);
       return false;
     }
+    taken_ += given->size();
+    *bytes = *given;
     if (strip_line_ends) bytes->erase(std::remove_if(bytes->begin(), bytes->end(), [](char c) { return c == '\r' || c == '\n'; }), bytes->end());
     return true;
   }
@@ -1194,6 +1204,7 @@ class CurlOptions {
   std::vector<HeaderLine> custom_;  // from -H
   std::string cookies_;
   std::string method_;
+  size_t taken_ = 0;  // body bytes taken from the paste's input and files
   bool get_ = false, head_ = false, json_ = false;
 };
 
@@ -1201,6 +1212,7 @@ class CurlOptions {
 // would give it, then curl's options. False when no curl command comes.
 bool RunScript(const Script& script, bool cmd, CurlRequest* out, std::string* error) {
   std::map<std::string, std::string> files;  // the files the paste itself writes
+  size_t made = 0;  // bytes the commands before curl put out, no more than a command's
   std::string piped;
   bool have_piped = false;
   bool found = false;
@@ -1251,13 +1263,21 @@ bool RunScript(const Script& script, bool cmd, CurlRequest* out, std::string* er
         if (c.words[w] == "-decodehex" || c.words[w] == "/decodehex") decode = true;
         else if (c.words[w][0] != '-' && c.words[w][0] != '/') files_named.push_back(c.words[w]);
       }
-      if (decode && files_named.size() >= 2) {
-        if (const auto it = files.find(files_named[0]); it != files.end()) files[files_named[1]] = FromHex(it->second);
+      const auto hex = decode && files_named.size() >= 2 ? files.find(files_named[0]) : files.end();
+      if (hex != files.end() && made + hex->second.size() / 2 <= kMaxCurlCommandBytes) {
+        std::string bytes = FromHex(hex->second);
+        made += bytes.size();
+        files[files_named[1]] = std::move(bytes);
       }
     } else {
       request.left_out.push_back(c.words[0]);
       continue;
     }
+    if (made + output.size() > kMaxCurlCommandBytes) {
+      request.left_out.push_back(c.words[0] + " ...");
+      continue;
+    }
+    made += output.size();
     bool written = false;
     for (const Redirect& r : c.redirects) {
       if ((r.op == ">" || r.op == ">>") && (r.stream == -1 || r.stream == 1)) {

@@ -187,7 +187,10 @@ Json ContentJson(const CaptureRecord& r, const HttpResponse& response, size_t* b
   content["mimeType"] = U8(content_type);
   if (decoded && t.text) {
     content["text"] = t.utf8;
-    if (!t.charset_named) content["_charset"] = t.charset;
+    // Said where reading it back would take another charset: the one the
+    // header names, else UTF-8.
+    const bool read_back_so = t.charset_named || (t.charset == "utf-8" && !CodePageOfCharset(CharsetOf(content_type)));
+    if (!read_back_so) content["_charset"] = t.charset;
   } else if (decoded) {
     content["text"] = Base64(t.decoded.bytes);
     content["encoding"] = "base64";

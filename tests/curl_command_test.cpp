@@ -172,6 +172,26 @@ TEST(CurlCommand, TextsThatAreNoCurlCommandAreNotTakenForOne) {
   EXPECT_EQ(error, "curl 命令中没有地址");
 }
 
+// A short text can stand for much: a format used again for every
+// argument, the same input taken for many bodies. What a paste makes is no
+// more than a command may be; the rest is left out and told.
+TEST(CurlCommand, WhatAPasteMakesIsNoMoreThanACommandMayBe) {
+  std::string args;
+  for (int i = 0; i < 300; ++i) args += " x";
+  const std::string format(64 * 1024, 'f');
+  CurlRequest r = Parse("printf -- '" + format + "%s'" + args + " | curl --data-binary @- http://h/");
+  EXPECT_TRUE(r.body.empty());
+  ASSERT_FALSE(r.left_out.empty());
+  EXPECT_EQ(r.left_out.front().rfind("printf ", 0), 0u);
+
+  std::string bodies;
+  for (int i = 0; i < 300; ++i) bodies += " --data-binary @-";
+  r = Parse("printf -- '" + format + "' | curl" + bodies + " http://h/");
+  EXPECT_LE(r.body.size(), capture::kMaxCurlCommandBytes + 300);
+  EXPECT_GT(r.body.size(), format.size() * 200);
+  EXPECT_EQ(r.left_out.size(), 300u - r.body.size() / format.size()) << "each body past the limit is told";
+}
+
 capture::HttpRequest Request(const std::string& raw) {
   capture::HttpRequest r;
   EXPECT_TRUE(capture::ParseRequest(ui::Bytes(raw.begin(), raw.end()), &r)) << raw;
