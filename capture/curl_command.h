@@ -3,10 +3,8 @@
 // curl would send: its method, address, the headers the command names and
 // the body's bytes. Plain C++; the command is outside data.
 //
-// The command is parsed, never run: the words come out as bash (quotes,
-// $'...' with its escapes, backslashes, line continuations) or cmd.exe and
-// a program's command line parser (^ escapes, ^"...^" quoting) would give
-// them to curl. Nothing a command names is read or written: a body from a
+// The command is parsed, never run: the words come out as bash or cmd.exe
+// would give them to curl (capture/shell_words.h). Nothing a command names is read or written: a body from a
 // file (@file), a config file (-K), an upload (-T), a form (-F), output
 // files and the like are left out and told. The only bodies taken from
 // elsewhere are those the pasted text itself gives: `printf ... | curl
@@ -50,10 +48,5 @@ bool IsCurlCommand(std::string_view text);
 // The request of the text's curl command. False, with `error` (UTF-8)
 // saying why, for a text that holds no curl command with an address.
 bool ParseCurlCommand(std::string_view text, CurlRequest* out, std::string* error);
-
-// The words of a command line as bash gives them to a program, and as
-// cmd.exe and then the program's C runtime do (for the tests).
-std::vector<std::string> BashWords(std::string_view line);
-std::vector<std::string> CmdWords(std::string_view line);
 
 }  // namespace capture

@@ -8,6 +8,7 @@
 
 #include "capture/curl_command.h"
 #include "capture/post_test_paste.h"
+#include "capture/shell_words.h"
 #include "fuzz/targets.h"
 
 void FuzzCurlCommand(const uint8_t* data, size_t size) {

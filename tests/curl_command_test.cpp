@@ -14,6 +14,7 @@
 #include "capture/copy_as.h"
 #include "capture/curl_command.h"
 #include "capture/post_test_paste.h"
+#include "capture/shell_words.h"
 #include "testsupport/host.h"
 
 namespace {
