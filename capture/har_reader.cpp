@@ -124,7 +124,11 @@ std::vector<HeaderLine> HeadersAt(const Json& object, const std::string& path) {
   for (size_t i = 0; i < list.size(); ++i) {
     const std::string hp = p + "[" + std::to_string(i) + "]";
     const Json& h = ObjectAt(list[i], hp);
-    const std::string name = LineAt(Field(h, hp, "name"), hp + ".name");
+    // A name holds no blanks around it, which would make the line read
+    // back as another (" :authority" as a folded line of no name).
+    std::string name = LineAt(Field(h, hp, "name"), hp + ".name");
+    name.erase(0, name.find_first_not_of(" \t"));
+    name.erase(name.find_last_not_of(" \t") + 1);
     if (name.empty()) Fail(hp + ".name", "是空的");
     const std::vector<std::string> values = ValueLinesAt(Field(h, hp, "value"), hp + ".value");
     if (name[0] == ':') continue;  // HTTP/2's pseudo headers: their parts are in the start line
