@@ -23,6 +23,10 @@ struct CaptureRecord {
   int32_t process_id = 0;
   uint64_t connection = 0;  // the socket; 0 when not known
   int64_t time_ms = 0;      // when Korrin took the call, in ms since 1970 (UTC)
+  // A response whose body a HAR file gave as the tool that wrote it had
+  // decoded it (unchunked, decompressed): the codings its headers name are
+  // not undone again.
+  bool body_decoded = false;
 
   // The data text and its first four bytes, the list's last two cells.
   std::string text() const;

@@ -16,6 +16,7 @@
 #include "capture/post_test_page.h"
 #include "capture/record_rules.h"
 #include "capture/record_store.h"
+#include "capture/response_text.h"
 #include "core/numbers.h"
 #include "ui/clipboard.h"
 #include "ui/dialogs.h"
@@ -41,6 +42,11 @@ const ui::ControlDef kCaptureControls[] = {
     {Kind::TabControl,   "选择夹1",                    "",        0, 24,     640, 316,  "抓\npost"},
     // Page 0: capture.
     {Kind::SkinButton,   "超级按钮_抓包按钮",           "选择夹1",  34, 0,     80, 20,    "", ui::kHidden, 0},
+    // Beside the action bar: whether the data box shows a response's body
+    // decoded (unchunked, decompressed, read in its charset) or as it came,
+    // and what was done to it.
+    {Kind::CheckBox,     "选择框_解码",                 "选择夹1",  290, 2,    76, 20,    "解码正文", ui::kChecked, 0},
+    {Kind::Label,        "标签_解码",                   "选择夹1",  370, 5,    230, 16,   "", 0, 0},
     {Kind::GroupBox,     kOptions,                     "选择夹1",  368, 26,   232, 140,  "", 0, 0},
     // The status bar sits under the data box, as wide as it, which leaves
     // it room: at its designed place (33,130) it would lie across the record
@@ -64,13 +70,13 @@ const ui::ControlDef kCaptureControls[] = {
     {Kind::GroupBox,     kPost,                        "选择夹1",  8, 4,      616, 284,  "", 0, 1},
     {Kind::Label,        "标签_POST的地址",             kPost,     24, 12,    61, 14,    "POST的地址"},
     {Kind::Edit,         "编辑框_post地址",             kPost,     96, 12,    408, 22},
-    {Kind::ComboBox,     "组合框_网页提交方式",          kPost,     512, 12,   96, 20,    "POST\nGET"},
+    {Kind::ComboBox,     "组合框_网页提交方式",          kPost,     512, 12,   96, 20,    "POST\nGET\nPUT\nPATCH\nDELETE\nHEAD\nOPTIONS"},
     {Kind::Label,        "标签_PSOT的数据",             kPost,     24, 42,    61, 14,    "PSOT的数据"},
     {Kind::Edit,         "编辑框_数据",                 kPost,     96, 42,    512, 72,   "", ui::kMultiLine},
     {Kind::Label,        "标签_代理的地址",             kPost,     24, 122,   61, 22,    "代理的地址"},
     {Kind::Edit,         "编辑框_代理",                 kPost,     96, 122,   192, 22},
     {Kind::Label,        "标签_附加协议头",             kPost,     303, 122,  61, 22,    "附加协议头"},
-    {Kind::Edit,         "编辑框_协议",                 kPost,     371, 122,  237, 22},
+    {Kind::Edit,         "编辑框_协议",                 kPost,     371, 122,  237, 22,   "", ui::kMultiLine},
     {Kind::Label,        "标签_返回的文本",             kPost,     24, 152,   61, 14,    "返回的文本"},
     {Kind::Edit,         "编辑框_返回文本",             kPost,     96, 152,   512, 88,   "", ui::kMultiLine},
     {Kind::SkinButton,   "超级按钮_按钮_post",          kPost,     24, 250,   68, 24,    "post测试"},
@@ -123,6 +129,8 @@ struct CaptureView {
         status_bar(form.get<ui::StatusBar>("状态条1")),
         record_list(form.get<ui::ListView>("超级列表框1")),
         record_data(form.get<ui::Edit>("编辑框_抓包数据")),
+        decode(form.get<ui::Button>("选择框_解码")),
+        decode_note(form.get<ui::Label>("标签_解码")),
         capture_send(form.get<ui::Button>("选择框_抓取发送数据")),
         capture_receive(form.get<ui::Button>("选择框_抓取返回数据")),
         browser_process_id(form.get<ui::Edit>("编辑框_浏览器进程id")),
@@ -137,6 +145,8 @@ struct CaptureView {
   ui::StatusBar& status_bar;
   ui::ListView& record_list;
   ui::Edit& record_data;
+  ui::Button& decode;       // the data box shows a response's body decoded
+  ui::Label& decode_note;   // what was done to it, or why it shows as it came
   ui::Button& capture_send;
   ui::Button& capture_receive;
   ui::Edit& browser_process_id;
@@ -165,7 +175,9 @@ class CapturePage {
         har_files_(form, records_, arriving_),
         post_test_(form, *context.skin) {
     har_files_.on_loaded = [this] {
+      ++shown_row_;
       view_.record_data.set_text("");
+      view_.decode_note.set_text("");
       view_.status_bar.SetPartText(2, "");
     };
   }
@@ -296,10 +308,23 @@ class CapturePage {
 
   // The row's data in the data box; the status bar's last part says when it
   // came over an HTTPS connection, taken as plain text inside the browser.
+  // A response's body is decoded on a worker (a large one takes a while)
+  // and takes the box's place when it is done, unless another row, or the
+  // same one as it came, was asked for meanwhile.
   void ShowSelectedRow() {
     const int row = view_.record_list.selection();
-    view_.record_data.set_text(row < 0 ? std::string() : view_.record_list.cell(row, 3));
+    const CaptureRecord* record = records_.At(row);
+    const unsigned serial = ++shown_row_;
+    view_.record_data.set_text(record ? record->text() : std::string());
+    view_.decode_note.set_text("");
     view_.status_bar.SetPartText(2, records_.OverTls(row) ? kHttpsRow : "");
+    if (!record || record->direction != "Recv") return;
+    view_.form.RunInBackground([copy = *record, decode = view_.decode.checked()] { return RecordForDataBox(copy, decode); },
+                               [this, serial](const DataBoxView& shown) {
+                                 if (serial != shown_row_) return;
+                                 if (shown.decoded) view_.record_data.set_text(shown.text);
+                                 view_.decode_note.set_text(shown.note);
+                               });
   }
 
   void OnRecordMenu() {
@@ -388,6 +413,7 @@ class CapturePage {
   HarFiles har_files_;
   PostTestPage post_test_;
   std::vector<ui::SkinButton*> actions_;  // start or pause, stop, clear
+  unsigned shown_row_ = 0;  // counts what the data box was asked to show
 };
 
 // The page bar, one handler a button.
@@ -415,6 +441,10 @@ void BuildActionBar(CapturePage& page, const core::PageContext& context) {
 void Bind(CapturePage& page) {
   CaptureView& view = page.view();
   view.record_list.events.clicked = [&page](ui::Control&) { page.ShowSelectedRow(); };
+  // The selected row shown again, decoded or as it came.
+  view.decode.events.clicked = [&page, &view](ui::Control&) {
+    if (view.record_list.selection() >= 0) page.ShowSelectedRow();
+  };
   // A right click on a row shows its data and the record menu, as on the data box.
   view.record_list.events.right_clicked = [&page](ui::Control&) {
     page.ShowSelectedRow();

@@ -31,9 +31,11 @@ const Json& Field(const Json& object, const std::string& path, const char* key) 
   if (it == object.end()) Fail(path, std::string("缺少 \"") + key + "\"");
   return *it;
 }
+// A field HAR lets a file leave out; null where a text or a number may be
+// left out is taken as left out, as browsers write it.
 const Json* OptionalField(const Json& object, const char* key) {
   const auto it = object.find(key);
-  return it == object.end() ? nullptr : &*it;
+  return it == object.end() || it->is_null() ? nullptr : &*it;
 }
 
 const Json& ObjectAt(const Json& v, const std::string& path) {
@@ -56,17 +58,63 @@ double NumberAt(const Json& v, const std::string& path) {
   if (!v.is_number()) Fail(path, "应当是数字");
   return v.get<double>();
 }
-bool FlagAt(const Json& object, const std::string& path, const char* key) {
-  const Json* v = OptionalField(object, key);
+// Where a file comes from. Fields of our own ("_row", "_raw", "_cut", ...)
+// are read only from a file Korrin wrote: another tool's fields of those
+// names are none of ours, and never a reason to refuse its file.
+struct Source {
+  bool ours = false;
+};
+const Json* OwnField(const Json& object, const Source& source, const char* key) {
+  return source.ours ? OptionalField(object, key) : nullptr;
+}
+
+bool FlagAt(const Json& object, const Source& source, const std::string& path, const char* key) {
+  const Json* v = OwnField(object, source, key);
   if (!v) return false;
   if (!v->is_boolean()) Fail(path + "." + key, "应当是 true 或 false");
   return v->get<bool>();
 }
-// A header's text: no line ends, no zero bytes, which would make it two lines.
+// A text of one line (a header's name, a status text): no line ends, no
+// zero bytes, which would make it two lines.
 std::string LineAt(const Json& v, const std::string& path) {
   const std::string& text = StringAt(v, path);
   if (text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos) Fail(path, "含有换行");
   return Gbk(text);
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// A header's value as the lines it stands for. Firefox and the tools of its
+// family write the values of several headers of one name (Set-Cookie) as
+// one value, a line each; others fold a long value onto lines that begin
+// with a blank, as HTTP/1.1 once allowed. So each line is a header of that
+// name, and a line that begins with a blank goes on the one before it.
+std::vector<std::string> ValueLinesAt(const Json& v, const std::string& path) {
+  const std::string& text = StringAt(v, path);
+  if (text.find('\0') != std::string::npos) Fail(path, "含有零字节");
+  std::vector<std::string> lines;
+  size_t at = 0;
+  bool first = true;
+  while (at <= text.size()) {
+    size_t end = text.find_first_of("\r\n", at);
+    if (end == std::string::npos) end = text.size();
+    std::string_view line(text.data() + at, end - at);
+    const bool folded = !first && !line.empty() && IsBlank(line.front());
+    while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
+    while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
+    if (folded && !lines.empty()) {
+      if (!line.empty()) lines.back() += (lines.back().empty() ? "" : " ") + std::string(line);
+    } else if (!line.empty() || first) {
+      lines.emplace_back(line);
+    }
+    first = false;
+    // CR LF, or a lone CR or LF, ends a line.
+    at = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+  }
+  // A value of line ends alone: one empty value.
+  if (lines.size() > 1 && lines.front().empty()) lines.erase(lines.begin());
+  for (std::string& line : lines) line = Gbk(line);
+  return lines;
 }
 
 std::vector<HeaderLine> HeadersAt(const Json& object, const std::string& path) {
@@ -76,25 +124,30 @@ std::vector<HeaderLine> HeadersAt(const Json& object, const std::string& path) {
   for (size_t i = 0; i < list.size(); ++i) {
     const std::string hp = p + "[" + std::to_string(i) + "]";
     const Json& h = ObjectAt(list[i], hp);
-    HeaderLine line{LineAt(Field(h, hp, "name"), hp + ".name"), LineAt(Field(h, hp, "value"), hp + ".value")};
-    if (line.name.empty()) Fail(hp + ".name", "是空的");
-    if (line.name[0] == ':') continue;  // HTTP/2's pseudo headers: their parts are in the start line
-    headers.push_back(std::move(line));
+    // A name holds no blanks around it, which would make the line read
+    // back as another (" :authority" as a folded line of no name).
+    std::string name = LineAt(Field(h, hp, "name"), hp + ".name");
+    name.erase(0, name.find_first_not_of(" \t"));
+    name.erase(name.find_last_not_of(" \t") + 1);
+    if (name.empty()) Fail(hp + ".name", "是空的");
+    const std::vector<std::string> values = ValueLinesAt(Field(h, hp, "value"), hp + ".value");
+    if (name[0] == ':') continue;  // HTTP/2's pseudo headers: their parts are in the start line
+    for (const std::string& value : values) headers.push_back({name, value});
   }
   return headers;
 }
 
 // A body given as text (in the charset "_charset" or the MIME type names,
 // else UTF-8) or as Base64.
-ui::Bytes BodyAt(const Json& holder, const std::string& path, const std::string& text, bool base64,
-                 const std::string& fallback_type) {
+ui::Bytes BodyAt(const Json& holder, const Source& source, const std::string& path, const std::string& text,
+                 bool base64, const std::string& fallback_type) {
   if (base64) {
     ui::Bytes bytes;
     if (!FromBase64(text, &bytes)) Fail(path + ".text", "不是正确的 Base64");
     return bytes;
   }
   std::string charset;
-  if (const Json* c = OptionalField(holder, "_charset")) charset = StringAt(*c, path + "._charset");
+  if (const Json* c = OwnField(holder, source, "_charset")) charset = StringAt(*c, path + "._charset");
   if (charset.empty()) {
     if (const Json* m = OptionalField(holder, "mimeType")) charset = CharsetOf(StringAt(*m, path + ".mimeType"));
   }
@@ -140,9 +193,9 @@ struct LoadedRow {
   CaptureRecord record;
 };
 
-void RowOf(const Json& side, const std::string& path, LoadedRow* row) {
-  if (const Json* r = OptionalField(side, "_row")) row->row = IntegerAt(*r, path + "._row");
-  if (const Json* n = OptionalField(side, "_number")) {
+void RowOf(const Json& side, const Source& source, const std::string& path, LoadedRow* row) {
+  if (const Json* r = OwnField(side, source, "_row")) row->row = IntegerAt(*r, path + "._row");
+  if (const Json* n = OwnField(side, source, "_number")) {
     const int64_t number = IntegerAt(*n, path + "._number");
     if (number < INT32_MIN || number > INT32_MAX) Fail(path + "._number", "超出范围");
     row->record.number = static_cast<int32_t>(number);
@@ -152,10 +205,10 @@ void RowOf(const Json& side, const std::string& path, LoadedRow* row) {
 
 // The request's record; false when the entry says it was not captured or
 // its address is not HTTP (`skipped`).
-bool RequestRow(const Json& request, const std::string& path, LoadedRow* row, bool* skipped) {
+bool RequestRow(const Json& request, const Source& source, const std::string& path, LoadedRow* row, bool* skipped) {
   row->record.direction = "Send";
-  RowOf(request, path, row);
-  if (FlagAt(request, path, "_notCaptured")) return false;
+  RowOf(request, source, path, row);
+  if (FlagAt(request, source, path, "_notCaptured")) return false;
   const std::string& method = StringAt(Field(request, path, "method"), path + ".method");
   const std::string& url = StringAt(Field(request, path, "url"), path + ".url");
   const Json* post = OptionalField(request, "postData");
@@ -166,9 +219,9 @@ bool RequestRow(const Json& request, const std::string& path, LoadedRow* row, bo
     StringAt(Field(*post, pp, "mimeType"), pp + ".mimeType");
     const Json* text = OptionalField(*post, "text");
     std::string encoding;
-    if (const Json* e = OptionalField(*post, "_encoding")) encoding = StringAt(*e, pp + "._encoding");
+    if (const Json* e = OwnField(*post, source, "_encoding")) encoding = StringAt(*e, pp + "._encoding");
     if (!encoding.empty() && encoding != "base64") Fail(pp + "._encoding", "不认识");
-    if (text) return BodyAt(*post, pp, StringAt(*text, pp + ".text"), encoding == "base64", type);
+    if (text) return BodyAt(*post, source, pp, StringAt(*text, pp + ".text"), encoding == "base64", type);
     // Only parameters: a form sent as its fields.
     const Json* params = OptionalField(*post, "params");
     if (!params) return {};
@@ -182,7 +235,7 @@ bool RequestRow(const Json& request, const std::string& path, LoadedRow* row, bo
     }
     return ui::Bytes(form.begin(), form.end());
   };
-  if (FlagAt(request, path, "_raw")) {
+  if (FlagAt(request, source, path, "_raw")) {
     row->record.data = body_of("");
     return true;
   }
@@ -199,19 +252,19 @@ bool RequestRow(const Json& request, const std::string& path, LoadedRow* row, bo
   r.headers = HeadersAt(request, path);
   if (!HasHeader(r.headers, "Host")) r.headers.insert(r.headers.begin(), {"Host", Gbk(u.authority)});
   r.body = body_of(HeaderValue(r.headers, "Content-Type"));
-  const bool cut = post && FlagAt(*post, pp, "_cut");
+  const bool cut = post && FlagAt(*post, source, pp, "_cut");
   if (!cut) SetContentLength(&r.headers, r.body.size(), !r.body.empty());
   row->record.data = RequestBytes(r);
   row->record.channel = u.scheme == "https" || u.scheme == "wss" ? Channel::kTls : Channel::kPlain;
   return true;
 }
 
-bool ResponseRow(const Json& response, const std::string& path, LoadedRow* row) {
+bool ResponseRow(const Json& response, const Source& source, const std::string& path, LoadedRow* row) {
   row->record.direction = "Recv";
-  RowOf(response, path, row);
-  if (FlagAt(response, path, "_notCaptured")) return false;
+  RowOf(response, source, path, row);
+  if (FlagAt(response, source, path, "_notCaptured")) return false;
   const int64_t status = IntegerAt(Field(response, path, "status"), path + ".status");
-  const bool raw = FlagAt(response, path, "_raw");
+  const bool raw = FlagAt(response, source, path, "_raw");
   const std::string cp = path + ".content";
   const Json& content = ObjectAt(Field(response, path, "content"), cp);
   StringAt(Field(content, cp, "mimeType"), cp + ".mimeType");
@@ -221,7 +274,7 @@ bool ResponseRow(const Json& response, const std::string& path, LoadedRow* row) 
   std::string text;
   if (const Json* t = OptionalField(content, "text")) text = StringAt(*t, cp + ".text");
   if (raw) {
-    row->record.data = BodyAt(content, cp, text, encoding == "base64", "");
+    row->record.data = BodyAt(content, source, cp, text, encoding == "base64", "");
     return true;
   }
   // A response the browser never had (blocked, failed) has status 0.
@@ -232,8 +285,17 @@ bool ResponseRow(const Json& response, const std::string& path, LoadedRow* row) 
   r.status = static_cast<int>(status);
   r.reason = LineAt(Field(response, path, "statusText"), path + ".statusText");
   r.headers = HeadersAt(response, path);
-  r.body = BodyAt(content, cp, text, encoding == "base64", HeaderValue(r.headers, "Content-Type"));
-  if (!FlagAt(content, cp, "_cut")) SetContentLength(&r.headers, r.body.size(), false);
+  // The text is the body decoded, as HAR has it. A file of ours keeps the
+  // bytes as they came over the wire beside it where they differ.
+  if (const Json* wire = OwnField(content, source, "_wire")) {
+    if (!FromBase64(StringAt(*wire, cp + "._wire"), &r.body)) Fail(cp + "._wire", "不是正确的 Base64");
+  } else {
+    r.body = BodyAt(content, source, cp, text, encoding == "base64", HeaderValue(r.headers, "Content-Type"));
+    // Another tool's text is the body decoded; ours is the body as it came,
+    // unless it was another tool's when we saved it.
+    row->record.body_decoded = source.ours ? FlagAt(content, source, cp, "_decoded") : true;
+  }
+  if (!FlagAt(content, source, cp, "_cut")) SetContentLength(&r.headers, r.body.size(), false);
   row->record.data = ResponseBytes(r);
   return true;
 }
@@ -313,6 +375,11 @@ bool ReadHar(std::string_view utf8, HarContents* out, std::string* error, const 
     std::vector<LoadedRow> rows;
     const Json& log = ObjectAt(Field(ObjectAt(har, "文件"), "文件", "log"), "log");
     const Json& entries = ArrayAt(Field(log, "log", "entries"), "log.entries");
+    Source source;
+    if (const Json* creator = OptionalField(log, "creator"); creator && creator->is_object()) {
+      const Json* name = OptionalField(*creator, "name");
+      source.ours = name && name->is_string() && name->get_ref<const std::string&>() == "Korrin";
+    }
     bool every_row_placed = true;
     for (size_t i = 0; i < entries.size(); ++i) {
       const std::string path = "log.entries[" + std::to_string(i) + "]";
@@ -326,12 +393,12 @@ bool ReadHar(std::string_view utf8, HarContents* out, std::string* error, const 
       const Json& response = ObjectAt(Field(entry, path, "response"), path + ".response");
       LoadedRow send, recv;
       bool skipped = false;
-      const bool has_request = RequestRow(request, path + ".request", &send, &skipped);
+      const bool has_request = RequestRow(request, source, path + ".request", &send, &skipped);
       if (skipped) {
         ++contents.skipped;
         continue;
       }
-      const bool has_response = ResponseRow(response, path + ".response", &recv);
+      const bool has_response = ResponseRow(response, source, path + ".response", &recv);
       // A connection of its own for each entry: saved again, the two pair.
       const uint64_t connection = i + 1;
       const Channel channel = send.record.channel;

@@ -7,6 +7,7 @@
 #include "capture/charsets.h"
 #include "capture/har_time.h"
 #include "capture/request_parts.h"
+#include "capture/response_text.h"
 
 namespace capture {
 
@@ -154,7 +155,60 @@ bool ChunkedBodyEnds(const ui::Bytes& body) {
   return text.size() >= 5 && (text.compare(0, 5, "0\r\n\r\n") == 0 || text.find("\r\n0\r\n\r\n") != std::string::npos);
 }
 
-Json ResponseJson(const std::vector<CaptureRecord>& records, const Exchange& e) {
+// A response's body as HAR 1.2 has it: `content.text` the body decoded
+// (unchunked, decompressed) as UTF-8 text, or Base64 where it is no text,
+// `content.size` its decoded size. Where decoding changed the bytes, they
+// are kept as they came in "_wire" (Base64), so that the file loads back
+// as the records it was saved from; where they could not be decoded,
+// `content.text` holds them as they came and "_notDecoded" names the coding.
+// A body another tool's file gave decoded stays so, marked "_decoded".
+// `budget` is what is left of the bytes the whole file may decode.
+Json ContentJson(const CaptureRecord& r, const HttpResponse& response, size_t* budget, bool* cut) {
+  const std::string content_type = HeaderValue(response.headers, "Content-Type");
+  const long long announced = AnnouncedBodySize(response.headers);
+  const ResponseText t = ReadResponseText(response, r.body_decoded, std::min(*budget, kMaxDecodedBody));
+  const bool decoded = t.decoded.failure == BodyFailure::kNone;
+  const bool changed = decoded && !t.decoded.undone.empty();
+  if (changed) *budget -= std::min(*budget, t.decoded.bytes.size());
+  *cut = !response.headers_ended || (announced >= 0 && announced > static_cast<long long>(response.body.size()));
+  if (decoded)
+    *cut = *cut || !t.decoded.whole;
+  else
+    *cut = *cut || (HasHeader(response.headers, "Transfer-Encoding") && !ChunkedBodyEnds(response.body));
+  Json content = Json::object();
+  if (decoded) {
+    content["size"] = static_cast<int64_t>(t.decoded.bytes.size());
+    if (changed && t.decoded.whole && std::find(t.decoded.undone.begin(), t.decoded.undone.end(), "chunked") ==
+                                          t.decoded.undone.end())
+      content["compression"] = static_cast<int64_t>(t.decoded.bytes.size()) - static_cast<int64_t>(response.body.size());
+  } else {
+    content["size"] = announced >= 0 ? announced : static_cast<int64_t>(response.body.size());
+  }
+  content["mimeType"] = U8(content_type);
+  if (decoded && t.text) {
+    content["text"] = t.utf8;
+    // Said where reading it back would take another charset: the one the
+    // header names, else UTF-8.
+    const bool read_back_so = t.charset_named || (t.charset == "utf-8" && !CodePageOfCharset(CharsetOf(content_type)));
+    if (!read_back_so) content["_charset"] = t.charset;
+  } else if (decoded) {
+    content["text"] = Base64(t.decoded.bytes);
+    content["encoding"] = "base64";
+  } else {
+    BodyText b = BodyAsText(response.body, content_type);
+    content["text"] = std::move(b.text);
+    if (b.base64) content["encoding"] = "base64";
+    if (!b.charset.empty()) content["_charset"] = b.charset;
+    content["_notDecoded"] = t.decoded.failed_coding;
+  }
+  if (changed && !r.body_decoded) content["_wire"] = Base64(response.body);
+  if (r.body_decoded) content["_decoded"] = true;
+  if (*cut) content["_cut"] = true;
+  content["_captured"] = static_cast<int64_t>(response.body.size());
+  return content;
+}
+
+Json ResponseJson(const std::vector<CaptureRecord>& records, const Exchange& e, size_t* budget) {
   if (e.response < 0) return NotCapturedResponse();
   const CaptureRecord& r = records[e.response];
   HttpResponse response;
@@ -174,21 +228,11 @@ Json ResponseJson(const std::vector<CaptureRecord>& records, const Exchange& e) 
     PutRow(&out, e.response, r);
     return out;
   }
-  const std::string content_type = HeaderValue(response.headers, "Content-Type");
   const long long announced = AnnouncedBodySize(response.headers);
-  const bool chunked = HasHeader(response.headers, "Transfer-Encoding");
-  const bool cut = !response.headers_ended || (announced >= 0 && announced > static_cast<long long>(response.body.size())) ||
-                   (chunked && !ChunkedBodyEnds(response.body));
-  BodyText b = BodyAsText(response.body, content_type);
-  const int64_t size = announced >= 0 ? announced : static_cast<int64_t>(response.body.size());
-  Json content = Json::object();
-  content["size"] = size;
-  content["mimeType"] = U8(content_type);
-  content["text"] = std::move(b.text);
-  if (b.base64) content["encoding"] = "base64";
-  if (!b.charset.empty()) content["_charset"] = b.charset;
-  if (cut) content["_cut"] = true;
-  content["_captured"] = static_cast<int64_t>(response.body.size());
+  bool cut = false;
+  Json content = ContentJson(r, response, budget, &cut);
+  // What came over the wire: all of it, as announced, or what was captured.
+  const int64_t wire_size = announced >= 0 ? announced : static_cast<int64_t>(response.body.size());
   out["status"] = response.status;
   out["statusText"] = U8(response.reason);
   out["httpVersion"] = U8(response.version);
@@ -197,7 +241,7 @@ Json ResponseJson(const std::vector<CaptureRecord>& records, const Exchange& e) 
   out["content"] = std::move(content);
   out["redirectURL"] = U8(HeaderValue(response.headers, "Location"));
   out["headersSize"] = response.headers_ended ? static_cast<int64_t>(response.header_size) : -1;
-  out["bodySize"] = size;
+  out["bodySize"] = wire_size;
   PutRow(&out, e.response, r);
   return out;
 }
@@ -205,11 +249,12 @@ Json ResponseJson(const std::vector<CaptureRecord>& records, const Exchange& e) 
 }  // namespace
 
 std::string WriteHar(const std::vector<CaptureRecord>& records, const std::string& version) {
+  size_t budget = kHarDecodeBudget;
   Json entries = Json::array();
   for (const Exchange& e : PairExchanges(records)) {
     std::string url;
     Json request = RequestJson(records, e, &url);
-    Json response = ResponseJson(records, e);
+    Json response = ResponseJson(records, e, &budget);
     const int first = e.request >= 0 ? e.request : e.response;
     const int64_t started = records[first].time_ms;
     const int64_t wait = e.request >= 0 && e.response >= 0 ? std::max<int64_t>(0, records[e.response].time_ms - started) : 0;

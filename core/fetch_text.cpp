@@ -1,6 +1,7 @@
 #include "core/fetch_text.h"
 
 #include <climits>
+#include <string_view>
 
 #include "ui/gbk.h"
 
@@ -25,6 +26,13 @@ bool Contains(const std::string& text, const std::string& what) {
 bool EqualsIgnoreCase(const std::string& a, const std::string& b) { return a.size() == b.size() && ui::GbkMatchesAt(a, 0, b, true); }
 
 bool BeginsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// A character of a header's name (HTTP's token).
+bool IsNameChar(char c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') ||
+         std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+}
 
 std::string RemoveAll(const std::string& text, const std::string& what) {
   std::string rest;
@@ -57,12 +65,54 @@ std::string CompleteAddress(const std::string& address) {
   return "http://" + address;
 }
 
-std::string CompleteHeaderLines(const std::string& lines, const std::string& address) {
+std::string CompleteHeaderLines(const std::string& lines, const std::string& address,
+                                const std::vector<std::string>& omitted) {
+  const auto wanted = [&](const char* name) {
+    for (const std::string& o : omitted)
+      if (EqualsIgnoreCase(o, name)) return false;
+    return true;
+  };
   std::string headers = lines;
-  if (!Contains(lines, "Accept: ")) headers += kDefaultAccept;
-  if (!Contains(lines, "Referer: ")) headers += "Referer: " + address + "\r\n";
-  if (!Contains(lines, "Accept-Language: ")) headers += kDefaultAcceptLanguage;
+  // A last line typed without its line end (a header box's) gets one.
+  if (!headers.empty() && headers.back() != '\n') headers += "\r\n";
+  if (!Contains(lines, "Accept: ") && wanted("Accept")) headers += kDefaultAccept;
+  if (!Contains(lines, "Referer: ") && wanted("Referer")) headers += "Referer: " + address + "\r\n";
+  if (!Contains(lines, "Accept-Language: ") && wanted("Accept-Language")) headers += kDefaultAcceptLanguage;
   return headers;
+}
+
+SendableLines SendableHeaderLines(const std::string& lines) {
+  SendableLines sendable;
+  for (size_t at = 0; at < lines.size();) {
+    size_t end = lines.find('\n', at);
+    end = end == std::string::npos ? lines.size() : end + 1;
+    const std::string line = lines.substr(at, end - at);
+    at = end;
+    std::string bare = line;
+    while (!bare.empty() && (bare.back() == '\n' || bare.back() == '\r' || bare.back() == ' ' || bare.back() == '\t'))
+      bare.pop_back();
+    size_t name = 0;
+    while (name < bare.size() && IsNameChar(bare[name])) ++name;
+    if (name > 0 && name + 1 == bare.size() && bare[name] == ':') {
+      sendable.omitted.push_back(bare.substr(0, name));
+    } else if (name > 0 && name + 1 == bare.size() && bare[name] == ';') {
+      sendable.text += bare.substr(0, name) + ":\r\n";
+    } else {
+      sendable.text += line;
+    }
+  }
+  return sendable;
+}
+
+bool HasHeaderLine(const std::string& lines, const std::string& name) {
+  for (size_t at = 0; at < lines.size();) {
+    if (lines.size() - at > name.size() && ui::GbkMatchesAt(lines, at, name, true) && lines[at + name.size()] == ':')
+      return true;
+    const size_t end = lines.find('\n', at);
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return false;
 }
 
 std::string UrlHost(const std::string& address) {

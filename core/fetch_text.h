@@ -12,9 +12,27 @@ namespace core {
 // "http://" in front unless the address names its scheme; a scheme written
 // in capitals is written in lower case, as the address operations expect.
 std::string CompleteAddress(const std::string& address);
-// The caller's header lines, then the default Accept, Referer (the address)
-// and Accept-Language lines for those it lacks, in any letter case.
-std::string CompleteHeaderLines(const std::string& lines, const std::string& address);
+// The caller's header lines (a last one without its line end gets one),
+// then the default Accept, Referer (the address) and Accept-Language lines
+// for those it lacks, in any letter case, and for those not named in
+// `omitted`.
+std::string CompleteHeaderLines(const std::string& lines, const std::string& address,
+                                const std::vector<std::string>& omitted = {});
+
+// The caller's header lines as a request carries them, read as curl reads
+// its -H: a line of a name and a colon with nothing after it
+// ("Content-Type:") is taken out and says that no header of that name goes
+// (no default of that name is added either); a line of a name and a
+// semicolon ("X-Empty;") goes as that header with an empty value. Every
+// other line goes as it is.
+struct SendableLines {
+  std::string text;
+  std::vector<std::string> omitted;  // the names said to be left out
+};
+SendableLines SendableHeaderLines(const std::string& lines);
+// Whether a line of the text begins with the name and a colon, in any
+// letter case.
+bool HasHeaderLine(const std::string& lines, const std::string& name);
 
 // Host part of the address in lower case, a port suffix included.
 std::string UrlHost(const std::string& address);

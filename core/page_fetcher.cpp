@@ -40,6 +40,17 @@ bool IsMethod(const std::string& method, std::string_view name) {
   return method.size() == name.size() && ui::GbkMatchesAt(method, 0, name, true);
 }
 
+// The methods the fetcher sends, in any letter case; the first two send
+// no body.
+const char* const kMethods[] = {"GET", "HEAD", "POST", "PUT", "PATCH", "DELETE", "OPTIONS"};
+
+bool Sendable(const std::string& method) {
+  if (method.empty()) return true;
+  for (const char* m : kMethods)
+    if (IsMethod(method, m)) return true;
+  return false;
+}
+
 // ---- WinINet, the system's own (ui::SystemModule), bound by name on first
 // use and kept for the process: its cookie store lives in the module, so
 // unloading it would lose the cookies of this session ----
@@ -176,9 +187,9 @@ ui::Bytes FetchPage(const FetchRequest& asked) {
   const std::string& header_lines = asked.header_lines;
   const std::string& body = asked.body;
   const ResponseKind kind = asked.kind;
-  const bool post = IsMethod(method, "POST");
   // Any other method sends nothing.
-  if (!method.empty() && !IsMethod(method, "GET") && !post) return {};
+  if (!Sendable(method)) return {};
+  const bool bodiless = method.empty() || IsMethod(method, "GET") || IsMethod(method, "HEAD");
   const WinInet* net = Net();
   const ConnectionTarget target = TargetOf(address);
   if (!net || target.server.empty() || target.port <= 0 || target.port > 65535) return {};
@@ -201,9 +212,16 @@ ui::Bytes FetchPage(const FetchRequest& asked) {
   if (!request) return {};
   SetTimeouts(*net, request.get());
 
-  std::string headers = CompleteHeaderLines(header_lines, address);
-  const bool with_body = post && !body.empty();
-  if (with_body) headers += kFormContentType + ("Content-Length: " + std::to_string(body.size()) + "\r\n");
+  const SendableLines lines = SendableHeaderLines(header_lines);
+  std::string headers = CompleteHeaderLines(lines.text, address, lines.omitted);
+  const bool with_body = !bodiless && !body.empty();
+  // A body is a form unless the caller's lines say what it is, or say it
+  // is nothing in particular ("Content-Type:").
+  const bool typed = HasHeaderLine(lines.text, "Content-Type") ||
+                     std::any_of(lines.omitted.begin(), lines.omitted.end(),
+                                 [](const std::string& name) { return IsMethod(name, "Content-Type"); });
+  if (with_body && !typed) headers += kFormContentType;
+  if (with_body) headers += "Content-Length: " + std::to_string(body.size()) + "\r\n";
   ui::Bytes result;
   if (net->HttpSendRequest(request.get(), headers.c_str(), static_cast<DWORD>(headers.size()),
                            with_body ? const_cast<char*>(body.data()) : nullptr,

@@ -25,12 +25,16 @@ enum ResponseKind : int {
 };
 
 // One request: the address and, for what is not a plain GET of the body as
-// received, the parts that differ. An empty method or "GET" sends no body;
-// "POST" sends `body` with a form content type when it is not empty; any
-// other method sends nothing. `header_lines` end each in CR LF; the
-// default Accept, Referer and Accept-Language lines are added for those it
-// lacks. A proxy text that is not blank sends the request through
-// "http=" + proxy.
+// received, the parts that differ. The method is one of GET, HEAD, POST,
+// PUT, PATCH, DELETE and OPTIONS in any letter case (empty: GET); any
+// other sends nothing. GET and HEAD send no body; the others send `body`,
+// its bytes as they are, when it is not empty, with its length and, unless
+// the header lines name a Content-Type, a form content type. `header_lines`
+// end each in CR LF; the default Accept, Referer and Accept-Language lines
+// are added for those it lacks. A line "Name:" with nothing after it says
+// that no header of that name goes, and "Name;" sends the header empty, as
+// curl's -H has it (SendableHeaderLines). A proxy text that is not blank
+// sends the request through "http=" + proxy.
 //   core::FetchPage(core::FetchRequest(address).WithMethod("POST").WithBody(form))
 struct FetchRequest {
   std::string address;

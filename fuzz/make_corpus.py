@@ -212,6 +212,46 @@ def seeds():
     yield "mojibake", "lost", units("鍙戦€佹垚鍔?锟斤拷\ufffd")
     yield "mojibake", "plain", units("没有乱码的文字 plain text")
 
+    # A curl command as browsers, documents and "复制为 curl" write it.
+    yield "curl_command", "chrome_bash", (
+        "curl 'https://api.example.com/v1/items?q=%E4%B8%AD' \\\n"
+        "  -H 'accept: application/json' \\\n"
+        "  -H 'content-type: application/json' \\\n"
+        "  -b 'sid=abc; lang=zh' \\\n"
+        "  --data-raw $'{\"name\":\"\\u4e2d\\u6587\",\"n\":\'1\'}' \\\n"
+        "  --compressed").encode("utf-8")
+    yield "curl_command", "chrome_cmd", (
+        'curl ^"https://api.example.com/v1/items^" ^\r\n'
+        '  -H ^"accept: */*^" ^\r\n'
+        '  --data-raw ^"^{^\\^"name^\\^":^\\^"a b^\\^"^}^" ^\r\n'
+        '  --compressed').encode("utf-8")
+    yield "curl_command", "ours_bash", (
+        "printf -- 'name=\\326\\320&x=1' | curl 'http://127.0.0.1:8080/form' \\\n"
+        "  -H 'X-Note: say \"hi\"' \\\n  -H 'Content-Type:' \\\n  --data-binary @-\n").encode("utf-8")
+    yield "curl_command", "ours_cmd", (
+        '>"%TEMP%\\korrin-body.hex" echo 6e616d653dd6d0\n'
+        'certutil -f -decodehex "%TEMP%\\korrin-body.hex" "%TEMP%\\korrin-body.bin" >nul\n'
+        'curl ^"http://127.0.0.1/form^" ^\n  -X ^"PUT^" ^\n  --data-binary "@%TEMP%\\korrin-body.bin"\n').encode("utf-8")
+    yield "curl_command", "options", (
+        "curl -sSL -G --data-urlencode 'q=a b' -d x=1 -u user:pass -A agent -e 'http://r/;auto' "
+        "-F f=@a.png -o out -X PATCH --json @- http://h/p <<EOF\n{\"a\":1}\nEOF\n").encode("utf-8")
+
+    # A response body: the first byte chooses the codings (fuzz/body_decoder.cpp).
+    import zlib
+    page = "<html><meta charset=gbk><p>中文</p></html>".encode("gbk")
+    gzipper = zlib.compressobj(9, zlib.DEFLATED, 31)
+    gzipped = gzipper.compress(page) + gzipper.flush()
+    chunked = b"".join(b"%x\r\n" % len(p) + p + b"\r\n" for p in (gzipped[:10], gzipped[10:])) + b"0\r\n\r\n"
+    yield "body_decoder", "chunked_gzip", bytes([3]) + chunked
+    yield "body_decoder", "gzip", bytes([2]) + gzipped
+    yield "body_decoder", "deflate", bytes([4]) + zlib.compress(page)
+    yield "body_decoder", "chunked", bytes([1]) + b"4;ext=1\r\nabcd\n0\r\nTrailer: x\r\n\r\n"
+
+    yield "charset_sniff", "meta", b'<!doctype html><html><head><!-- <meta charset=big5> --><meta charset="GBK">'
+    yield "charset_sniff", "http_equiv", (
+        b"<html><head><title>x</title><META HTTP-EQUIV=Content-Type CONTENT='text/html; charset=gb2312'>")
+    yield "charset_sniff", "xml", b'<?xml version="1.0" encoding="UTF-8"?><a/>'
+
 
 def main():
     for target, name, data in seeds():

@@ -42,6 +42,16 @@ void CheckHeaderLines(const std::string& lines, const std::string& address) {
   FUZZ_CHECK(StartsWith(headers, lines));
   // Whatever was added is whole lines.
   FUZZ_CHECK(headers.size() == lines.size() || EndsWith(headers, "\r\n"));
+  // curl's ways with a name: a name left out is a name, a line sent empty
+  // gains no more than its line end.
+  const core::SendableLines sendable = core::SendableHeaderLines(lines);
+  size_t line_count = 1;
+  for (char c : lines) line_count += c == '\n';
+  FUZZ_CHECK(sendable.text.size() <= lines.size() + 2 * line_count);
+  for (const std::string& name : sendable.omitted) {
+    FUZZ_CHECK(!name.empty());
+    FUZZ_CHECK(name.find_first_of(":;\r\n ") == std::string::npos);
+  }
 }
 
 void CheckBetween(const std::string& text, const std::string& start, const std::string& end, bool ignore_case) {

@@ -17,6 +17,7 @@
 #include "capture/har_time.h"
 #include "capture/har_writer.h"
 #include "capture/http_message.h"
+#include "capture/response_text.h"
 #include "testsupport/driver.h"
 #include "testsupport/host.h"
 #include "testsupport/http_server.h"
@@ -523,6 +524,10 @@ TEST(Har, BrokenFilesAreRefusedWithWhatIsWrongAndWhere) {
     EXPECT_NE(at, std::string::npos) << from;
     return text.replace(at, from.size(), to);
   };
+  // A file Korrin wrote, whose fields of our own are read.
+  const auto ours = [&](std::string from, const std::string& to) {
+    return with(from, to).insert(8, "\"creator\":{\"name\":\"Korrin\",\"version\":\"1.08\"},");
+  };
   const struct {
     const char* what;
     std::string text;
@@ -537,12 +542,23 @@ TEST(Har, BrokenFilesAreRefusedWithWhatIsWrongAndWhere) {
       {"no method", with("\"method\":\"GET\",", ""), "log.entries[0].request 缺少 \"method\""},
       {"status a text", with("\"status\":0", "\"status\":\"200\""), "log.entries[0].response.status 应当是整数"},
       {"a bad time", with("2026-01-01T00:00:00Z", "yesterday"), "log.entries[0].startedDateTime 不是正确的时间"},
-      {"a header across lines", with("\"headers\":[]", "\"headers\":[{\"name\":\"X\",\"value\":\"a\\r\\nEvil: 1\"}]"),
-       "log.entries[0].request.headers[0].value 含有换行"},
+      {"a header's name across lines", with("\"headers\":[]", "\"headers\":[{\"name\":\"X\\r\\nEvil\",\"value\":\"a\"}]"),
+       "log.entries[0].request.headers[0].name 含有换行"},
+      {"a header's name of blanks", with("\"headers\":[]", "\"headers\":[{\"name\":\" \\t \",\"value\":\"a\"}]"),
+       "log.entries[0].request.headers[0].name 是空的"},
+      {"a zero byte in a header's value", with("\"headers\":[]", "\"headers\":[{\"name\":\"X\",\"value\":\"a\\u0000b\"}]"),
+       "log.entries[0].request.headers[0].value 含有零字节"},
+      {"a text it needs given as null", with("\"method\":\"GET\"", "\"method\":null"),
+       "log.entries[0].request.method 应当是文本"},
       {"a URL without a host", with("http://a/", "http:///x"), "log.entries[0].request.url 没有主机"},
       {"bad Base64",
-       with("\"headers\":[]}", "\"headers\":[],\"postData\":{\"mimeType\":\"\",\"text\":\"@@\",\"_encoding\":\"base64\"}}"),
+       ours("\"headers\":[]}", "\"headers\":[],\"postData\":{\"mimeType\":\"\",\"text\":\"@@\",\"_encoding\":\"base64\"}}"),
        "log.entries[0].request.postData.text 不是正确的 Base64"},
+      {"our bytes as they came not Base64",
+       ours("\"status\":0,\"content\":{\"mimeType\":\"\"}",
+            "\"status\":200,\"statusText\":\"OK\",\"httpVersion\":\"HTTP/1.1\",\"headers\":[],"
+            "\"content\":{\"mimeType\":\"\",\"_wire\":\"@@\"}"),
+       "log.entries[0].response.content._wire 不是正确的 Base64"},
       {"deep nesting", std::string(100000, '[') + std::string(100000, ']'), "嵌套超过 64 层"},
       {"a huge string where a list belongs", "{\"log\":{\"entries\":\"" + std::string(20 << 20, 'x') + "\"}}",
        "log.entries 应当是数组"},
@@ -558,6 +574,176 @@ TEST(Har, BrokenFilesAreRefusedWithWhatIsWrongAndWhere) {
     EXPECT_EQ(error.rfind("无法打开这个 HAR 文件：", 0), 0u) << c.what;
     EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": got " << ui::Utf8(ui::Wide(error));
     EXPECT_EQ(contents.skipped, 77) << c.what;
+  }
+}
+
+// The header lines of the names given, in order, as the message holds them.
+std::vector<std::string> LinesNamed(const std::vector<capture::HeaderLine>& headers, const std::vector<std::string>& names) {
+  std::vector<std::string> lines;
+  for (const capture::HeaderLine& h : headers)
+    for (const std::string& name : names)
+      if (capture::SameHeaderName(h.name, name)) {
+        lines.push_back(h.name + ": " + h.value);
+        break;
+      }
+  return lines;
+}
+
+std::vector<std::string> NamesOf(const std::vector<std::string>& lines) {
+  std::vector<std::string> names;
+  for (const std::string& line : lines) {
+    const std::string name = line.substr(0, line.find(':'));
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  }
+  return names;
+}
+
+// What real files hold that is no fault: the reader's strictness ends
+// where the tools' habits begin.
+TEST(Har, TheQuirksOfRealFilesLoad) {
+  const std::string entry =
+      "{\"startedDateTime\":\"2026-01-01T00:00:00Z\",\"time\":1,\"request\":{\"method\":\"GET\",\"url\":\"http://a/\","
+      "\"httpVersion\":\"HTTP/1.1\",\"headers\":[]},\"response\":{\"status\":200,\"statusText\":\"OK\","
+      "\"httpVersion\":\"HTTP/1.1\",\"headers\":[ ],\"content\":{\"mimeType\":\"text/plain\",\"text\":\"x\"}}}";
+  const auto with = [&](std::vector<std::pair<std::string, std::string>> changes, std::string log = "") {
+    std::string text = "{\"log\":{" + log + "\"entries\":[" + entry + "]}}";
+    for (const auto& [from, to] : changes) {
+      const size_t at = text.find(from);
+      EXPECT_NE(at, std::string::npos) << from;
+      if (at != std::string::npos) text.replace(at, from.size(), to);
+    }
+    return text;
+  };
+  const std::string kRequestHeaders = "\"headers\":[]", kResponseHeaders = "\"headers\":[ ]";
+  const struct {
+    const char* what;
+    std::string text;
+    std::vector<std::string> request, response;  // the lines of the names these give
+    std::string body = "x";
+  } cases[] = {
+      {"several Set-Cookie in one value, a line each (Firefox)",
+       with({{kResponseHeaders,
+              "\"headers\":[{\"name\":\"Set-Cookie\",\"value\":\"a=1; Path=/\\nb=2\\nc=3; HttpOnly\"}]"}}),
+       {},
+       {"Set-Cookie: a=1; Path=/", "Set-Cookie: b=2", "Set-Cookie: c=3; HttpOnly"}},
+      {"values on CR LF lines, blank lines among them",
+       with({{kResponseHeaders, "\"headers\":[{\"name\":\"Link\",\"value\":\"</a.css>\\r\\n\\r\\n</b.js>\\r\\n\"}]"}}), {},
+       {"Link: </a.css>", "Link: </b.js>"}},
+      {"a long value folded onto a line that begins with a blank",
+       with({{kResponseHeaders,
+              "\"headers\":[{\"name\":\"Cache-Control\",\"value\":\"private, no-store,\\r\\n must-revalidate\"}]"}}),
+       {}, {"Cache-Control: private, no-store, must-revalidate"}},
+      {"folded with tabs, in a request",
+       with({{kRequestHeaders, "\"headers\":[{\"name\":\"X-Long\",\"value\":\"one\\n\\ttwo\\n   three\"}]"}}),
+       {"X-Long: one two three"}, {}},
+      {"a name with blanks around it",
+       with({{kRequestHeaders, "\"headers\":[{\"name\":\" X-Padded\\t\",\"value\":\"1\"},{\"name\":\" :authority\",\"value\":\"a\"}]"}}),
+       {"X-Padded: 1"}, {}},
+      {"a line that looks like a header stays a value of its own header",
+       with({{kRequestHeaders, "\"headers\":[{\"name\":\"X\",\"value\":\"a\\r\\nEvil: 1\"}]"}}), {"X: a", "X: Evil: 1"},
+       {}},
+      {"null where a text or a number may be left out",
+       with({{"\"time\":1", "\"time\":null,\"comment\":null,\"serverIPAddress\":null"},
+             {"\"text\":\"x\"}", "\"text\":null,\"encoding\":null,\"comment\":null},\"redirectURL\":null"}}),
+       {}, {}, ""},
+      {"version 1.1, a time with its zone",
+       with({{"2026-01-01T00:00:00Z", "2010-01-02T15:38:27.457+01:00"}},
+            "\"version\":\"1.1\",\"creator\":{\"name\":\"Firebug\",\"version\":\"1.5\"},"),
+       {}, {}},
+      {"negative sizes and the browsers' own fields",
+       with({{"\"time\":1", "\"time\":1,\"connection\":\"81\",\"_initiator\":{\"type\":\"other\"},\"_priority\":\"High\""},
+             {"\"text\":\"x\"}", "\"text\":\"x\",\"size\":-1},\"headersSize\":-1,\"bodySize\":-1,\"_transferSize\":230"}}),
+       {}, {}},
+      {"fields named as ours in another tool's file, of other types",
+       with({{"\"time\":1", "\"time\":1,\"_row\":\"first\""},
+             {"\"text\":\"x\"}", "\"text\":\"x\",\"_cut\":1,\"_wire\":\"@@\",\"_charset\":5,\"_decoded\":\"no\"},"
+                               "\"_row\":\"x\",\"_number\":1e99,\"_raw\":\"yes\",\"_notCaptured\":0"}},
+            "\"creator\":{\"name\":\"Fiddler\",\"version\":\"5\"},"),
+       {}, {}},
+  };
+  for (const auto& c : cases) {
+    capture::HarContents contents;
+    std::string error;
+    ASSERT_TRUE(capture::ReadHar(c.text, &contents, &error)) << c.what << ": " << ui::Utf8(ui::Wide(error));
+    ASSERT_EQ(contents.records.size(), 2u) << c.what;
+    capture::HttpRequest request;
+    capture::HttpResponse response;
+    ASSERT_TRUE(capture::ParseRequest(contents.records[0].data, &request)) << c.what;
+    ASSERT_TRUE(capture::ParseResponse(contents.records[1].data, &response)) << c.what;
+    EXPECT_EQ(LinesNamed(request.headers, NamesOf(c.request)), c.request) << c.what;
+    EXPECT_EQ(LinesNamed(response.headers, NamesOf(c.response)), c.response) << c.what;
+    EXPECT_FALSE(capture::HasHeader(request.headers, "Evil")) << c.what;
+    EXPECT_EQ(StringOf(response.body), c.body) << c.what;
+    EXPECT_TRUE(contents.records[1].body_decoded) << c.what << ": another tool's text is the body decoded";
+  }
+}
+
+// Files written by hand after the habits of the tools that write them
+// (tests/fixtures/har): each loads with its rows and headers, and its
+// decoded bodies read as text in the data box, whatever codings their
+// headers name.
+TEST(Har, FilesOfOtherToolsLoadWithTheirRowsAndHeaders) {
+  const struct {
+    const char* file;
+    size_t rows;
+    int row;  // a row whose header lines are looked at
+    std::vector<std::string> lines;
+    int text_row;           // a response row, and what the data box says of it
+    const char* shows;      // a piece of its text (GBK)
+    const char* note;
+  } files[] = {
+      {"firefox.har", 2, 1,
+       {"set-cookie: sid=31d4d96e; Path=/; HttpOnly", "set-cookie: lang=zh-CN; Path=/; Max-Age=31536000",
+        "set-cookie: theme=dark; Path=/", "content-encoding: gzip"},
+       1, "<a href=\"/home\">跳转</a>", "正文：UTF-8"},
+      {"firebug.har", 4, 1,
+       {"Set-Cookie: BAIDUID=8AF2C2:FG=1; expires=Sun, 02-Jan-11 14:38:27 GMT; path=/; domain=.example.com",
+        "Set-Cookie: BDSTAT=1; path=/", "Content-Encoding: gzip"},
+       1, "<body>百度一下</body>", "正文：GB2312"},
+      {"httpwatch.har", 2, 1,
+       {"Cache-Control: private, no-cache, no-store, must-revalidate, max-age=0",
+        "P3P: CP=\"CURa ADMa DEVa PSAo PSDo OUR BUS UNI PUR INT DEM STA PRE COM NAV OTC NOI DSP COR\""},
+       1, "<p>第二页新闻</p>", "正文：GB2312"},
+      {"pingdom.har", 4, 2, {"Host: static.example.net"}, 3, "var a = 1;", "正文：UTF-8"},
+      {"chrome.har", 2, 1, {"Content-Encoding: br", "Transfer-Encoding: chunked", "Set-Cookie: seen=1; Path=/"}, 1,
+       "{\"items\":[{\"name\":\"茶杯\",\"n\":2}]}", "正文：UTF-8"},
+  };
+  for (const auto& f : files) {
+    const ui::Bytes bytes =
+        ui::ReadFileBytes(drive::HostPath(drive::HostSourceDir() + "/tests/fixtures/har/" + f.file));
+    ASSERT_FALSE(bytes.empty()) << f.file;
+    capture::HarContents contents;
+    std::string error;
+    ASSERT_TRUE(capture::ReadHar(StringOf(bytes), &contents, &error)) << f.file << ": " << ui::Utf8(ui::Wide(error));
+    ASSERT_EQ(contents.records.size(), f.rows) << f.file;
+    for (size_t i = 0; i < contents.records.size(); ++i)
+      EXPECT_EQ(contents.records[i].direction, i % 2 ? "Recv" : "Send") << f.file << " row " << i;
+    const CaptureRecord& r = contents.records[f.row];
+    std::vector<capture::HeaderLine> headers;
+    capture::HttpRequest request;
+    capture::HttpResponse response;
+    if (r.direction == "Send") {
+      ASSERT_TRUE(capture::ParseRequest(r.data, &request)) << f.file;
+      headers = request.headers;
+    } else {
+      ASSERT_TRUE(capture::ParseResponse(r.data, &response)) << f.file;
+      headers = response.headers;
+    }
+    EXPECT_EQ(LinesNamed(headers, NamesOf(f.lines)), f.lines) << f.file;
+
+    const capture::DataBoxView shown = capture::RecordForDataBox(contents.records[f.text_row], true);
+    EXPECT_TRUE(shown.decoded) << f.file;
+    EXPECT_NE(shown.text.find(f.shows), std::string::npos) << f.file << "\n" << ui::Utf8(ui::Wide(shown.text));
+    EXPECT_EQ(shown.note, f.note) << f.file;
+
+    // Saved here and loaded again: the same rows, the bodies still decoded.
+    capture::HarContents again;
+    ASSERT_TRUE(capture::ReadHar(capture::WriteHar(contents.records, "1.08"), &again, &error)) << f.file;
+    ASSERT_EQ(again.records.size(), contents.records.size()) << f.file;
+    for (size_t i = 0; i < again.records.size(); ++i) {
+      EXPECT_EQ(StringOf(again.records[i].data), StringOf(contents.records[i].data)) << f.file << " row " << i;
+      EXPECT_EQ(again.records[i].body_decoded, contents.records[i].body_decoded) << f.file << " row " << i;
+    }
   }
 }
 

@@ -13,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "capture/capture_wire.h"
+#include "capture/charsets.h"
 #include "capture/copy_as.h"
 #include "capture/har_reader.h"
 #include "capture/har_writer.h"
@@ -21,6 +24,7 @@
 #include "core/injection.h"
 #include "testsupport/driver.h"
 #include "testsupport/host.h"
+#include "testsupport/http_bodies.h"
 #include "testsupport/korrin.h"
 #include "testsupport/http_server.h"
 #include "ui/clipboard.h"
@@ -484,9 +488,261 @@ TEST_F(CaptureTest, AnHttpsPostIsReplayedToItsHttpsAddress) {
       drive::WaitUntil([&] { return drive::Text(Control(L"编辑框_返回文本")) == L"<html>secure page</html>"; }, 15000));
 }
 
+// Presses of Down that choose an item of the record menu.
+enum RecordMenuDowns { kCopyCurl = 4, kCopyCurlCmd = 5, kCopyPython = 6, kCopyPowerShell = 7, kSaveHar = 8, kOpenHar = 9 };
+
+// ---- Response bodies decoded
+
+// A page of a few lines in the Chinese text given (its bytes in the
+// page's charset), with a <meta> naming that charset when one is given.
+std::string PageIn(const std::string& chinese, const std::string& meta) {
+  std::string page = "<html><head>" + meta + "<title>k</title></head><body>\n";
+  for (int i = 0; i < 20; ++i) page += "<p>" + chinese + " " + std::to_string(i) + "</p>\n";
+  return page + "</body></html>";
+}
+
+std::wstring WideOfUtf8(const std::string& utf8) { return ui::WideFromUtf8(utf8); }
+
+// Pages a loopback server sends gzip-compressed, chunked and in GBK, in
+// UTF-8 and deflate, and in a coding not decoded here: the data box shows
+// each decoded, with what was done beside it (or the bytes as they came,
+// saying why), the raw bytes one click away; saved as HAR, content.text
+// is each page's text and the file passes har-validator.
+TEST_F(CaptureTest, CompressedPagesAreShownDecodedAndSavedAsTheirText) {
+  const std::string gbk = PageIn("\xD6\xD0\xCE\xC4", "<meta charset=\"gbk\">"), utf8 = PageIn("\xE4\xB8\xAD\xE6\x96\x87", "");
+  const std::string deflated = drive::ZlibDeflate(utf8);
+  const struct {
+    std::string head, body;
+    std::wstring shown;  // the page as the data box shows it after the head
+    const wchar_t* note;
+  } pages[] = {
+      {"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nTransfer-Encoding: chunked\r\nContent-Encoding: gzip\r\n"
+       "Connection: close\r\n\r\n",
+       drive::Chunked(drive::Gzip(gbk), 100), drive::ToWide(gbk), L"正文：分块 gzip → GBK"},
+      {"HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Encoding: deflate\r\nContent-Length: " +
+           std::to_string(deflated.size()) + "\r\nConnection: close\r\n\r\n",
+       deflated, WideOfUtf8(utf8), L"正文：deflate → UTF-8"},
+      {"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Encoding: br\r\nContent-Length: 6\r\n"
+       "Connection: close\r\n\r\n",
+       "\x8b\x02\x80\xff\xfe\x03", L"", L"正文：br 无法解码"},
+  };
+  auto client = StartClientAsBrowser();
+  StartKorrin();
+  drive::Click(Control(L"选择框_抓取返回数据"));
+  Act(L"开始");
+  ASSERT_TRUE(drive::WaitUntil([&] { return StartCaption() == L"暂停"; }));
+  for (size_t i = 0; i < std::size(pages); ++i) {
+    server.SetResponse(pages[i].head + pages[i].body);
+    Request(*client, 5);
+    ASSERT_TRUE(WaitRows(static_cast<int>(2 * i + 2)));
+  }
+  ASSERT_TRUE(drive::WaitUntil([&] { return Rows() == 6 && Cell(5, 1) == L"Recv"; }));
+  Act(L"暂停");
+  HWND data = Control(L"编辑框_抓包数据"), note = Control(L"标签_解码"), decode = Control(L"选择框_解码");
+  for (size_t i = 0; i < std::size(pages); ++i) {
+    const int row = static_cast<int>(2 * i + 1);
+    ASSERT_EQ(Cell(row, 1), L"Recv");
+    ClickRow(row);
+    const std::wstring shown = pages[i].shown.empty() ? Cell(row, 3) : drive::ToWide(pages[i].head) + pages[i].shown;
+    EXPECT_TRUE(drive::WaitUntil([&] { return drive::Text(data) == shown && drive::Text(note) == pages[i].note; }))
+        << i << ": " << ui::Gbk(drive::Text(note));
+    if (i == 0) drive::Screenshot(main, drive::ShotPath(L"capture-decoded.png"));
+  }
+  // The bytes as they came, one click away, and decoded again.
+  ClickRow(1);
+  ASSERT_TRUE(drive::WaitUntil([&] { return drive::Text(note) == pages[0].note; }));
+  drive::Click(decode);
+  EXPECT_TRUE(drive::WaitUntil([&] { return drive::Text(data) == Cell(1, 3) && drive::Text(note) == L"正文：原始数据"; }));
+  drive::Click(decode);
+  EXPECT_TRUE(drive::WaitUntil([&] { return drive::Text(data) == drive::ToWide(pages[0].head + gbk); }));
+  // A request row shows as it came, and says nothing of a body.
+  ClickRow(0);
+  EXPECT_TRUE(drive::WaitUntil([&] { return drive::Text(data) == Cell(0, 3) && drive::Text(note).empty(); }));
+
+  const std::wstring path = dir.path() + L"\\decoded.har";
+  ChooseRecordMenu(kSaveHar);
+  HWND dialog = drive::WaitFileDialog(*korrin);
+  ASSERT_TRUE(dialog);
+  drive::ChooseFile(dialog, path);
+  std::string har;
+  ASSERT_TRUE(drive::WaitUntil([&] {
+    const ui::Bytes bytes = ui::ReadFileBytes(path);
+    har.assign(bytes.begin(), bytes.end());
+    return nlohmann::json::accept(har);
+  }));
+  const nlohmann::json entries = nlohmann::json::parse(har)["log"]["entries"];
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0]["response"]["content"]["text"], capture::ToUtf8(gbk, capture::kGbkPage));
+  EXPECT_EQ(entries[0]["response"]["content"]["size"], gbk.size());
+  EXPECT_EQ(entries[1]["response"]["content"]["text"], utf8);
+  EXPECT_EQ(entries[1]["response"]["bodySize"], deflated.size());
+  EXPECT_EQ(entries[2]["response"]["content"]["_notDecoded"], "br");
+  const std::string checked = drive::HostTempPath("decoded.har");
+  ASSERT_TRUE(ui::WriteFileBytes(drive::HostPath(checked), ui::Bytes(har.begin(), har.end())));
+  std::string output;
+  int status = -1;
+  ASSERT_TRUE(drive::RunOnHost("node " + drive::HostSourceDir() + "/testsupport/har_check/validate.js " + checked +
+                                   "; s=$?; rm -f " + checked + "; exit $s",
+                               &output, &status));
+  EXPECT_EQ(status, 0) << output;
+}
+
+// ---- A curl command pasted into the POST tester
+
+// The clipboard holds the text, as a browser's "Copy as cURL" leaves it.
+void PutOnClipboard(const std::string& utf8) {
+  const std::wstring wide = ui::WideFromUtf8(utf8);
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (wide.size() + 1) * sizeof(wchar_t));
+  ASSERT_TRUE(memory);
+  memcpy(GlobalLock(memory), wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
+  GlobalUnlock(memory);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  SetClipboardData(CF_UNICODETEXT, memory);
+  CloseClipboard();
+}
+
+// What the POST tester sent against what curl sent: the method, the
+// target, each header the command names with its value, and the body's
+// bytes.
+void ExpectAsCurlSent(const std::string& ours, const std::string& curls, const std::vector<std::string>& named,
+                      const std::string& what) {
+  capture::HttpRequest a, b;
+  ASSERT_TRUE(capture::ParseRequest(ui::Bytes(ours.begin(), ours.end()), &a)) << what << "\n" << ours;
+  ASSERT_TRUE(capture::ParseRequest(ui::Bytes(curls.begin(), curls.end()), &b)) << what << "\n" << curls;
+  EXPECT_EQ(a.method, b.method) << what;
+  EXPECT_EQ(a.target, b.target) << what;
+  EXPECT_EQ(std::string(a.body.begin(), a.body.end()), std::string(b.body.begin(), b.body.end())) << what;
+  for (const std::string& name : named) {
+    EXPECT_EQ(capture::HasHeader(a.headers, name), capture::HasHeader(b.headers, name)) << what << ": " << name;
+    EXPECT_EQ(capture::HeaderValue(a.headers, name), capture::HeaderValue(b.headers, name))
+        << what << ": " << name << "\nours:\n" << ours << "\ncurl's:\n" << curls;
+  }
+}
+
+class PasteCurlTest : public CaptureTest {
+ protected:
+  // The POST tester's tab, shown.
+  void OpenPostTester() {
+    drive::Click(Control(L"超级按钮_抓包导航", L"POST测试"));
+    ASSERT_TRUE(drive::WaitUntil([&] { return IsWindowVisible(Control(L"编辑框_post地址")) != FALSE; }));
+  }
+  // The clipboard pasted into the address box, with Ctrl+V or with the
+  // box's own menu; true once the box shows the address.
+  bool Paste(const std::string& address_gbk, bool with_menu) {
+    HWND address = Control(L"编辑框_post地址");
+    drive::SetText(address, L"");
+    if (with_menu) {
+      drive::RightClick(address);
+      HWND menu = nullptr;
+      if (!drive::WaitUntil([&] { return (menu = FindWindowW(L"#32768", nullptr)) && IsWindowVisible(menu); })) return false;
+      drive::PressKey('P');
+    } else {
+      drive::FocusWindow(address);
+      drive::PressKey('V', {VK_CONTROL});
+    }
+    return drive::WaitUntil([&] { return drive::Text(address) == drive::ToWide(address_gbk); });
+  }
+  // The tester's request, as the server received it.
+  std::string Send() {
+    const size_t before = server.Requests().size();
+    drive::Click(Control(L"超级按钮_按钮_post"));
+    EXPECT_TRUE(drive::WaitUntil([&] { return server.Requests().size() > before; }, 15000));
+    return server.Requests().empty() ? std::string() : server.Requests().back();
+  }
+};
+
+// A table of commands, as bash and as cmd.exe quote them: each pasted into
+// the address box fills the tester, whose request the server receives as
+// it receives the host's curl's for the same command.
+TEST_F(PasteCurlTest, APastedCommandSendsWhatTheHostsCurlSends) {
+  const std::string site = server.Url("");
+  const std::string json = "{\"name\":\"\xE4\xB8\xAD\xE6\x96\x87\",\"n\":1}";
+  const struct {
+    const char* what;
+    std::string bash;  // run with the host's curl; pasted unless `cmd` is given
+    std::string cmd;   // the same command as "Copy as cURL (cmd)" writes it
+    std::vector<std::string> named;
+  } cases[] = {
+      {"a JSON body with Chinese", "curl '" + site + "/api' -H 'Content-Type: application/json' --data-raw '" + json + "'",
+       "", {"Content-Type"}},
+      {"the JSON body, for cmd.exe",
+       "curl '" + site + "/api' -H 'Content-Type: application/json' --data-raw '" + json + "' --compressed",
+       "curl ^\"" + site + "/api^\" ^\r\n  -H ^\"Content-Type: application/json^\" ^\r\n  --data-raw "
+       "^\"^{^\\^\"name^\\^\":^\\^\"\xE4\xB8\xAD\xE6\x96\x87^\\^\",^\\^\"n^\\^\":1^}^\" ^\r\n  --compressed",
+       {"Content-Type"}},
+      {"a form body", "curl " + site + "/form2 -d 'a=1&b=x+y' -d c=3 -H 'Accept: text/html'", "", {"Content-Type", "Accept"}},
+      {"a form body, for cmd.exe", "curl '" + site + "/form3' -H 'Accept: */*' --data-raw 'a=1&b=2'",
+       "curl ^\"" + site + "/form3^\" ^\r\n  -H ^\"Accept: */*^\" ^\r\n  --data-raw ^\"a=1^&b=2^\"", {"Accept", "Content-Type"}},
+      {"a user and password", "curl -u 'korrin:p@ss w' '" + site + "/auth'", "", {"Authorization"}},
+      {"cookies, agent, referer",
+       "curl -b 'sid=abc; lang=zh' -b more=1 -A 'Korrin-Test/1.0' -e '" + site + "/from' '" + site + "/c'", "",
+       {"Cookie", "User-Agent", "Referer"}},
+      {"-G with --data-urlencode",
+       "curl -G '" + site + "/search?p=1' --data-urlencode 'q=\xE4\xB8\xAD \xE6\x96\x87' --data-urlencode 'r=a&b=c' -d page=2",
+       "", {}},
+      {"bytes as $'\\x..'",
+       "curl '" + site + "/bin' -X PUT -H $'X-Raw: \\xd6\\xd0' -H 'Content-Type: application/octet-stream' "
+       "--data-binary $'\\x01\\xff\\xfe\\r\\n{}'",
+       "", {"X-Raw", "Content-Type"}},
+      {"HEAD", "curl --head '" + site + "/h'", "", {}},
+      {"PATCH with --json", "curl -X PATCH --json '{\"k\":[1,2]}' '" + site + "/j'", "", {"Content-Type", "Accept"}},
+      {"DELETE with a bearer", "curl -X DELETE -H 'Authorization: Bearer t0k' '" + site + "/item/7'", "",
+       {"Authorization"}},
+  };
+  StartKorrin();
+  OpenPostTester();
+  // The method box offers what a command may send, the tester's two first.
+  HWND method = Control(L"组合框_网页提交方式");
+  const std::vector<std::wstring> methods = {L"POST", L"GET", L"PUT", L"PATCH", L"DELETE", L"HEAD", L"OPTIONS"};
+  for (size_t i = 0; i < methods.size(); ++i) EXPECT_EQ(drive::ComboItem(method, static_cast<int>(i)), methods[i]);
+  int n = 0;
+  for (const auto& c : cases) {
+    size_t before = server.Requests().size();
+    std::string output;
+    int status = -1;
+    ASSERT_TRUE(drive::RunOnHost(c.bash + " >/dev/null", &output, &status)) << c.what;
+    ASSERT_EQ(status, 0) << c.what << "\n" << c.bash << "\n" << output;
+    ASSERT_TRUE(drive::WaitUntil([&] { return server.Requests().size() > before; }, 15000)) << c.what;
+    const std::string curls = server.Requests().back();
+
+    PutOnClipboard(c.cmd.empty() ? c.bash : c.cmd);
+    const std::string target = curls.substr(curls.find(' ') + 1, curls.find(" HTTP/") - curls.find(' ') - 1);
+    const std::string address = site + target;
+    // One paste in four through the box's own menu. The address is the
+    // command's, with what -G appends.
+    ASSERT_TRUE(Paste(address, n++ % 4 == 3))
+        << c.what << ": " << ui::Gbk(drive::Text(Control(L"编辑框_post地址")));
+    EXPECT_EQ(drive::Text(Control(L"编辑框_返回文本")).rfind(L"已按粘贴的 curl 命令填好：", 0), 0u) << c.what;
+    ExpectAsCurlSent(Send(), curls, c.named, c.what);
+  }
+}
+
+// What the tester cannot send as curl would is left out and told; no file
+// a command names is read.
+TEST_F(PasteCurlTest, WhatAPastedCommandNamesOfFilesIsLeftOutAndTold) {
+  const std::string site = server.Url("");
+  StartKorrin();
+  OpenPostTester();
+  PutOnClipboard("curl '" + site + "/up' -F 'file=@C:/Windows/win.ini' -o out.html -K curl.cfg -d @secret.json \\\n"
+                 "  -H 'X-Kept: 1'");
+  ASSERT_TRUE(Paste(site + "/up", false));
+  EXPECT_EQ(drive::Text(Control(L"编辑框_返回文本")),
+            drive::ToWide("已按粘贴的 curl 命令填好：GET " + site + "/up\r\n"
+                          "没有用到：-F file=@C:/Windows/win.ini、-o out.html、-K curl.cfg、-d @secret.json"));
+  EXPECT_EQ(drive::Text(Control(L"编辑框_协议")), L"X-Kept: 1\r\n");
+  const std::string sent = Send();
+  EXPECT_EQ(sent.rfind("GET /up HTTP/1.1\r\n", 0), 0u) << sent;
+  EXPECT_EQ(sent.substr(sent.find("\r\n\r\n") + 4), "") << "no file's bytes";
+  drive::Screenshot(main, drive::ShotPath(L"capture-curl-left-out.png"));
+
+  // A text that is no curl command pastes as text.
+  PutOnClipboard(site + "/plain");
+  ASSERT_TRUE(Paste(site + "/plain", false));
+}
+
 // ---- Copied as commands, saved and loaded as HAR files
 
-enum RecordMenuDowns { kCopyCurl = 4, kCopyCurlCmd = 5, kCopyPython = 6, kCopyPowerShell = 7, kSaveHar = 8, kOpenHar = 9 };
 
 // What a tool sent, against what the browser sent: the same method, target
 // and body bytes, every header of the browser's (Host and Content-Length
@@ -575,6 +831,45 @@ class CopyAsTest : public CaptureTest {
     }
   }
 };
+
+// "复制为 curl" and "复制为 curl (cmd)" of a captured GET and a POST of a
+// GBK form, pasted into the POST tester's address box: the tester sends
+// the captured request again.
+TEST_F(CopyAsTest, OurCurlCommandsPastedIntoThePostTesterSendTheRequestsAgain) {
+  auto client = StartClientAsBrowser();
+  StartKorrin();
+  Act(L"开始");
+  ASSERT_TRUE(drive::WaitUntil([&] { return StartCaption() == L"暂停"; }));
+  Request(*client, 7);
+  Request(*client, 6);
+  ASSERT_TRUE(WaitRows(2));
+  Act(L"暂停");
+  const std::vector<std::string> originals = server.Requests();
+  ASSERT_EQ(Cell(0, 2), L"GET ");
+  ASSERT_EQ(Cell(1, 2), L"POST");
+  HWND address = Control(L"编辑框_post地址");
+  for (int row : {0, 1}) {
+    const std::string& original = originals[originals.size() - 2 + row];
+    capture::HttpRequest captured;
+    ASSERT_TRUE(capture::ParseRequest(ui::Bytes(original.begin(), original.end()), &captured));
+    for (int downs : {kCopyCurl, kCopyCurlCmd}) {
+      const std::string label = std::string(row ? "POST" : "GET") + (downs == kCopyCurl ? ", bash" : ", cmd");
+      drive::Click(Control(L"超级按钮_抓包导航", L"WEB抓包"));
+      ASSERT_FALSE(CopyRowAs(row, downs).empty()) << label;
+      drive::Click(Control(L"超级按钮_抓包导航", L"POST测试"));
+      ASSERT_TRUE(drive::WaitUntil([&] { return IsWindowVisible(address) != FALSE; }));
+      drive::SetText(address, L"");
+      drive::FocusWindow(address);
+      drive::PressKey('V', {VK_CONTROL});
+      ASSERT_TRUE(drive::WaitUntil([&] { return drive::Text(address) == drive::ToWide(server.Url(captured.target)); }))
+          << label << ": " << ui::Gbk(drive::Text(address));
+      const size_t before = server.Requests().size();
+      drive::Click(Control(L"超级按钮_按钮_post"));
+      ASSERT_TRUE(drive::WaitUntil([&] { return server.Requests().size() > before; }, 15000)) << label;
+      ExpectSentAgain(server.Requests().back(), original, {}, "the POST tester, " + label);
+    }
+  }
+}
 
 TEST_F(CopyAsTest, ARequestCapturedOverHttpIsSentAgainByCurlAndPython) { CopiedRequestsAreSentAgain(false); }
 TEST_F(CopyAsTest, ARequestCapturedOverHttpsIsSentAgainByCurlAndPython) { CopiedRequestsAreSentAgain(true); }

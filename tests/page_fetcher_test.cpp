@@ -262,8 +262,80 @@ TEST_F(Fetcher, PostSendsFormTypeAndLengthOnlyWithABody) {
   EXPECT_EQ(Body(requests[2]), "名=值&b=2");
 }
 
+// The POST tester's method box: each method goes as given, with the body's
+// bytes where the method takes one.
+TEST_F(Fetcher, TheSevenMethodsAreSentAndThoseWithABodyCarryIt) {
+  // UTF-8 JSON, a zero byte and a control byte: every byte as it is.
+  const char kBody[] = "{\"n\":\"\xE4\xB8\xAD\"}\0\x01";
+  const std::string body(kBody, sizeof(kBody) - 1);
+  const struct {
+    const char* method;
+    bool body;
+  } methods[] = {{"GET", false},    {"HEAD", false},  {"POST", true},   {"put", true},
+                 {"PATCH", true},   {"DELETE", true}, {"OPTIONS", true}};
+  for (const auto& m : methods) {
+    drive::LoopbackServer server;
+    core::FetchPage(core::FetchRequest(server.Url("/m?x=1")).WithMethod(m.method).WithBody(body));
+    ASSERT_EQ(server.Requests().size(), 1u) << m.method;
+    const std::string request = server.Requests()[0];
+    EXPECT_EQ(request.rfind(std::string(m.method) + " /m?x=1 HTTP/1.1\r\n", 0), 0u) << request;
+    if (m.body) {
+      EXPECT_EQ(Body(request), body) << m.method;
+      EXPECT_EQ(HeaderLines(request, "Content-Length"),
+                std::vector<std::string>{"Content-Length: " + std::to_string(body.size())})
+          << m.method;
+      EXPECT_EQ(HeaderLines(request, "Content-Type"),
+                std::vector<std::string>{"Content-Type: application/x-www-form-urlencoded"})
+          << m.method;
+    } else {
+      EXPECT_TRUE(Body(request).empty()) << m.method;
+      EXPECT_TRUE(HeaderLines(request, "Content-Type").empty()) << m.method;
+    }
+  }
+}
+
+// curl's ways with -H, which a pasted command brings: a Content-Type of the
+// caller's stands in for the form's, "Name:" sends no such header (not even
+// a default) and "Name;" sends it empty.
+TEST_F(Fetcher, HeaderLinesNameTheBodysTypeOrLeaveHeadersOut) {
+  const struct {
+    std::string lines;
+    std::vector<std::string> content_type, referer, empty;
+  } cases[] = {
+      {"Content-Type: application/json\r\n", {"Content-Type: application/json"}, {"Referer: "}, {}},
+      {"content-type: text/plain\r\nX-A: 1\r\n", {"content-type: text/plain"}, {"Referer: "}, {}},
+      {"Content-Type:\r\nReferer:\r\n", {}, {}, {}},
+      {"X-Empty;\r\nReferer: r\r\n", {"Content-Type: application/x-www-form-urlencoded"}, {"Referer: r"},
+       {"X-Empty:"}},
+  };
+  for (const auto& c : cases) {
+    drive::LoopbackServer server;
+    const std::string address = server.Url("/t");
+    core::FetchPage(core::FetchRequest(address).WithMethod("POST").WithHeaderLines(c.lines).WithBody("{}"));
+    ASSERT_EQ(server.Requests().size(), 1u) << c.lines;
+    const std::string request = server.Requests()[0];
+    EXPECT_EQ(HeaderLines(request, "Content-Type"), c.content_type) << request;
+    std::vector<std::string> referer = c.referer;
+    if (referer == std::vector<std::string>{"Referer: "}) referer[0] += address;
+    EXPECT_EQ(HeaderLines(request, "Referer"), referer) << request;
+    std::vector<std::string> empty = HeaderLines(request, "X-Empty");
+    for (std::string& line : empty) line.erase(line.find_last_not_of(' ') + 1);
+    EXPECT_EQ(empty, c.empty) << request;
+    EXPECT_EQ(Body(request), "{}");
+  }
+}
+
+// A header box's last line, typed without Enter after it, is a line of its
+// own still.
+TEST_F(Fetcher, ALastHeaderLineWithoutItsLineEndIsALineStill) {
+  core::FetchPage(core::FetchRequest(server_.Url("/l")).WithMethod("GET").WithHeaderLines("X-A: 1\r\nX-B: 2"));
+  const std::string request = Only();
+  EXPECT_EQ(HeaderLines(request, "X-B"), std::vector<std::string>{"X-B: 2"}) << request;
+  EXPECT_EQ(HeaderLines(request, "Accept").size(), 1u) << request;
+}
+
 TEST_F(Fetcher, OtherMethodsSendNothing) {
-  for (const char* method : {"PUT", "DELETE", "HEAD", "GETS", " GET"})
+  for (const char* method : {"PROPFIND", "TRACE", "GETS", " GET", "POST "})
     EXPECT_TRUE(core::FetchPage(core::FetchRequest(server_.Url("/m")).WithMethod(method).WithBody("body")).empty()) << method;
   // A request after them, answered: any of theirs would have been received first.
   core::FetchPage(core::FetchRequest(server_.Url("/after")).WithMethod("GET"));

@@ -16,6 +16,7 @@
 
 #include "core/update_command.h"
 #include "testsupport/driver.h"
+#include "testsupport/http_bodies.h"
 #include "testsupport/korrin.h"
 #include "testsupport/http_server.h"
 #include "testsupport/tour.h"
@@ -135,6 +136,7 @@ class Tour : public ::testing::Test {
     ASSERT_TRUE(drive::WaitUntil(
         [&] { return (browser = FindWindowW(L"mzqrsievo", nullptr)) != nullptr && IsWindowVisible(browser); }, 15000));
     SetWindowPos(browser, nullptr, 20, 490, 820, 500, SWP_NOZORDER | SWP_NOACTIVATE);
+    browser_ = browser;
     HWND address = drive::Find(browser, L"组合框1");
     for (const char* path : {"/index.html", "/login?user=korrin"}) {
       const size_t before = server.Requests().size();
@@ -177,7 +179,70 @@ class Tour : public ::testing::Test {
     Shot(window, L"korrin-tools-mojibake");
   }
 
+  // sievo opens a page the server sends gzip-compressed, chunked and in
+  // GBK; its response row is shown decoded in the data box.
+  void ShowDecodedPage(HWND capture) {
+    const std::string page =
+        "<html><head><meta charset=\"gbk\"><title>Korrin 新闻</title></head><body>\n<h1>今日新闻</h1>\n"
+        "<p>程序员工具箱 Korrin 1.08 发布：抓包页面把 gzip、分块的正文解码后显示。</p>\n</body></html>";
+    server.SetResponse(
+        "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nTransfer-Encoding: chunked\r\nContent-Encoding: gzip\r\n"
+        "Connection: close\r\n\r\n" +
+        drive::Chunked(drive::Gzip(page), 64));
+    drive::Click(drive::Find(capture, L"选择框_抓取返回数据"));
+    HWND address = drive::Find(browser_, L"组合框1");
+    const size_t before = server.Requests().size();
+    drive::FocusWindow(FindWindowExW(address, nullptr, L"Edit", nullptr));
+    drive::SetText(address, drive::ToWide(server.Url("/news")));
+    drive::PressKey(VK_RETURN);
+    drive::WaitUntil([&] { return server.Requests().size() > before; }, 15000);
+    HWND list = drive::Find(capture, L"超级列表框1");
+    int row = -1;
+    drive::WaitUntil(
+        [&] {
+          for (int i = drive::ListCount(list) - 1; i >= 0 && row < 0; --i)
+            if (drive::ListViewCell(list, i, 2) == L"HTTP") row = i;
+          return row >= 0;
+        },
+        15000);
+    drive::Click(drive::Find(capture, L"超级按钮_抓包按钮", L"暂停"));
+    drive::FocusWindow(main);
+    const RECT r = drive::ListViewRowRect(list, row);
+    drive::ClickAt(list, r.left + 10, (r.top + r.bottom) / 2);
+    HWND note = drive::Find(capture, L"标签_解码");
+    drive::WaitUntil([&] { return !drive::Text(note).empty(); });
+    Shot(main, L"korrin-capture-decoded");
+  }
+
+  // A command as a browser's "Copy as cURL" gives it, pasted into the POST
+  // tester's address box.
+  void PasteCurlCommand(HWND capture) {
+    const std::wstring command =
+        ui::WideFromUtf8("curl '" + server.Url("/api/search") +
+                         "' \\\n"
+                         "  -H 'Accept: application/json' \\\n"
+                         "  -H 'Content-Type: application/json' \\\n"
+                         "  -b 'sid=31d4d96e' \\\n"
+                         "  --data-raw '{\"keyword\":\"\xE6\x8A\x93\xE5\x8C\x85\",\"page\":1}' \\\n"
+                         "  -F 'file=@report.png' \\\n"
+                         "  --compressed");
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (command.size() + 1) * sizeof(wchar_t));
+    memcpy(GlobalLock(memory), command.c_str(), (command.size() + 1) * sizeof(wchar_t));
+    GlobalUnlock(memory);
+    if (OpenClipboard(nullptr)) {
+      EmptyClipboard();
+      SetClipboardData(CF_UNICODETEXT, memory);
+      CloseClipboard();
+    }
+    HWND address = drive::Find(capture, L"编辑框_post地址");
+    drive::FocusWindow(address);
+    drive::PressKey('V', {VK_CONTROL});
+    HWND said = drive::Find(capture, L"编辑框_返回文本");
+    drive::WaitUntil([&] { return !drive::Text(address).empty() && !drive::Text(said).empty(); });
+  }
+
   drive::LoopbackServer server;
+  HWND browser_ = nullptr;
   std::unique_ptr<drive::KorrinSession> session;
   drive::Program* korrin = nullptr;  // of the session
   HWND main = nullptr;
@@ -191,6 +256,7 @@ TEST_F(Tour, KorrinSievoAndTheOverlay) {
   ASSERT_TRUE(drive::WaitUntil([&] { return drive::FindAll(main, L"图片框_logo1").size() == 13; }, 30000));
   drive::WalkKorrin(main, [&](const drive::TourStop& stop) {
     if (stop.name == L"capture-records") CaptureSievo(drive::Find(main, L"窗口_web抓包"));
+    if (stop.name == L"capture-post") PasteCurlCommand(drive::Find(main, L"窗口_web抓包"));
     if (stop.name == L"tools-encoding") {
       drive::SetText(drive::Find(main, L"编辑框_欲翻译"), L"Korrin：程序员的工具箱");
       drive::SetText(drive::Find(main, L"编辑框_翻译结果"), L"Korrin%EF%BC%9A%E7%A8%8B%E5%BA%8F%E5%91%98");
@@ -228,6 +294,7 @@ TEST_F(Tour, KorrinSievoAndTheOverlay) {
                          g_folder + L"\\korrin-capture-menu.png");
       drive::PressKey(VK_ESCAPE);
       drive::WaitUntil([&] { return !IsWindowVisible(menu); });
+      ShowDecodedPage(drive::Find(main, L"窗口_web抓包"));
     }
     if (stop.name == L"tools-screen") {
       // The overlay over Korrin's own window, a rectangle half dragged.

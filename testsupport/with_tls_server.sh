@@ -16,20 +16,27 @@ store_lock=/tmp/korrin-ca-store.lock
 finish() {
   [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
   if [ -e "$anchor" ]; then
-    rm -f "$anchor"
-    flock "$store_lock" update-ca-certificates --fresh >/dev/null 2>&1 || true
+    flock "$store_lock" sh -c 'rm -f "$1" && update-ca-certificates --fresh' sh "$anchor" >/dev/null 2>&1 || true
   fi
   rm -rf "$work"
+}
+# A step that failed says so, with what its program said.
+failed() {
+  echo "with_tls_server: $1:" >&2
+  cat "$work/step.log" >&2
+  exit 1
 }
 trap finish EXIT
 trap 'exit 130' INT TERM
 
 openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=localhost" \
   -addext "subjectAltName=DNS:localhost" -addext "basicConstraints=critical,CA:TRUE" \
-  -keyout "$work/key.pem" -out "$work/cert.pem" >/dev/null 2>&1
+  -keyout "$work/key.pem" -out "$work/cert.pem" >"$work/step.log" 2>&1 || failed "no certificate could be made"
+# The certificate goes in under the lock too: another run's update must
+# never read it half written.
 mkdir -p "$(dirname "$anchor")"
-cp "$work/cert.pem" "$anchor"
-flock "$store_lock" update-ca-certificates >/dev/null 2>&1
+flock "$store_lock" sh -c 'cp "$1" "$2" && update-ca-certificates' sh "$work/cert.pem" "$anchor" >"$work/step.log" 2>&1 ||
+  failed "the certificate store was not updated"
 
 : >"$work/requests.log"
 python=/usr/bin/python3

@@ -1,5 +1,7 @@
 #include "ui/clipboard.h"
 
+#include <cwchar>
+
 #include "ui/text.h"
 
 namespace ui {
@@ -10,6 +12,22 @@ std::string ClipboardText() {
   if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
     if (auto* wide = static_cast<const wchar_t*>(GlobalLock(data))) {
       text = Gbk(wide);
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+std::wstring ClipboardUnicodeText(size_t max_chars) {
+  std::wstring text;
+  if (!OpenClipboard(nullptr)) return text;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    // The block's size bounds the text, whether or not it ends in a zero.
+    const size_t room = GlobalSize(data) / sizeof(wchar_t);
+    if (const auto* wide = static_cast<const wchar_t*>(GlobalLock(data))) {
+      const size_t length = wcsnlen(wide, room);
+      if (length <= max_chars) text.assign(wide, length);
       GlobalUnlock(data);
     }
   }

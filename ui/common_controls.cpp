@@ -30,6 +30,10 @@ bool Edit::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
     *result = CallDefault(msg, wp, lp) | DLGC_WANTALLKEYS;
     return true;
   }
+  if (msg == WM_PASTE && on_paste && on_paste(*this)) {
+    *result = 0;
+    return true;
+  }
   return false;
 }
 

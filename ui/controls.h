@@ -35,6 +35,9 @@ class Edit : public Control {
   Edit() : Control(Kind::Edit) {}
   bool want_all_keys = false;
   COLORREF text_colour = CLR_INVALID;  // CLR_INVALID: the system's text colour
+  // A paste (Ctrl+V, Shift+Insert, the box's own menu): taken by the
+  // handler when it returns true; otherwise the box pastes as it would.
+  std::function<bool(Edit&)> on_paste;
   void SelectAll();
   void Append(std::string_view gbk);
   // How much text the box takes, typed or pasted, in UTF-16 units (Windows'
