@@ -17,6 +17,13 @@
 // core::GuardedRead (the pages looked at, the copy guarded), and through
 // ReadProcessMemory of the own process, the usual trick, for comparison.
 //
+// Any program captured: a client of ours (tests/http_client.exe) of
+// Korrin's architecture and one of the other, each making 300 WinHTTP GETs
+// one after another to a loopback server, first uncaptured, then captured
+// by Korrin (its id typed into the process box, "开始"); prints the
+// client's requests per second both ways, its slowdown, and the records
+// per second Korrin listed.
+//
 // The HTTPS case, when run under testsupport/with_tls_server.sh: the same
 // 20,000 writes of 16 bytes as the body of one HTTPS POST through WinINet,
 // each encrypted by Schannel into a TLS record of its own, the same three
@@ -202,6 +209,60 @@ void KorrinDuringADownload() {
   std::printf("  status: %s\n", ui::Gbk(drive::StatusBarText(drive::Find(capture, L"状态条1"), 1)).c_str());
 }
 
+// A client's `n` GETs, timed: requests per second, 0 when they did not end.
+double ClientRate(HWND client, long n) {
+  const long before = static_cast<long>(drive::Ask(client, WM_APP + 2, 0, 0));
+  const LARGE_INTEGER start = Now();
+  PostMessageW(client, WM_APP + 1, 3, n);
+  if (!drive::WaitUntil([&] { return static_cast<long>(drive::Ask(client, WM_APP + 2, 0, 0)) >= before + n; }, 120000))
+    return 0;
+  return n / Seconds(start, Now());
+}
+
+// A client of Korrin's architecture (`other` false) or of the other one,
+// captured by Korrin.
+void CapturedClient(bool other) {
+  constexpr long kRequests = 300;
+  const char* kind = other == (sizeof(void*) == 8) ? "32-bit" : "64-bit";
+  drive::LoopbackServer server;
+  drive::KorrinSession session;
+  const std::wstring tests = StageDirectory().substr(0, StageDirectory().find_last_of(L'\\')) + L"\\tests";
+  const std::wstring exe = other ? L"http_client_other_arch.exe" : L"http_client.exe";
+  CopyFileW((tests + L"\\" + exe).c_str(), (session.dir().path() + L"\\bench_client.exe").c_str(), FALSE);
+  auto client = drive::Program::Start(session.dir().path(), L"bench_client.exe",
+                                      drive::ToWide("winhttp " + server.Url("")));
+  HWND window = client ? client->WaitWindow(L"KorrinHttpClient") : nullptr;
+  if (!window) {
+    std::printf("captured %s client not run: it did not start\n", kind);
+    return;
+  }
+  const double alone = ClientRate(window, kRequests);
+  if (!session.Start(L"顶部导航2", L"窗口_web抓包")) {
+    std::printf("captured %s client not run: Korrin did not start\n", kind);
+    return;
+  }
+  HWND capture = session.Find(L"窗口_web抓包");
+  drive::SetText(drive::Find(capture, L"编辑框_浏览器进程id"), std::to_wstring(client->pid()));
+  drive::Click(drive::Find(capture, L"超级按钮_抓包按钮", L"开始"));
+  if (!drive::WaitUntil([&] { return drive::Find(capture, L"超级按钮_抓包按钮", L"暂停") != nullptr; }, 30000)) {
+    std::printf("captured %s client not run: the capture did not start\n", kind);
+    return;
+  }
+  HWND list = drive::Find(capture, L"超级列表框1");
+  const int rows = drive::ListCount(list);
+  const LARGE_INTEGER start = Now();
+  const double captured = ClientRate(window, kRequests);
+  const double sent = Seconds(start, Now());
+  drive::WaitUntil([&] { return drive::ListCount(list) >= rows + kRequests; }, 60000);
+  const int listed = drive::ListCount(list) - rows;
+  const double seconds = Seconds(start, Now());
+  std::printf("a captured %s client, %ld WinHTTP GETs one after another: %.0f requests/s alone, %.0f captured "
+              "(%.3f x alone; goal >= 0.9); Korrin listed %d records in %.2f s (the client's last sent at %.2f s), "
+              "%.0f records/s\n",
+              kind, kRequests, alone, captured, alone > 0 ? captured / alone : 0.0, listed, seconds, sent,
+              listed / seconds);
+}
+
 // Microseconds one read of 16 bytes takes each way, the best of 5 rounds.
 void ReadCosts() {
   constexpr int kReads = 20000;
@@ -315,6 +376,8 @@ int main() {
               plain_delivered, kCalls, delivery_seconds, plain_delivered / delivery_seconds,
               static_cast<unsigned long long>(plain_dropped));
   KorrinDuringADownload();
+  CapturedClient(false);
+  CapturedClient(true);
   if (!tls_port) {
     std::printf("HTTPS case not run: run this under testsupport/with_tls_server.sh\n");
     return 0;

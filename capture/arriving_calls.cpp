@@ -2,12 +2,14 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <utility>
 
 namespace capture {
 
-ArrivingCalls::ArrivingCalls(ui::Form& form, std::function<void(ArrivedCall)> handle, size_t limit_bytes)
-    : form_(form), handle_(std::move(handle)), limit_bytes_(limit_bytes) {}
+ArrivingCalls::ArrivingCalls(ui::Form& form, std::function<void(ArrivedCall)> handle, size_t limit_bytes,
+                             std::function<void(bool)> slice)
+    : form_(form), handle_(std::move(handle)), slice_(std::move(slice)), limit_bytes_(limit_bytes) {}
 
 void ArrivingCalls::Take(CaptureBatch batch, int64_t time_ms) {
   for (CapturedCall& call : batch.calls) {
@@ -17,7 +19,7 @@ void ArrivingCalls::Take(CaptureBatch batch, int64_t time_ms) {
       continue;
     }
     bytes_ += size;
-    queue_.push_back({static_cast<int32_t>(batch.process_id), time_ms, std::move(call)});
+    queue_.push_back({static_cast<int32_t>(batch.process_id), batch.process_name, time_ms, std::move(call)});
   }
   WorkThrough();
 }
@@ -35,17 +37,32 @@ void ArrivingCalls::WorkThrough() {
   form_.RunInSlices([this] { return HandleNext(); });
 }
 
-// One call, with the options and state as they are now; true while more wait.
+// Calls one after another, each with the options and state as they are
+// when its turn comes, for a few milliseconds at most (a busy program's
+// calls come thousands a second, and a slice can wait for a timer); true
+// while more wait.
 bool ArrivingCalls::HandleNext() {
   if (queue_.empty() || held_) {
     working_ = false;
     return false;
   }
-  ArrivedCall next = std::move(queue_.front());
-  queue_.pop_front();
-  bytes_ -= next.call.data.size() + kCallOverhead;
-  handle_(std::move(next));
-  return true;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(8);
+  if (slice_) slice_(true);
+  bool more = true;
+  for (int handled = 0; handled < 256; ++handled) {
+    if (queue_.empty() || held_) {
+      working_ = false;
+      more = false;
+      break;
+    }
+    ArrivedCall next = std::move(queue_.front());
+    queue_.pop_front();
+    bytes_ -= next.call.data.size() + kCallOverhead;
+    handle_(std::move(next));
+    if (std::chrono::steady_clock::now() >= end) break;
+  }
+  if (slice_) slice_(false);
+  return more;
 }
 
 int64_t NowMs() {

@@ -1,7 +1,7 @@
 // The calls the providers' batches bring, taken in at once (so that a
 // provider's sender goes on) and worked through afterwards in the order
-// they came, a slice at a time on the window's thread, with input and
-// painting between slices. What waits is bounded in bytes (a call's data
+// they came, a slice at a time on the window's thread (a few milliseconds'
+// worth of calls), with input and painting between slices. What waits is bounded in bytes (a call's data
 // and kCallOverhead): beyond the limit calls are dropped and counted.
 // Working through is held while the list is being replaced (a HAR file
 // being loaded) and goes on after.
@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <string>
 
 #include "capture/capture_wire.h"
 #include "ui/form.h"
@@ -20,6 +21,7 @@ namespace capture {
 // A call as it arrived: which process sent it, and when Korrin took it.
 struct ArrivedCall {
   int32_t process_id = 0;
+  std::string process_name;  // GBK, as the provider gave it
   int64_t time_ms = 0;  // ms since 1970 (UTC)
   CapturedCall call;
 };
@@ -27,8 +29,12 @@ struct ArrivedCall {
 class ArrivingCalls {
  public:
   static constexpr size_t kDefaultLimit = 32 * 1024 * 1024;
-  // `handle` is given each call in turn on the window's thread.
-  ArrivingCalls(ui::Form& form, std::function<void(ArrivedCall)> handle, size_t limit_bytes = kDefaultLimit);
+  // `handle` is given each call in turn on the window's thread; `slice`,
+  // when given, is told before a slice's first call (true) and after its
+  // last (false), so that what the calls add to a list is shown once a
+  // slice, not once a call.
+  ArrivingCalls(ui::Form& form, std::function<void(ArrivedCall)> handle, size_t limit_bytes = kDefaultLimit,
+                std::function<void(bool)> slice = nullptr);
   ArrivingCalls(const ArrivingCalls&) = delete;
   ArrivingCalls& operator=(const ArrivingCalls&) = delete;
 
@@ -47,6 +53,7 @@ class ArrivingCalls {
 
   ui::Form& form_;
   std::function<void(ArrivedCall)> handle_;
+  std::function<void(bool)> slice_;
   size_t limit_bytes_;
   std::deque<ArrivedCall> queue_;
   size_t bytes_ = 0;

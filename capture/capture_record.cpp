@@ -12,6 +12,11 @@ std::string CaptureRecord::text() const { return CaptureDataText(data); }
 
 std::string CaptureRecord::prefix() const { return text().substr(0, 4); }
 
+std::string CaptureRecord::process() const {
+  if (process_name.empty() && process_id == 0) return {};
+  return process_name + " (" + std::to_string(process_id) + ")";
+}
+
 namespace {
 
 using ConnectionKey = std::tuple<int32_t, uint32_t, uint64_t>;

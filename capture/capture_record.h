@@ -21,6 +21,7 @@ struct CaptureRecord {
   ui::Bytes data;         // every byte of the call; the list shows them up to the first zero
   Channel channel = Channel::kPlain;
   int32_t process_id = 0;
+  std::string process_name;  // GBK, "client.exe"; empty when not known (a record from a file)
   uint64_t connection = 0;  // the socket; 0 when not known
   int64_t time_ms = 0;      // when Korrin took the call, in ms since 1970 (UTC)
   // A response whose body a HAR file gave as the tool that wrote it had
@@ -28,9 +29,11 @@ struct CaptureRecord {
   // not undone again.
   bool body_decoded = false;
 
-  // The data text and its first four bytes, the list's last two cells.
+  // The data text and its first four bytes, the list's third and fourth
+  // cells; the process, its fifth ("client.exe (1234)", empty when not known).
   std::string text() const;
   std::string prefix() const;
+  std::string process() const;
   bool over_tls() const { return channel == Channel::kTls; }
 };
 

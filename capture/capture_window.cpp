@@ -6,6 +6,7 @@
 // (post_test_page.h).
 #include "capture/capture_window.h"
 
+#include <algorithm>
 #include <iterator>
 #include <memory>
 
@@ -14,6 +15,8 @@
 #include "capture/copy_as.h"
 #include "capture/har_files.h"
 #include "capture/post_test_page.h"
+#include "capture/process_chooser.h"
+#include "capture/process_list.h"
 #include "capture/record_rules.h"
 #include "capture/record_store.h"
 #include "capture/response_text.h"
@@ -21,6 +24,7 @@
 #include "ui/clipboard.h"
 #include "ui/dialogs.h"
 #include "ui/menus.h"
+#include "ui/window_picker.h"
 
 namespace capture {
 
@@ -53,12 +57,19 @@ const ui::ControlDef kCaptureControls[] = {
     // list's last rows and the options, and at its designed width (970) or
     // under a full-height data box it would run off the page.
     {Kind::StatusBar,    "状态条1",                    "选择夹1",  33, 270,   567, 20,   "", 0, 0},
-    {Kind::ListView,     "超级列表框1",                "选择夹1",  32, 26,    320, 140,  "序号:40\n类型:60\n封包类型:60\n封包数据:140", 0, 0},
+    // A fifth column after the four: the program a record came from.
+    {Kind::ListView,     "超级列表框1",                "选择夹1",  32, 26,    320, 140,  "序号:40\n类型:60\n封包类型:60\n封包数据:140\n进程:120", 0, 0},
     {Kind::Edit,         "编辑框_抓包数据",             "选择夹1",  32, 168,   568, 100,  "", ui::kMultiLine, 0},
     {Kind::CheckBox,     "选择框_抓取发送数据",         kOptions,  8, 8,      176, 24,   "抓取发送数据", ui::kChecked},
     {Kind::CheckBox,     "选择框_抓取返回数据",         kOptions,  8, 24,     176, 24,   "抓取返回数据"},
     {Kind::Label,        "标签1",                      kOptions,  8, 41,     77, 24,    "浏览器进程ID"},
-    {Kind::Edit,         "编辑框_浏览器进程id",         kOptions,  88, 43,    120, 22},
+    // The program to capture, by its id; beside it a cross-hair to drag onto
+    // any window and "选择…", the running programs, each of which fills the
+    // box with a program's id (the box is narrower than designed to give
+    // them room).
+    {Kind::Edit,         "编辑框_浏览器进程id",         kOptions,  88, 43,    64, 22},
+    {Kind::PictureBox,   "图片框_抓包进程",             kOptions,  154, 44,   20, 20,    "", ui::kStretch},
+    {Kind::Button,       "按钮_选择进程",               kOptions,  176, 43,   52, 22,    "选择…"},
     {Kind::RadioButton,  "单选框_不自动停止",           kOptions,  8, 60,     168, 24,   "不自动停止", ui::kGroup | ui::kChecked},
     {Kind::RadioButton,  "单选框_拦截到POST自动停止",    kOptions,  8, 82,     168, 24,   "拦截到POST自动停止"},
     {Kind::RadioButton,  "单选框_拦截到n",              kOptions,  8, 103,    208, 24,   "拦截到        条数据后自动停止"},
@@ -88,8 +99,24 @@ const ui::ControlDef kCaptureControls[] = {
 
 const char kStatusClosed[] = "抓包状态【关闭】";
 const char kStatusPaused[] = "抓包状态【暂停】";
-// The selected record came over HTTPS (decrypted inside the browser).
+// The selected record came over HTTPS (decrypted inside the program).
 const char kHttpsRow[] = "HTTPS 明文";
+// The status bar's parts: "状态", the capture's state, the programs
+// captured, whether the selected row came over HTTPS.
+enum StatusPart { kStatusLabel = 0, kStatusState = 1, kStatusPrograms = 2, kStatusRow = 3 };
+// The cross-hair's blink.
+const UINT_PTR kPickerBlinkTimer = 780;
+
+HCURSOR PickerCursor() {
+  static HCURSOR cursor = LoadCursorW(GetModuleHandleW(nullptr), L"PICKER");
+  return cursor;
+}
+
+// The first bytes of a TLS record that opens a connection: a program whose
+// TLS is its own sends this over the socket, and its HTTPS is ciphertext.
+bool TlsHandshake(const ui::Bytes& data) {
+  return data.size() >= 3 && data[0] == 0x16 && data[1] == 0x03 && data[2] <= 0x04;
+}
 
 // The record menu "web抓包"; never shown as a menu bar. After the first
 // three: the selected request as a command or program, and the list to and
@@ -134,6 +161,8 @@ struct CaptureView {
         capture_send(form.get<ui::Button>("选择框_抓取发送数据")),
         capture_receive(form.get<ui::Button>("选择框_抓取返回数据")),
         browser_process_id(form.get<ui::Edit>("编辑框_浏览器进程id")),
+        process_picker(form.get<ui::PictureBox>("图片框_抓包进程")),
+        choose_process(form.get<ui::Button>("按钮_选择进程")),
         never_stop(form.get<ui::Button>("单选框_不自动停止")),
         stop_after_post(form.get<ui::Button>("单选框_拦截到POST自动停止")),
         record_limit(form.get<ui::Edit>("编辑框_最多多少条")) {}
@@ -149,7 +178,9 @@ struct CaptureView {
   ui::Label& decode_note;   // what was done to it, or why it shows as it came
   ui::Button& capture_send;
   ui::Button& capture_receive;
-  ui::Edit& browser_process_id;
+  ui::Edit& browser_process_id;  // the program to capture
+  ui::PictureBox& process_picker;  // the cross-hair that picks it by a window
+  ui::Button& choose_process;      // "选择…": it from the running programs
   ui::Button& never_stop;
   ui::Button& stop_after_post;
   ui::Edit& record_limit;
@@ -162,6 +193,17 @@ struct CaptureModel {
   bool pause_offered = false;  // after a start the first action says "暂停"
   std::string status = kStatusClosed;
   std::string provider_note;   // what the status bar adds of the provider (HTTPS only as ciphertext)
+  // The process box holds the user's choice (typed, picked with the
+  // cross-hair, chosen from the list), not the id the page found sievo at.
+  bool process_chosen = false;
+  // The programs captured, in the order they were added, and those of them
+  // whose HTTPS arrives as ciphertext (a TLS of their own).
+  struct Program {
+    int32_t id;
+    std::string name;
+    bool own_tls = false;
+  };
+  std::vector<Program> programs;
 };
 
 // The capture window's page, alive as long as the window.
@@ -170,17 +212,25 @@ class CapturePage {
   CapturePage(ui::Form& form, const core::PageContext& context)
       : view_(form),
         session_(form, context.program_directory),
-        arriving_(form, [this](ArrivedCall call) { OnArrivedCall(std::move(call)); }),
+        arriving_(form, [this](ArrivedCall call) { OnArrivedCall(std::move(call)); }, ArrivingCalls::kDefaultLimit,
+                  [this](bool begins) { begins ? records_.BeginAdding() : records_.EndAdding(); }),
         records_(view_.record_list),
         har_files_(form, records_, arriving_),
-        post_test_(form, *context.skin) {
+        post_test_(form, *context.skin),
+        picker_(form, view_.process_picker, PickerCursor(), kPickerBlinkTimer) {
     har_files_.on_loaded = [this] {
       ++shown_row_;
       view_.record_data.set_text("");
       view_.decode_note.set_text("");
-      view_.status_bar.SetPartText(2, "");
+      view_.status_bar.SetPartText(kStatusRow, "");
+    };
+    picker_.events.released = [this](HWND picked) {
+      DWORD id = 0;
+      if (picked && GetWindowThreadProcessId(picked, &id)) ChooseProcess(static_cast<int32_t>(id));
     };
   }
+
+  ui::WindowPicker& picker() { return picker_; }
 
   CaptureView& view() { return view_; }
   CaptureSession& session() { return session_; }
@@ -197,8 +247,17 @@ class CapturePage {
       ShowStartButton();
       return;
     }
+    // A program the user chose is captured; without one (or where the
+    // box still holds the id sievo was found at) the browser is.
+    const int32_t chosen = model_.process_chosen ? core::ReadInt(view_.browser_process_id.text()) : 0;
+    RunningProcess program;
+    if (chosen != 0 && !CanEnter(chosen, &program)) return;
     if (!session_.Open()) {
       ui::ShowMessage(Owner(), "网截失败!请检测你系统的杀毒软件!");
+      return;
+    }
+    if (chosen != 0) {
+      WatchProgram(program);
       return;
     }
     if (CaptureSession::BrowserRunning()) {
@@ -214,11 +273,108 @@ class CapturePage {
   // provider has answered, and the user hears when it could not be put in.
   void WatchBrowser() {
     model_.capture.browser_process_id = CaptureSession::FindBrowser();
-    view_.browser_process_id.set_text(core::NumberText(model_.capture.browser_process_id));
-    session_.Watch(model_.capture.browser_process_id, [this](const ProviderOutcome* outcome) {
+    model_.capture.more_process_ids.clear();
+    WriteProcessBox(model_.capture.browser_process_id);
+    model_.process_chosen = false;
+    const int32_t pid = model_.capture.browser_process_id;
+    session_.Watch(pid, [this, pid](const ProviderOutcome* outcome) {
       BeginCapturing();
-      if (outcome) OnProviderAnswer(*outcome);
+      if (!outcome || outcome->capturing()) Captured(pid, "sievo.exe");
+      if (outcome) OnProviderAnswer(*outcome, "浏览器");
     });
+  }
+
+  // ---- The program to capture: typed into the box, picked by a window
+  // with the cross-hair, chosen from the list
+
+  void OpenChooser() {
+    if (chooser_ && IsWindow(chooser_)) {
+      SetForegroundWindow(chooser_);
+      return;
+    }
+    ui::Form* chooser = OpenProcessChooser(Owner(), [this](const RunningProcess& p) { ChooseProcess(p.id); });
+    chooser_ = chooser ? chooser->hwnd() : nullptr;
+  }
+
+  // The program's id into the box; while the capture runs it is added to it
+  // at once, beside those captured already.
+  void ChooseProcess(int32_t id) {
+    if (id == static_cast<int32_t>(GetCurrentProcessId())) {
+      ui::ShowMessage(Owner(), "Korrin 不抓取它自己，请选择另一个程序。", {}, MB_OK | MB_ICONINFORMATION);
+      return;
+    }
+    WriteProcessBox(id);
+    model_.process_chosen = true;
+    RunningProcess program;
+    if (model_.capture.active && CanEnter(id, &program)) WatchProgram(program);
+  }
+
+  // Whether the id is a program the capture may try to go into; told with
+  // the reason when not, and nothing changes.
+  bool CanEnter(int32_t id, RunningProcess* program) {
+    const ProcessCheck check = CheckProcess(id, program);
+    if (check == ProcessCheck::kRunning) return true;
+    ui::ShowMessage(Owner(), "无法抓取进程 " + std::to_string(id) + "：" + ProcessCheckMessage(check, id), {},
+                    MB_OK | MB_ICONWARNING);
+    return false;
+  }
+
+  // The provider goes into the program (through the helper of its
+  // architecture where that is the other); once it is in, the program's
+  // calls are recorded, the first program's capture begun. When it cannot
+  // go in, the user hears why and nothing changes.
+  void WatchProgram(const RunningProcess& program) {
+    const int32_t id = program.id;
+    const std::string name = program.name;
+    session_.Watch(id, [this, id, name](const ProviderOutcome* outcome) {
+      if (outcome && !outcome->capturing()) {
+        OnProviderAnswer(*outcome, name + " (" + std::to_string(id) + ")");
+        return;
+      }
+      if (!model_.capture.active) {
+        model_.capture.browser_process_id = id;
+        model_.capture.more_process_ids.clear();
+        BeginCapturing();
+      } else if (id != model_.capture.browser_process_id) {
+        std::vector<int32_t>& more = model_.capture.more_process_ids;
+        if (std::find(more.begin(), more.end(), id) == more.end()) more.push_back(id);
+      }
+      Captured(id, name);
+      if (outcome) OnProviderAnswer(*outcome, name);
+    });
+  }
+
+  // The program is among those the status bar names.
+  void Captured(int32_t id, const std::string& name) {
+    for (const CaptureModel::Program& p : model_.programs)
+      if (p.id == id) return ShowPrograms();
+    model_.programs.push_back({id, name});
+    ShowPrograms();
+  }
+
+  // Status part 2: which programs are captured, and whose HTTPS comes as
+  // ciphertext.
+  void ShowPrograms() {
+    std::string text;
+    for (const CaptureModel::Program& p : model_.programs) {
+      const bool listening = p.id == model_.capture.browser_process_id ||
+                             std::find(model_.capture.more_process_ids.begin(), model_.capture.more_process_ids.end(),
+                                       p.id) != model_.capture.more_process_ids.end();
+      if (!listening) continue;
+      text += (text.empty() ? "抓取：" : "、") + p.name + " (" + std::to_string(p.id) + ")";
+      if (p.own_tls) text += "（自带 TLS，HTTPS 为密文）";
+    }
+    view_.status_bar.SetPartText(kStatusPrograms, text);
+  }
+
+  void WriteProcessBox(int32_t id) {
+    writing_box_ = true;
+    view_.browser_process_id.set_text(core::NumberText(id));
+    writing_box_ = false;
+  }
+  // Typed into the box: the user's choice.
+  void OnProcessBoxChanged() {
+    if (!writing_box_) model_.process_chosen = true;
   }
 
   void BeginCapturing() {
@@ -227,12 +383,13 @@ class CapturePage {
     model_.capture.active = true;
   }
 
-  void OnProviderAnswer(const ProviderOutcome& outcome) {
+  void OnProviderAnswer(const ProviderOutcome& outcome, const std::string& program) {
     bool note = false;
     const std::string message = ProviderMessage(outcome, &note);
     model_.provider_note = note ? message : std::string();
     ShowStatus();
-    if (!message.empty() && !note) ui::ShowMessage(Owner(), message, {}, MB_OK | MB_ICONWARNING);
+    if (!message.empty() && !note)
+      ui::ShowMessage(Owner(), "无法抓取" + program + "的数据：" + message, {}, MB_OK | MB_ICONWARNING);
   }
 
   void Stop() {
@@ -242,7 +399,7 @@ class CapturePage {
 
   void Clear() {
     records_.Clear();
-    view_.status_bar.SetPartText(2, "");
+    view_.status_bar.SetPartText(kStatusRow, "");
   }
 
   // ---- Intercepted calls
@@ -264,12 +421,14 @@ class CapturePage {
     const CaptureDecision d = next.call.kind == CallKind::kSend
                                   ? OnCaptureSend(&model_.capture, options, next.process_id, next.call.data)
                                   : OnCaptureReceive(&model_.capture, options, next.process_id, next.call.data);
+    if (d.add && next.call.channel == Channel::kPlain && TlsHandshake(next.call.data)) NoteOwnTls(next.process_id);
     if (d.add) {
       CaptureRecord record;
       record.direction = d.direction;
       record.data = std::move(next.call.data);
       record.channel = next.call.channel;
       record.process_id = next.process_id;
+      record.process_name = next.process_name;
       record.connection = next.call.socket;
       record.time_ms = next.time_ms;
       records_.Add(std::move(record));
@@ -277,6 +436,16 @@ class CapturePage {
     if (d.paused) {
       model_.status = kStatusPaused;
       ShowStatus();
+    }
+  }
+
+  // The program sends TLS of its own over its sockets: its HTTPS is listed
+  // as the ciphertext it is, which the status bar says.
+  void NoteOwnTls(int32_t id) {
+    for (CaptureModel::Program& p : model_.programs) {
+      if (p.id != id || p.own_tls) continue;
+      p.own_tls = true;
+      ShowPrograms();
     }
   }
 
@@ -301,7 +470,7 @@ class CapturePage {
       text += "  丢弃" + std::to_string(dropped) + "条";
     if (const uint64_t refused = session_.component().refused()) text += "  拒收" + std::to_string(refused) + "批";
     if (!model_.provider_note.empty()) text += "  " + model_.provider_note;
-    view_.status_bar.SetPartText(1, text);
+    view_.status_bar.SetPartText(kStatusState, text);
   }
 
   // ---- Record list, data box and the record menu
@@ -317,7 +486,7 @@ class CapturePage {
     const unsigned serial = ++shown_row_;
     view_.record_data.set_text(record ? record->text() : std::string());
     view_.decode_note.set_text("");
-    view_.status_bar.SetPartText(2, records_.OverTls(row) ? kHttpsRow : "");
+    view_.status_bar.SetPartText(kStatusRow, records_.OverTls(row) ? kHttpsRow : "");
     if (!record || record->direction != "Recv") return;
     view_.form.RunInBackground([copy = *record, decode = view_.decode.checked()] { return RecordForDataBox(copy, decode); },
                                [this, serial](const DataBoxView& shown) {
@@ -338,7 +507,7 @@ class CapturePage {
       case kDelete:
         if (view_.record_list.selection() >= 0) {
           records_.Delete(view_.record_list.selection());
-          view_.status_bar.SetPartText(2, "");
+          view_.status_bar.SetPartText(kStatusRow, "");
         }
         break;
       case kCopyCurl:
@@ -412,6 +581,9 @@ class CapturePage {
   RecordStore records_;
   HarFiles har_files_;
   PostTestPage post_test_;
+  ui::WindowPicker picker_;  // the cross-hair beside the process box
+  HWND chooser_ = nullptr;   // "选择…"'s window while it is open
+  bool writing_box_ = false;  // the page itself writes the process box
   std::vector<ui::SkinButton*> actions_;  // start or pause, stop, clear
   unsigned shown_row_ = 0;  // counts what the data box was asked to show
 };
@@ -440,6 +612,16 @@ void BuildActionBar(CapturePage& page, const core::PageContext& context) {
 // The events of the list, the data box and the window.
 void Bind(CapturePage& page) {
   CaptureView& view = page.view();
+  view.choose_process.events.clicked = [&page](ui::Control&) { page.OpenChooser(); };
+  view.browser_process_id.events.changed = [&page](ui::Control&) { page.OnProcessBoxChanged(); };
+  view.browser_process_id.wants_enter = true;
+  // Enter in the box adds the program typed there while the capture runs.
+  view.browser_process_id.events.key_down = [&page, &view](ui::Control&, ui::KeyEvent& e) {
+    if (e.key != VK_RETURN) return;
+    e.handled = true;
+    page.ChooseProcess(core::ReadInt(view.browser_process_id.text()));
+  };
+  view.form.on_timer = [&page](UINT_PTR id) { page.picker().OnTimer(id); };
   view.record_list.events.clicked = [&page](ui::Control&) { page.ShowSelectedRow(); };
   // The selected row shown again, decoded or as it came.
   view.decode.events.clicked = [&page, &view](ui::Control&) {
@@ -472,9 +654,9 @@ core::PageSteps FinishCaptureWindow(ui::Form& form, const core::PageContext& con
   CaptureView& view = page->view();
   // The record limit lies over the blank of its radio button's caption.
   SetWindowPos(view.record_limit.hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  view.status_bar.SetParts({30, 440, -1});
-  view.status_bar.SetPartText(0, "状态");
-  view.status_bar.SetPartText(1, kStatusClosed);
+  view.status_bar.SetParts({30, 300, 470, -1});
+  view.status_bar.SetPartText(kStatusLabel, "状态");
+  view.status_bar.SetPartText(kStatusState, kStatusClosed);
   Bind(*page);
   CaptureComponent& component = page->session().component();
   if (!component.ProviderInstalled()) component.InstallProvider("ESPI11.dll");

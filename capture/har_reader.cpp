@@ -201,6 +201,13 @@ void RowOf(const Json& side, const Source& source, const std::string& path, Load
     row->record.number = static_cast<int32_t>(number);
     row->numbered = true;
   }
+  // The program it came from.
+  if (const Json* p = OwnField(side, source, "_process")) row->record.process_name = Gbk(StringAt(*p, path + "._process"));
+  if (const Json* id = OwnField(side, source, "_processId")) {
+    const int64_t pid = IntegerAt(*id, path + "._processId");
+    if (pid < 0 || pid > INT32_MAX) Fail(path + "._processId", "超出范围");
+    row->record.process_id = static_cast<int32_t>(pid);
+  }
 }
 
 // The request's record; false when the entry says it was not captured or

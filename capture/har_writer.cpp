@@ -78,6 +78,10 @@ Json QueryJson(const std::string& target) {
 void PutRow(Json* side, int row, const CaptureRecord& r) {
   (*side)["_row"] = row;
   (*side)["_number"] = r.number;
+  if (r.process_id) {
+    (*side)["_process"] = U8(r.process_name);
+    (*side)["_processId"] = r.process_id;
+  }
 }
 
 Json NotCapturedRequest() {

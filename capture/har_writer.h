@@ -16,8 +16,9 @@
 // says so ("_cut"). A record without a partner is
 // saved as what it is, the missing side marked "_notCaptured"; bytes that
 // are no HTTP message are kept whole, marked "_raw". "_row" and "_number"
-// give every record's place and 序号 in the list, so that a file saved here
-// loads back as the same rows (har_reader.h).
+// give every record's place and 序号 in the list, "_process" and
+// "_processId" the program it came from, so that a file saved here loads
+// back as the same rows (har_reader.h).
 #pragma once
 
 #include <string>

@@ -45,7 +45,11 @@ void ApplyPostRule(CaptureState* state, const std::string& prefix, CaptureDecisi
 }
 
 bool Listening(const CaptureState& state, bool side_captured, int32_t process_id) {
-  return side_captured && state.active && process_id == state.browser_process_id;
+  if (!side_captured || !state.active) return false;
+  if (process_id == state.browser_process_id) return true;
+  for (int32_t added : state.more_process_ids)
+    if (process_id == added) return true;
+  return false;
 }
 
 }  // namespace

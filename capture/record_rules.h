@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ui/gbk.h"
 
@@ -13,8 +14,8 @@ namespace capture {
 
 // The capture state, alive for the whole run of Korrin; everything starts at
 // zero. Starting, pausing and stopping from the action bar only set `active`
-// (and `browser_process_id` at a start); the counters are cleared only by the
-// stop rule they belong to.
+// (and `browser_process_id` at a start, the program captured first); the
+// counters are cleared only by the stop rule they belong to.
 struct CaptureState {
   bool active = false;             // CaptureActive
   int32_t browser_process_id = 0;  // BrowserProcessId, -1 when sievo was not found
@@ -22,6 +23,9 @@ struct CaptureState {
   int32_t recv_count = 0;          // RecvCount: receive records counted against the limit
   bool post_seen = false;          // PostSeen: a POST was recorded since the POST rule last fired
   int32_t post_record_count = 0;   // PostRecordCount: send records from that POST on
+  // Programs the user added to the capture beside the first: their calls
+  // are recorded as the first's are.
+  std::vector<int32_t> more_process_ids;
 };
 
 // The radio buttons 单选框_不自动停止, 单选框_拦截到POST自动停止 and 单选框_拦截到n.

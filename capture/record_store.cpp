@@ -8,9 +8,21 @@ namespace capture {
 
 void RecordStore::Add(CaptureRecord record, bool numbered) {
   if (!numbered) record.number = list_.count();
+  if (adding_ && !drawing_held_) {
+    list_.SetRedraw(false);
+    drawing_held_ = true;
+  }
   const LPARAM key = ++last_key_;
-  list_.AddRow({core::NumberText(record.number), record.direction, record.prefix(), record.text()}, key);
+  list_.AddRow({core::NumberText(record.number), record.direction, record.prefix(), record.text(), record.process()},
+               key);
   records_.emplace(key, std::move(record));
+}
+
+void RecordStore::EndAdding() {
+  adding_ = false;
+  if (!drawing_held_) return;
+  drawing_held_ = false;
+  list_.SetRedraw(true);
 }
 
 const CaptureRecord* RecordStore::At(int row) const {

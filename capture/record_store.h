@@ -1,5 +1,5 @@
 // The capture list's records: each row keeps the key of its record beside
-// its four cells, and the record knows what the cells do not show (all of
+// its five cells (the fifth, the process it came from), and the record knows what the cells do not show (all of
 // the call's bytes, its connection and channel, when it came), so that a
 // request can be copied as a command or saved as HAR with its response.
 #pragma once
@@ -25,6 +25,10 @@ class RecordStore {
   // A row at the end for the record; its 序号 is the rows the list held,
   // unless it keeps the number it was given (a record from a file).
   void Add(CaptureRecord record, bool numbered = false);
+  // Rows added between the two are drawn once, at the end: the list is
+  // not drawn (nor its scroll bar set) at each row.
+  void BeginAdding() { adding_ = true; }
+  void EndAdding();
   const CaptureRecord* At(int row) const;
   // Whether the row's record came over an HTTPS connection.
   bool OverTls(int row) const;
@@ -41,6 +45,8 @@ class RecordStore {
   ui::ListView& list_;
   std::unordered_map<LPARAM, CaptureRecord> records_;
   LPARAM last_key_ = 0;
+  bool adding_ = false;
+  bool drawing_held_ = false;
 };
 
 }  // namespace capture

@@ -144,7 +144,9 @@ class CaptureTest : public ::testing::Test {
   }
   std::wstring Status() const { return drive::StatusBarText(Control(L"状态条1"), 1); }
   // What the status bar says of the selected row's connection.
-  std::wstring RowChannel() const { return drive::StatusBarText(Control(L"状态条1"), 2); }
+  std::wstring RowChannel() const { return drive::StatusBarText(Control(L"状态条1"), 3); }
+  // Which programs the capture records (status part 2).
+  std::wstring Programs() const { return drive::StatusBarText(Control(L"状态条1"), 2); }
   // Korrin brought in front (sievo may lie over it), then the row clicked.
   void ClickRow(int row) const {
     drive::FocusWindow(main);

@@ -190,6 +190,17 @@ TEST(CaptureRecords, NothingIsListedWhileIdleOrWithoutTheBrowsersProcess) {
   EXPECT_EQ(not_found.recv_count, 0);
 }
 
+// Programs added beside the first are recorded as it is, and they count
+// against the same limit; a program not added is not.
+TEST(CaptureRecords, ProgramsAddedBesideTheFirstAreRecordedAsItIs) {
+  constexpr int32_t kSecond = 5150, kNotAdded = 6160;
+  capture::CaptureState state = Capturing();
+  state.more_process_ids = {kSecond};
+  EXPECT_EQ(Play(&state, Options(capture::StopRule::kAfterCount, "2"),
+                 {Send("GET /a", kSecond), Send("GET /b", kNotAdded), Send("GET /c"), Send("GET /d", kSecond)}),
+            (std::vector<std::string>{"Send", "-", "Send", "pause"}));
+}
+
 TEST(CaptureRecords, RowTextsStopAtTheFirstZeroByte) {
   struct Case {
     std::string data;

@@ -1,5 +1,6 @@
 // Takes the README's pictures from the real programs: Korrin page by page
-// (the capture page with sievo's requests in it, the spy describing a
+// (the capture page with sievo's requests in it, and with a program the
+// user chose from its list, the spy describing a
 // window, the about page with a logo wall from a loopback feed), sievo, the
 // screen-capture overlay and the updater at work. Each picture shows one
 // window. Not a test: scripts/screenshots.sh runs it.
@@ -322,6 +323,47 @@ TEST_F(Tour, KorrinSievoAndTheOverlay) {
       drive::WaitUntil([&] { return !IsWindow(overlay); });
     }
   });
+}
+
+// "选择…" with a program of the user's own among the running ones, then
+// that program captured: its GET and GBK POST listed with their process.
+TEST_F(Tour, AnyProgramCaptured) {
+  const std::wstring client_exe = session->dir().path() + L"\\LoginTool.exe";
+  ASSERT_TRUE(CopyFileW((drive::TestDir() + L"\\http_client.exe").c_str(), client_exe.c_str(), FALSE));
+  auto client = drive::Program::Start(session->dir().path(), L"LoginTool.exe", drive::ToWide("winhttp " + server.Url("")));
+  ASSERT_TRUE(client);
+  HWND client_window = client->WaitWindow(L"KorrinHttpClient");
+  ASSERT_TRUE(client_window);
+  ASSERT_TRUE(session->Start(L"顶部导航2", L"窗口_web抓包"));
+  korrin = &session->program();
+  main = session->main();
+  SetWindowPos(main, nullptr, 20, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  HWND capture = drive::Find(main, L"窗口_web抓包");
+  drive::Click(drive::Find(capture, L"按钮_选择进程"));
+  HWND programs = korrin->WaitControl(L"超级列表框_程序");
+  ASSERT_TRUE(programs);
+  const std::wstring id = std::to_wstring(client->pid());
+  int row = -1;
+  ASSERT_TRUE(drive::WaitUntil([&] {
+    for (int i = 0; i < drive::ListCount(programs) && row < 0; ++i)
+      if (drive::ListViewCell(programs, i, 1) == id) row = i;
+    return row >= 0;
+  }));
+  const RECT r = drive::ListViewRowRect(programs, row);
+  drive::ClickAt(programs, r.left + 20, (r.top + r.bottom) / 2);
+  drive::PauseAndPing(GetAncestor(programs, GA_ROOT));
+  Shot(GetAncestor(programs, GA_ROOT), L"korrin-capture-chooser");
+  drive::DoubleClickAt(programs, r.left + 20, (r.top + r.bottom) / 2);
+  ASSERT_TRUE(drive::WaitUntil([&] { return !IsWindow(programs); }));
+  drive::Click(drive::Find(capture, L"超级按钮_抓包按钮", L"开始"));
+  ASSERT_TRUE(drive::WaitUntil([&] { return drive::Find(capture, L"超级按钮_抓包按钮", L"暂停") != nullptr; }, 20000));
+  PostMessageW(client_window, WM_APP + 1, 1, 0);
+  PostMessageW(client_window, WM_APP + 1, 2, 0);
+  HWND list = drive::Find(capture, L"超级列表框1");
+  drive::WaitUntil([&] { return drive::ListCount(list) >= 3; }, 15000);
+  drive::PauseAndPing(capture);
+  Shot(main, L"korrin-capture-program");
+  client->End();
 }
 
 TEST_F(Tour, TheUpdaterAtWork) {

@@ -26,7 +26,7 @@ void Edit::Append(std::string_view gbk) {
 void Edit::SetLimit(size_t units) { SendMessageW(hwnd_, EM_SETLIMITTEXT, static_cast<WPARAM>(units), 0); }
 
 bool Edit::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
-  if (msg == WM_GETDLGCODE && want_all_keys) {
+  if (msg == WM_GETDLGCODE && (want_all_keys || (wants_enter && wp == VK_RETURN))) {
     *result = CallDefault(msg, wp, lp) | DLGC_WANTALLKEYS;
     return true;
   }

@@ -34,6 +34,9 @@ class Edit : public Control {
  public:
   Edit() : Control(Kind::Edit) {}
   bool want_all_keys = false;
+  // Enter comes to the box's key_down (a box where Enter acts), not to the
+  // window's default button; Tab still moves on.
+  bool wants_enter = false;
   COLORREF text_colour = CLR_INVALID;  // CLR_INVALID: the system's text colour
   // A paste (Ctrl+V, Shift+Insert, the box's own menu): taken by the
   // handler when it returns true; otherwise the box pastes as it would.

@@ -116,7 +116,9 @@ void PictureBox::PaintBackground(HDC dc) const {
     picture.Draw(dc, 0, 0);
   else if (!picture.empty())
     picture.Draw(dc, 0, 0, Scale(picture.width()), Scale(picture.height()));
-  if (icon) DrawIconEx(dc, 0, 0, icon, 0, 0, 0, nullptr, DI_NORMAL);
+  // A stretched box shows its icon at its own size (a cross-hair in a row
+  // of text), others at the icon's.
+  if (icon) DrawIconEx(dc, 0, 0, icon, stretch ? r.right : 0, stretch ? r.bottom : 0, 0, nullptr, DI_NORMAL);
 }
 
 bool PictureBox::OnMessage(UINT msg, WPARAM wp, LPARAM, LRESULT* result) {
