@@ -41,7 +41,7 @@
 #include <vector>
 
 #include "capture/capture_wire.h"
-#include "capture/inline_hook.h"
+#include "core/inline_hook.h"
 #include "capture/tls_sockets.h"
 #include "core/host_queue.h"
 #include "core/in_host.h"
@@ -554,7 +554,7 @@ capture::ControlBlock* OpenControlBlock() {
 capture::ProviderState InstallHooks() {
   HMODULE winsock = LoadLibraryW(L"ws2_32.dll");  // kept loaded while hooked
   if (!winsock) return capture::ProviderState::kNotHooked;
-  const std::vector<capture::InlineHook> winsock_hooks = {
+  const std::vector<core::InlineHook> winsock_hooks = {
       {Export(winsock, "send"), reinterpret_cast<void*>(&HookSend), reinterpret_cast<void**>(&g_send)},
       {Export(winsock, "recv"), reinterpret_cast<void*>(&HookRecv), reinterpret_cast<void**>(&g_recv)},
       {Export(winsock, "WSASend"), reinterpret_cast<void*>(&HookWsaSend),
@@ -564,13 +564,13 @@ capture::ProviderState InstallHooks() {
       {Export(winsock, "closesocket"), reinterpret_cast<void*>(&HookCloseSocket),
        reinterpret_cast<void**>(&g_close_socket)},
   };
-  if (!capture::InstallInlineHooks(winsock_hooks)) return capture::ProviderState::kNotHooked;
+  if (!core::InstallInlineHooks(winsock_hooks)) return capture::ProviderState::kNotHooked;
   // GetProcAddress follows secur32's forwards (to sspicli.dll on current
   // Windows): each function is hooked once, where it really is. Without
   // these hooks HTTPS is captured as it goes over the socket.
   HMODULE sspi = LoadLibraryW(L"secur32.dll");
   if (!sspi) return capture::ProviderState::kHookedWithoutTls;
-  const std::vector<capture::InlineHook> sspi_hooks = {
+  const std::vector<core::InlineHook> sspi_hooks = {
       {Export(sspi, "EncryptMessage"), reinterpret_cast<void*>(&HookEncryptMessage),
        reinterpret_cast<void**>(&g_encrypt)},
       {Export(sspi, "DecryptMessage"), reinterpret_cast<void*>(&HookDecryptMessage),
@@ -582,7 +582,7 @@ capture::ProviderState InstallHooks() {
   };
   for (const auto& hook : sspi_hooks)
     if (!hook.function) return capture::ProviderState::kHookedWithoutTls;
-  return capture::InstallInlineHooks(sspi_hooks) ? capture::ProviderState::kHooked
+  return core::InstallInlineHooks(sspi_hooks) ? capture::ProviderState::kHooked
                                                  : capture::ProviderState::kHookedWithoutTls;
 }
 

@@ -7,21 +7,21 @@
 // back to the first instruction left in place.
 #include <algorithm>
 
-#include "capture/trampoline.h"
-#include "capture/x86_decoder.h"
+#include "core/trampoline.h"
+#include "core/x86_decoder.h"
 #include "fuzz/targets.h"
 
 namespace {
 
 constexpr size_t kMaxLength = 15;
 
-void CheckInstruction(const capture::Instruction& in, size_t available, bool x64) {
+void CheckInstruction(const core::Instruction& in, size_t available, bool x64) {
   FUZZ_CHECK(in.length >= 1 && in.length <= std::min(available, kMaxLength));
   FUZZ_CHECK(in.opcode_offset < in.length);
   FUZZ_CHECK(in.map <= 3);
   if (in.rip_relative) FUZZ_CHECK(x64 && in.displacement_offset + 4 <= in.length);
-  const bool relative = in.flow == capture::Flow::kCall || in.flow == capture::Flow::kJump || in.flow == capture::Flow::kConditional ||
-                        in.flow == capture::Flow::kLoop;
+  const bool relative = in.flow == core::Flow::kCall || in.flow == core::Flow::kJump || in.flow == core::Flow::kConditional ||
+                        in.flow == core::Flow::kLoop;
   if (relative) {
     FUZZ_CHECK(in.relative_size == 1 || in.relative_size == 4);
     FUZZ_CHECK(in.relative_offset > in.opcode_offset && in.relative_offset + in.relative_size == in.length);
@@ -33,8 +33,8 @@ void CheckInstruction(const capture::Instruction& in, size_t available, bool x64
 // Decodes instruction after instruction from the start until one fails.
 void CheckDecoding(const std::vector<uint8_t>& code, bool x64) {
   for (size_t at = 0; at < code.size();) {
-    capture::Instruction in;
-    if (!capture::DecodeInstruction(code.data() + at, code.size() - at, x64, &in)) return;
+    core::Instruction in;
+    if (!core::DecodeInstruction(code.data() + at, code.size() - at, x64, &in)) return;
     CheckInstruction(in, code.size() - at, x64);
     at += in.length;
   }
@@ -42,7 +42,7 @@ void CheckDecoding(const std::vector<uint8_t>& code, bool x64) {
 
 // Where an instruction's relative branch or rip-relative operand points when
 // the instruction sits at address.
-uint64_t TargetOf(const uint8_t* code, const capture::Instruction& in, uint64_t address, bool x64) {
+uint64_t TargetOf(const uint8_t* code, const core::Instruction& in, uint64_t address, bool x64) {
   const size_t at = in.relative_size ? in.relative_offset : in.displacement_offset;
   uint64_t displacement;
   if (in.relative_size == 1) {
@@ -58,13 +58,13 @@ uint64_t TargetOf(const uint8_t* code, const capture::Instruction& in, uint64_t 
 
 // Each moved instruction decodes at its new place, leaves the same way and
 // reaches the same target; the others are the same bytes.
-void CheckMovedInstructions(const std::vector<uint8_t>& code, const capture::TrampolineResult& result, size_t moved,
+void CheckMovedInstructions(const std::vector<uint8_t>& code, const core::TrampolineResult& result, size_t moved,
                             uint64_t original, uint64_t trampoline, bool x64) {
   size_t from = 0, to = 0;
   while (from < result.stolen) {
-    capture::Instruction before, after;
-    FUZZ_CHECK(capture::DecodeInstruction(code.data() + from, code.size() - from, x64, &before));
-    FUZZ_CHECK(capture::DecodeInstruction(result.bytes.data() + to, moved - to, x64, &after));
+    core::Instruction before, after;
+    FUZZ_CHECK(core::DecodeInstruction(code.data() + from, code.size() - from, x64, &before));
+    FUZZ_CHECK(core::DecodeInstruction(result.bytes.data() + to, moved - to, x64, &after));
     FUZZ_CHECK(before.flow == after.flow && before.rip_relative == after.rip_relative);
     if (before.relative_size || before.rip_relative) {
       FUZZ_CHECK(TargetOf(code.data() + from, before, original + from, x64) ==
@@ -85,17 +85,17 @@ void CheckMovedInstructions(const std::vector<uint8_t>& code, const capture::Tra
 size_t CoveredLength(const std::vector<uint8_t>& code, size_t stolen, bool x64) {
   size_t at = 0;
   while (at < stolen) {
-    capture::Instruction in;
-    FUZZ_CHECK(capture::DecodeInstruction(code.data() + at, code.size() - at, x64, &in));
+    core::Instruction in;
+    FUZZ_CHECK(core::DecodeInstruction(code.data() + at, code.size() - at, x64, &in));
     at += in.length;
   }
   return at;
 }
 
 void CheckTrampoline(const std::vector<uint8_t>& code, uint64_t original, uint64_t trampoline, bool x64) {
-  capture::TrampolineResult result;
-  if (!capture::BuildTrampoline(code.data(), code.size(), original, trampoline, x64, &result)) return;
-  const size_t patch = capture::JumpPatchLength(x64);
+  core::TrampolineResult result;
+  if (!core::BuildTrampoline(code.data(), code.size(), original, trampoline, x64, &result)) return;
+  const size_t patch = core::JumpPatchLength(x64);
   FUZZ_CHECK(result.stolen >= patch && result.stolen <= code.size());
   FUZZ_CHECK(result.stolen < patch + kMaxLength);
   FUZZ_CHECK(CoveredLength(code, result.stolen, x64) == result.stolen);
@@ -104,13 +104,13 @@ void CheckTrampoline(const std::vector<uint8_t>& code, uint64_t original, uint64
   FUZZ_CHECK(result.bytes.size() >= result.stolen + patch);
   const size_t moved = result.bytes.size() - patch;
   const uint64_t mask = x64 ? ~uint64_t{0} : 0xFFFFFFFFu;
-  const std::vector<uint8_t> back = capture::JumpPatch((trampoline & mask) + moved, (original & mask) + result.stolen, x64);
+  const std::vector<uint8_t> back = core::JumpPatch((trampoline & mask) + moved, (original & mask) + result.stolen, x64);
   FUZZ_CHECK(std::equal(back.begin(), back.end(), result.bytes.begin() + static_cast<std::ptrdiff_t>(moved)));
   CheckMovedInstructions(code, result, moved, original, trampoline, x64);
 
   // Offered only the bytes it replaces, it builds the same trampoline.
-  capture::TrampolineResult again;
-  FUZZ_CHECK(capture::BuildTrampoline(code.data(), result.stolen, original, trampoline, x64, &again));
+  core::TrampolineResult again;
+  FUZZ_CHECK(core::BuildTrampoline(code.data(), result.stolen, original, trampoline, x64, &again));
   FUZZ_CHECK(again.bytes == result.bytes && again.stolen == result.stolen);
 }
 

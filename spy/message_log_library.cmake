@@ -1,14 +1,17 @@
 # The message log's library put into the logged window's process, of the
 # architecture being built (MsgLog32.dll or MsgLog64.dll), written into
 # KORRIN_STAGE beside Korrin.exe. It links nothing of ours but the entry
-# format and the kit of code inside other programs (core/in_host.cpp). Used by the main build and by the other architecture's sub-build.
+# format and the kit of code inside other programs (core/in_host.cpp, and
+# the inline hooks with their decoder and trampolines). Used by the main
+# build and by the other architecture's sub-build.
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(KORRIN_ARCH_BITS 64)
 else()
   set(KORRIN_ARCH_BITS 32)
 endif()
 add_library(MsgLog SHARED ${KORRIN_SOURCE_DIR}/spy/message_hook_dll.cpp ${KORRIN_SOURCE_DIR}/spy/message_log_wire.cpp
-  ${KORRIN_SOURCE_DIR}/core/in_host.cpp)
+  ${KORRIN_SOURCE_DIR}/core/in_host.cpp ${KORRIN_SOURCE_DIR}/core/inline_hook.cpp
+  ${KORRIN_SOURCE_DIR}/core/x86_decoder.cpp ${KORRIN_SOURCE_DIR}/core/trampoline.cpp)
 korrin_target(MsgLog)
 set_target_properties(MsgLog PROPERTIES PREFIX "" OUTPUT_NAME MsgLog${KORRIN_ARCH_BITS}
   RUNTIME_OUTPUT_DIRECTORY ${KORRIN_STAGE} LIBRARY_OUTPUT_DIRECTORY ${KORRIN_STAGE})

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "capture/trampoline.h"
+#include "core/trampoline.h"
 #include "fuzz/targets.h"
 #include "updater/zip_archive.h"
 
@@ -112,11 +112,11 @@ TEST(FuzzRegressions, AZipEntryThatInflatesPastItsSizeIsDamagedData) {
 TEST(FuzzRegressions, AShortBranchThatWouldGrowPast15BytesIsNotMoved) {
   std::vector<uint8_t> code(12, 0x26);  // es
   code.insert(code.end(), {0x77, 0x00, 0x90, 0x90});  // ja +0, nop, nop
-  capture::TrampolineResult result;
-  EXPECT_FALSE(capture::BuildTrampoline(code.data(), code.size(), 0x77001000, 0x10000, false, &result));
+  core::TrampolineResult result;
+  EXPECT_FALSE(core::BuildTrampoline(code.data(), code.size(), 0x77001000, 0x10000, false, &result));
   // Behind nine prefixes it still fits: 9 + 6 = 15 bytes.
   const std::vector<uint8_t> fits(code.begin() + 3, code.end());
-  EXPECT_TRUE(capture::BuildTrampoline(fits.data(), fits.size(), 0x77001000, 0x10000, false, &result));
+  EXPECT_TRUE(core::BuildTrampoline(fits.data(), fits.size(), 0x77001000, 0x10000, false, &result));
 }
 
 }  // namespace

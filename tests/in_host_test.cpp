@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "capture/inline_hook.h"
+#include "core/inline_hook.h"
 #include "core/host_queue.h"
 #include "core/in_host.h"
 #include "ui/handle.h"
@@ -278,18 +278,18 @@ TEST(InlineHooks, AGroupThatCannotBeWrittenWholeLeavesEveryFunctionAsItWas) {
 
   void* original_writable = nullptr;
   void* original_fixed = nullptr;
-  const std::vector<capture::InlineHook> group = {
+  const std::vector<core::InlineHook> group = {
       {writable, reinterpret_cast<void*>(&Nine), &original_writable},
       {fixed, reinterpret_cast<void*>(&Nine), &original_fixed},
   };
-  EXPECT_FALSE(capture::InstallInlineHooks(group));
+  EXPECT_FALSE(core::InstallInlineHooks(group));
   EXPECT_EQ(std::memcmp(writable, kSeven, sizeof(kSeven)), 0) << "its first bytes are its own";
   EXPECT_EQ(seven(), 7);
   EXPECT_EQ(original_writable, nullptr);
   EXPECT_EQ(original_fixed, nullptr);
 
   // The same function alone is hooked, and its trampoline runs it.
-  EXPECT_TRUE(capture::InstallInlineHooks({{writable, reinterpret_cast<void*>(&Nine), &original_writable}}));
+  EXPECT_TRUE(core::InstallInlineHooks({{writable, reinterpret_cast<void*>(&Nine), &original_writable}}));
   EXPECT_EQ(seven(), 9);
   ASSERT_TRUE(original_writable);
   EXPECT_EQ(reinterpret_cast<IntFn>(original_writable)(), 7);

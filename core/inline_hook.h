@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace capture {
+namespace core {
 
 struct InlineHook {
   void* function;  // to hook
@@ -24,4 +24,4 @@ struct InlineHook {
 // function as it was and every `original` null.
 bool InstallInlineHooks(const std::vector<InlineHook>& hooks);
 
-}  // namespace capture
+}  // namespace core

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace capture {
+namespace core {
 
 // How control leaves an instruction, as far as moving it matters.
 enum class Flow : uint8_t {
@@ -49,4 +49,4 @@ struct Instruction {
 // instruction running past `available` or past 15 bytes.
 bool DecodeInstruction(const uint8_t* code, size_t available, bool x64, Instruction* out);
 
-}  // namespace capture
+}  // namespace core

@@ -1,11 +1,11 @@
-#include "capture/trampoline.h"
+#include "core/trampoline.h"
 
 #include <iterator>
 #include <utility>
 
-#include "capture/x86_decoder.h"
+#include "core/x86_decoder.h"
 
-namespace capture {
+namespace core {
 
 namespace {
 
@@ -165,4 +165,4 @@ bool BuildTrampoline(const uint8_t* original, size_t available, uint64_t origina
   return true;
 }
 
-}  // namespace capture
+}  // namespace core

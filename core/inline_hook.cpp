@@ -1,15 +1,15 @@
-#include "capture/inline_hook.h"
+#include "core/inline_hook.h"
 
 #include <windows.h>
 #include <tlhelp32.h>
 
 #include <cstring>
 
-#include "capture/trampoline.h"
+#include "core/trampoline.h"
 #include "ui/handle.h"
 #include "ui/system_functions.h"
 
-namespace capture {
+namespace core {
 
 namespace {
 
@@ -257,4 +257,4 @@ bool InstallInlineHooks(const std::vector<InlineHook>& hooks) {
   return false;
 }
 
-}  // namespace capture
+}  // namespace core

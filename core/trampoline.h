@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace capture {
+namespace core {
 
 // Bytes the jump patch needs: jmp rel32 in 32-bit code, jmp qword [rip+0]
 // with the absolute target after it in 64-bit code.
@@ -41,4 +41,4 @@ struct TrampolineResult {
 bool BuildTrampoline(const uint8_t* original, size_t available, uint64_t original_address, uint64_t trampoline_address,
                      bool x64, TrampolineResult* out);
 
-}  // namespace capture
+}  // namespace core

@@ -1,9 +1,9 @@
-#include "capture/x86_decoder.h"
+#include "core/x86_decoder.h"
 
 #include <algorithm>
 #include <iterator>
 
-namespace capture {
+namespace core {
 
 namespace {
 
@@ -452,4 +452,4 @@ bool DecodeInstruction(const uint8_t* code, size_t available, bool x64, Instruct
   return true;
 }
 
-}  // namespace capture
+}  // namespace core
