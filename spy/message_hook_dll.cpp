@@ -3,13 +3,16 @@
 // architecture), it follows the control block Korrin shares with this
 // process. While a log window takes entries, the logged window's procedure
 // (and its children's, when they count) is wrapped by one of ours that
-// copies each call and its answer, and a hook on the window's thread copies
-// each posted message it takes; the copies go into a bounded queue and a
-// thread of the library hands the queue to the log window in batches. A
-// message is never altered or held back; when the queue is full the entries
-// are counted as lost. The windows get their own procedures back and the
-// hook goes as soon as the log closes or its window is gone (Korrin ended
-// or killed): the target goes on as if nothing had been.
+// copies each call and its answer, and DispatchMessage, hooked inline,
+// copies each posted message the program dispatches to it (where it cannot
+// be hooked, a hook on the window's thread copies each one it takes); the
+// copies go into a bounded queue and a thread of the library hands the
+// queue to the log window in batches. A message is never altered or held
+// back; when the queue is full the entries are counted as lost. The
+// windows get their own procedures back (and a thread hook goes) as soon
+// as the log closes or its window is gone (Korrin ended or killed); the
+// dispatch hooks stay and only call on: the target goes on as if nothing
+// had been.
 //
 // This code runs inside someone else's program. Nothing it does may throw
 // into the program (every procedure and hook of ours catches at its edge and
@@ -30,6 +33,7 @@
 
 #include "core/host_queue.h"
 #include "core/in_host.h"
+#include "core/inline_hook.h"
 #include "core/srw_lock.h"
 #include "core/thread_slot.h"
 #include "spy/message_log_wire.h"
@@ -177,21 +181,70 @@ struct Taken {
 };
 core::ThreadSlot<Taken> g_taken;
 
+// A posted message the thread took (or is dispatching), logged once; the
+// window's procedure, when ours, then knows it by `g_taken`.
+void NotePosted(const MSG& m) noexcept {
+  const DWORD error = GetLastError();
+  Taken* taken = g_taken.Get();
+  if (taken) *taken = {};
+  if (Logged(m.hwnd)) {
+    try {
+      Add(Entry(m.hwnd, m.message, m.wParam, m.lParam, spy::Delivery::kPosted));
+      if (taken) *taken = {m.hwnd, m.message, m.wParam, m.lParam};
+    } catch (...) {
+      g_queue->Lose(1);
+    }
+  }
+  SetLastError(error);
+}
+
+// Posted messages are seen where the program dispatches them:
+// DispatchMessageW and DispatchMessageA are hooked inline, once, and stay
+// hooked for the life of the process (doing nothing but call on while no
+// log takes entries). A thread hook would see them where the thread takes
+// them, but under Wine every message a hooked thread takes costs a round
+// trip to the Wine server for the hook (a posted message took four times
+// as long). Where the functions cannot be hooked, a GetMessage hook on the
+// logged window's thread does the work instead. Messages a program takes
+// and never dispatches (a key an accelerator or a dialog's keyboard
+// handling eats) reach no window's procedure and are not logged.
+using DispatchFunction = LRESULT(WINAPI*)(const MSG*);
+DispatchFunction g_dispatch_w = nullptr;
+DispatchFunction g_dispatch_a = nullptr;
+
+LRESULT Dispatching(const MSG* message, DispatchFunction original) {
+  MSG m;
+  if (!g_logging.load(std::memory_order_relaxed) || !core::GuardedValue(message, &m)) return original(message);
+  NotePosted(m);
+  const LRESULT result = original(message);
+  // Dispatched: a later call of the procedure with the same values is
+  // another message (sent from the procedure, say).
+  if (Taken* taken = g_taken.Peek()) *taken = {};
+  return result;
+}
+
+LRESULT WINAPI DispatchingW(const MSG* message) { return Dispatching(message, g_dispatch_w); }
+LRESULT WINAPI DispatchingA(const MSG* message) { return Dispatching(message, g_dispatch_a); }
+
+// Whether the dispatch hooks are in: tried once, on the first log.
+bool DispatchHooked() {
+  static int state = 0;  // 0 not tried, 1 in, 2 cannot be
+  if (state == 0) {
+    const HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    void* w = user32 ? reinterpret_cast<void*>(GetProcAddress(user32, "DispatchMessageW")) : nullptr;
+    void* a = user32 ? reinterpret_cast<void*>(GetProcAddress(user32, "DispatchMessageA")) : nullptr;
+    const bool in = w && a &&
+                    core::InstallInlineHooks({{w, reinterpret_cast<void*>(&DispatchingW), reinterpret_cast<void**>(&g_dispatch_w)},
+                                              {a, reinterpret_cast<void*>(&DispatchingA), reinterpret_cast<void**>(&g_dispatch_a)}});
+    state = in ? 1 : 2;
+  }
+  return state == 1;
+}
+
 LRESULT CALLBACK GetMsgProc(int code, WPARAM w, LPARAM l) {
   if (code == HC_ACTION && w == PM_REMOVE && l) {
-    const DWORD error = GetLastError();
-    const auto* m = reinterpret_cast<const MSG*>(l);
-    Taken* taken = g_taken.Get();
-    if (taken) *taken = {};
-    if (Logged(m->hwnd)) {
-      try {
-        Add(Entry(m->hwnd, m->message, m->wParam, m->lParam, spy::Delivery::kPosted));
-        if (taken) *taken = {m->hwnd, m->message, m->wParam, m->lParam};
-      } catch (...) {
-        g_queue->Lose(1);
-      }
-    }
-    SetLastError(error);
+    MSG m;
+    if (core::GuardedValue(reinterpret_cast<const MSG*>(l), &m)) NotePosted(m);
   }
   return CallNextHookEx(nullptr, code, w, l);
 }
@@ -448,11 +501,11 @@ BOOL CALLBACK ReplaceChild(HWND child, LPARAM) {
 }
 
 // What logs the window: our procedure in place of the window's (and its
-// children's, when they count) for the calls, a hook on its thread for
-// the posted messages it takes.
+// children's, when they count) for the calls, the dispatch hooks (or,
+// where they cannot be, a hook on its thread) for the posted messages.
 class Hooks {
  public:
-  bool installed() const { return hook_ != nullptr; }
+  bool installed() const { return installed_; }
   HWND target() const { return target_; }
   uint64_t token() const { return token_; }
   void Install(HWND target, uint64_t start_tick, uint64_t token) {
@@ -460,9 +513,12 @@ class Hooks {
     if (!thread) return;
     g_start_tick = start_tick;
     g_subclasses->Sweep();
-    // A thread of this process: the hook needs no module named.
-    hook_ = SetWindowsHookExW(WH_GETMESSAGE, GetMsgProc, nullptr, thread);
-    if (!hook_) return;
+    if (!DispatchHooked()) {
+      // A thread of this process: the hook needs no module named.
+      hook_ = SetWindowsHookExW(WH_GETMESSAGE, GetMsgProc, nullptr, thread);
+      if (!hook_) return;
+    }
+    installed_ = true;
     target_ = target;
     token_ = token;
     g_target = target;
@@ -477,14 +533,16 @@ class Hooks {
   void Remove() {
     g_logging = false;
     g_subclasses->RestoreAll();
-    UnhookWindowsHookEx(hook_);
+    if (hook_) UnhookWindowsHookEx(hook_);
     hook_ = nullptr;
+    installed_ = false;
     target_ = nullptr;
     token_ = 0;
     g_target = nullptr;
   }
 
  private:
+  bool installed_ = false;
   HHOOK hook_ = nullptr;
   HWND target_ = nullptr;
   uint64_t token_ = 0;

@@ -9,9 +9,11 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 8)
 else()
   set(KORRIN_ARCH_BITS 32)
 endif()
-add_library(MsgLog SHARED ${KORRIN_SOURCE_DIR}/spy/message_hook_dll.cpp ${KORRIN_SOURCE_DIR}/spy/message_log_wire.cpp
+# Its sources, also for the tests' build of it moved elsewhere.
+set(KORRIN_MSGLOG_SOURCES ${KORRIN_SOURCE_DIR}/spy/message_hook_dll.cpp ${KORRIN_SOURCE_DIR}/spy/message_log_wire.cpp
   ${KORRIN_SOURCE_DIR}/core/in_host.cpp ${KORRIN_SOURCE_DIR}/core/inline_hook.cpp
   ${KORRIN_SOURCE_DIR}/core/x86_decoder.cpp ${KORRIN_SOURCE_DIR}/core/trampoline.cpp)
+add_library(MsgLog SHARED ${KORRIN_MSGLOG_SOURCES})
 korrin_target(MsgLog)
 set_target_properties(MsgLog PROPERTIES PREFIX "" OUTPUT_NAME MsgLog${KORRIN_ARCH_BITS}
   RUNTIME_OUTPUT_DIRECTORY ${KORRIN_STAGE} LIBRARY_OUTPUT_DIRECTORY ${KORRIN_STAGE})

@@ -80,6 +80,8 @@ void Flood(HWND hwnd, DWORD ms, size_t length, wchar_t letter = L'f') {
 
 UINT Registered(const wchar_t* name) { return RegisterWindowMessageW(name); }
 
+LRESULT g_counted = 0;  // WM_APP+7 handled
+
 // A control that says its text is 0x7FFFFFFF characters long and, asked
 // for it, gives what the buffer holds of the 1 MB it really has. It keeps
 // the largest buffer it was asked to fill.
@@ -389,6 +391,13 @@ LRESULT CALLBACK TargetProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WrapProc)));
         return 1;
       }
+      // Counted for the message log's tests: each WM_APP+7 the window
+      // handled, the count answered to "KorrinSpyTargetCounted".
+      if (msg == WM_APP + 7) {
+        ++g_counted;
+        return 0;
+      }
+      if (msg == RegisterWindowMessageW(L"KorrinSpyTargetCounted")) return g_counted;
       if (msg >= WM_USER && msg < 0x8000) {
         const std::wstring seen = L"消息=" + std::to_wstring(msg) + L"," + std::to_wstring(wp) + L"," +
                                   std::to_wstring(static_cast<long long>(lp));

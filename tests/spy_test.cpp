@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 
 #include "core/injection.h"
 #include "core/numbers.h"
@@ -729,6 +730,36 @@ TEST_F(MessageLogTest, ListsWhatTheWindowIsSentAndPostedInOrderDecoded) {
                 line.find(L"WM_CHAR") != std::wstring::npos || line.find(L"WM_IME") != std::wstring::npos ||
                 line.find(L"WM_GETDLGCODE") != std::wstring::npos)
         << "not a keyboard message: " << line;
+}
+
+// Posted messages are logged once each, as the window handled them: none
+// lost, none doubled, none listed as sent.
+TEST_F(MessageLogTest, EveryPostedMessageIsLoggedOnceAsTheWindowHandledIt) {
+  OpenLog();
+  if (HasFatalFailure()) return;
+  const UINT counted = RegisterWindowMessageW(L"KorrinSpyTargetCounted");
+  const LRESULT before = SendMessageW(target_main, counted, 0, 0);
+  constexpr int kPosted = 300;
+  for (int i = 0; i < kPosted; ++i) ASSERT_TRUE(PostMessageW(target_main, WM_APP + 7, static_cast<WPARAM>(i), 0));
+  // Taken after them: posted messages are taken in order.
+  PostMessageW(target_main, WM_USER + 98, 0, 0);
+  ASSERT_TRUE(WaitLine({L"P  WM_USER+98"}));
+  EXPECT_EQ(SendMessageW(target_main, counted, 0, 0) - before, kPosted) << "the window handled each";
+  std::set<std::wstring> parameters;
+  int posted = 0, other = 0;
+  for (const std::wstring& line : Lines()) {
+    if (line.find(L"WM_APP+7") == std::wstring::npos) continue;
+    if (line.find(L"P  WM_APP+7") == std::wstring::npos) {
+      ++other;
+      continue;
+    }
+    ++posted;
+    const size_t at = line.find(L"wParam ");
+    if (at != std::wstring::npos) parameters.insert(line.substr(at, line.find(L' ', at + 7) - at));
+  }
+  EXPECT_EQ(posted, kPosted) << "each posted message once";
+  EXPECT_EQ(static_cast<int>(parameters.size()), kPosted) << "each of its own";
+  EXPECT_EQ(other, 0) << "a posted message listed as sent or answered";
 }
 
 // The library of the other architecture, put in by the helper program of
