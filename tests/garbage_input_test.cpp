@@ -129,9 +129,9 @@ TEST_F(UpdateCommandLines, FiveHundredRandomAndMangledLinesEndWithoutACrashOrADo
   std::cout << "[          ] " << lines.size() << " lines run, " << skipped << " left out as still valid\n";
 
   // One at a time: each must end by itself, cleanly, without a window.
-  // (Eight at once, Wine now and then lost a start: CreateProcess failed
-  // with ERROR_INTERNAL_ERROR, the new process gone before its start-up
-  // ended, which says nothing about the updater.)
+  // (A start that failed with ERROR_INTERNAL_ERROR now and then was Wine's
+  // new process finding its shared user data's page taken under address
+  // randomisation; wine-run.sh runs Wine without it.)
   constexpr size_t kAtOnce = 1;
   // Wine closes a desktop a second after the last program on it lets go,
   // and a program that starts while it closes fails in its start-up
