@@ -340,14 +340,8 @@ TEST(Har, ResponsesAreSavedDecodedAndLoadBackAsTheyCame) {
   EXPECT_EQ(plain["content"]["text"], Utf8(kGbkChinese));
   EXPECT_FALSE(plain["content"].contains("_wire")) << "nothing was undone";
 
-  const std::string checked = drive::HostTempPath("decoded.har");
-  ASSERT_TRUE(ui::WriteFileBytes(drive::HostPath(checked), BytesOf(har)));
-  std::string output;
-  int status = -1;
-  ASSERT_TRUE(drive::RunOnHost("node " + drive::HostSourceDir() + "/testsupport/har_check/validate.js " + checked,
-                               &output, &status));
-  EXPECT_EQ(status, 0) << output;
-  DeleteFileW(drive::HostPath(checked).c_str());
+  std::string said;
+  EXPECT_TRUE(drive::HarValidOnHost(har, "decoded.har", &said)) << said;
 
   capture::HarContents loaded;
   std::string error;

@@ -446,15 +446,8 @@ TEST(Har, SavedRecordsPassTheSchemaAndLoadBackAsTheSameRows) {
   EXPECT_NE(har.find("\"_cut\": true"), std::string::npos) << "the 302's body was captured in part";
 
   // The schema check, by har-validator on the host.
-  const std::string file = drive::HostTempPath("saved.har");
-  ASSERT_TRUE(ui::WriteFileBytes(drive::HostPath(file), BytesOf(har)));
-  std::string output;
-  int status = -1;
-  ASSERT_TRUE(drive::RunOnHost("node " + drive::HostSourceDir() + "/testsupport/har_check/validate.js " + file, &output,
-                               &status));
-  EXPECT_EQ(status, 0) << output;
-  EXPECT_NE(output.find(": valid"), std::string::npos) << output;
-  DeleteFileW(drive::HostPath(file).c_str());
+  std::string said;
+  EXPECT_TRUE(drive::HarValidOnHost(har, "saved.har", &said)) << said;
 
   capture::HarContents loaded;
   std::string error;

@@ -579,14 +579,8 @@ TEST_F(CaptureTest, CompressedPagesAreShownDecodedAndSavedAsTheirText) {
   EXPECT_EQ(entries[1]["response"]["content"]["text"], utf8);
   EXPECT_EQ(entries[1]["response"]["bodySize"], deflated.size());
   EXPECT_EQ(entries[2]["response"]["content"]["_notDecoded"], "br");
-  const std::string checked = drive::HostTempPath("decoded.har");
-  ASSERT_TRUE(ui::WriteFileBytes(drive::HostPath(checked), ui::Bytes(har.begin(), har.end())));
-  std::string output;
-  int status = -1;
-  ASSERT_TRUE(drive::RunOnHost("node " + drive::HostSourceDir() + "/testsupport/har_check/validate.js " + checked +
-                                   "; s=$?; rm -f " + checked + "; exit $s",
-                               &output, &status));
-  EXPECT_EQ(status, 0) << output;
+  std::string said;
+  EXPECT_TRUE(drive::HarValidOnHost(har, "decoded.har", &said)) << said;
 }
 
 // ---- A curl command pasted into the POST tester
@@ -913,14 +907,8 @@ TEST_F(CaptureTest, TheListSavedAsHarLoadsBackAsTheSameRows) {
   })) << error;
   EXPECT_EQ(contents.records.size(), captured.size() / 4);
 
-  const std::string checked = drive::HostTempPath("capture.har");
-  ASSERT_TRUE(ui::WriteFileBytes(drive::HostPath(checked), ui::Bytes(har.begin(), har.end())));
-  std::string output;
-  int status = -1;
-  ASSERT_TRUE(drive::RunOnHost("node " + drive::HostSourceDir() + "/testsupport/har_check/validate.js " + checked +
-                                   "; s=$?; rm -f " + checked + "; exit $s",
-                               &output, &status));
-  EXPECT_EQ(status, 0) << output;
+  std::string said;
+  EXPECT_TRUE(drive::HarValidOnHost(har, "capture.har", &said)) << said;
 
   Act(L"清空");
   ASSERT_TRUE(drive::WaitUntil([&] { return Rows() == 0; }));

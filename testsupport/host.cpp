@@ -35,6 +35,19 @@ std::string HostTempPath(const std::string& name) {
   return "/tmp/korrin-" + std::to_string(GetCurrentProcessId()) + "-" + name;
 }
 
+bool HarValidOnHost(const std::string& har, const std::string& name, std::string* said) {
+  const std::string file = HostTempPath(name);
+  if (!ui::WriteFileBytes(HostPath(file), ui::Bytes(har.begin(), har.end()))) {
+    *said = "the file could not be written: " + file;
+    return false;
+  }
+  int status = -1;
+  const bool ran = RunOnHost("node " + HostSourceDir() + "/testsupport/har_check/validate.js " + file, said, &status);
+  DeleteFileW(HostPath(file).c_str());
+  if (!ran) *said = "the validator did not run: " + *said;
+  return ran && status == 0 && said->find(": valid") != std::string::npos;
+}
+
 bool RunOnHost(const std::string& script, std::string* output, int* status, unsigned timeout_ms) {
   static int runs = 0;
   const std::string base = HostTempPath("host-" + std::to_string(++runs));

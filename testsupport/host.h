@@ -26,4 +26,9 @@ std::wstring HostPath(const std::string& unix_path);
 // Where the source tree lies on the host.
 std::string HostSourceDir();
 
+// Whether the HAR text passes the HAR 1.2 schema by har-validator on the
+// host (testsupport/har_check), written meanwhile to the test's host file
+// `name`; `said` gets what the validator said, or why it could not run.
+bool HarValidOnHost(const std::string& har, const std::string& name, std::string* said);
+
 }  // namespace drive
