@@ -185,9 +185,11 @@ core::ThreadSlot<Taken> g_taken;
 // window's procedure, when ours, then knows it by `g_taken`.
 void NotePosted(const MSG& m) noexcept {
   const DWORD error = GetLastError();
-  Taken* taken = g_taken.Get();
-  if (taken) *taken = {};
+  if (Taken* stale = g_taken.Peek()) *stale = {};
   if (Logged(m.hwnd)) {
+    // A thread's slot is made when it first dispatches to a logged window,
+    // not for every thread of the program that dispatches anything.
+    Taken* taken = g_taken.Get();
     try {
       Add(Entry(m.hwnd, m.message, m.wParam, m.lParam, spy::Delivery::kPosted));
       if (taken) *taken = {m.hwnd, m.message, m.wParam, m.lParam};
