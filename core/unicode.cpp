@@ -87,6 +87,15 @@ std::string Utf8Of(std::u16string_view text) {
   return bytes;
 }
 
+std::u16string DecimalUtf16(unsigned long long n) {
+  std::u16string digits;
+  do {
+    digits.insert(digits.begin(), static_cast<char16_t>(u'0' + n % 10));
+    n /= 10;
+  } while (n);
+  return digits;
+}
+
 bool IsCjkIdeograph(char32_t code) {
   return (code >= 0x4E00 && code <= 0x9FFF) || (code >= 0x3400 && code <= 0x4DBF) ||
          (code >= 0xF900 && code <= 0xFAFF) || (code >= 0x20000 && code <= 0x3134F);

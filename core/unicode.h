@@ -29,6 +29,9 @@ size_t ReadUtf8(std::string_view bytes, size_t i, char32_t* code);
 // UTF-16 text as UTF-8 bytes; a lone surrogate becomes U+FFFD.
 std::string Utf8Of(std::u16string_view text);
 
+// A number in decimal digits, for UTF-16 text.
+std::u16string DecimalUtf16(unsigned long long n);
+
 // Whether the code point is a CJK ideograph (the unified blocks, their
 // extensions and the compatibility block).
 bool IsCjkIdeograph(char32_t code);

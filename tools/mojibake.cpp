@@ -69,6 +69,17 @@ const core::CodePageTable* TableOf(MojibakeEncoding encoding) {
   return nullptr;
 }
 
+// The character at bytes[i] as the table reads it, or as UTF-8 without
+// one: its length in bytes (0 when the bytes there are none), its code
+// point in *code.
+size_t ReadCharacter(const core::CodePageTable* table, std::string_view bytes, size_t i, char32_t* code) {
+  if (!table) return core::ReadUtf8(bytes, i, code);
+  char16_t unit = 0;
+  const size_t length = table->Read(bytes, i, &unit);
+  *code = unit;
+  return length;
+}
+
 // Text written in the encoding a reading read it in: its bytes, and where
 // characters stood that were lost already: U+FFFD (bytes of a number not
 // known), Shift-JIS's middle dot, which Windows reads two bytes it cannot
@@ -191,15 +202,8 @@ bool Decode(const Encoded& in, MojibakeEncoding written, bool question_mark_lose
     }
     // A character never runs into a hole.
     const std::string_view segment(bytes.data(), hole < in.holes.size() ? in.holes[hole].at : bytes.size());
-    size_t length = 0;
     char32_t code = 0;
-    if (table) {
-      char16_t unit = 0;
-      length = table->Read(segment, i, &unit);
-      code = unit;
-    } else {
-      length = core::ReadUtf8(segment, i, &code);
-    }
+    const size_t length = ReadCharacter(table, segment, i, &code);
     if (length == 0) {
       if (bad == std::string::npos) bad = i;
       ++i;
@@ -230,14 +234,7 @@ double ReadingOf(std::string_view window, MojibakeEncoding written) {
   double sum = 0;
   for (size_t i = 0; i < window.size();) {
     char32_t code = 0;
-    size_t length = 0;
-    if (table) {
-      char16_t unit = 0;
-      length = table->Read(window, i, &unit);
-      code = unit;
-    } else {
-      length = core::ReadUtf8(window, i, &code);
-    }
+    const size_t length = ReadCharacter(table, window, i, &code);
     if (length == 0) {
       sum += 2 * kNoCharacter;
       ++i;
@@ -405,15 +402,6 @@ void CountLossSigns(MojibakeRepair* repair) {
   repair->lost_question_marks = LostQuestionMarks(text, double_byte);
 }
 
-std::u16string Number(size_t n) {
-  std::u16string digits;
-  do {
-    digits.insert(digits.begin(), static_cast<char16_t>(u'0' + n % 10));
-    n /= 10;
-  } while (n);
-  return digits;
-}
-
 }  // namespace
 
 MojibakeRepair RepairMojibake(std::u16string_view text) {
@@ -462,13 +450,13 @@ std::u16string RepairStatus(const MojibakeRepair& repair) {
   }
   std::vector<std::u16string> losses;
   if (repair.lost)
-    losses.push_back(u"有 " + Number(repair.lost) + u" 处字节在读错时已经丢失，以替换符 U+FFFD 标出，其余已复原");
+    losses.push_back(u"有 " + core::DecimalUtf16(repair.lost) + u" 处字节在读错时已经丢失，以替换符 U+FFFD 标出，其余已复原");
   if (repair.replacement_runs)
     losses.push_back(u"“锟斤拷”是 UTF-8 的替换符 U+FFFD 被当作 GBK 读出的样子，原来的字早已丢失，无法恢复");
   if (repair.replacement_characters)
-    losses.push_back(u"文中的 " + Number(repair.replacement_characters) + u" 个替换符 U+FFFD 在乱码之前就已丢失，无法恢复");
+    losses.push_back(u"文中的 " + core::DecimalUtf16(repair.replacement_characters) + u" 个替换符 U+FFFD 在乱码之前就已丢失，无法恢复");
   if (repair.lost_question_marks)
-    losses.push_back(u"文中的 " + Number(repair.lost_question_marks) + u" 个“?”是转换时丢失的字，无法恢复");
+    losses.push_back(u"文中的 " + core::DecimalUtf16(repair.lost_question_marks) + u" 个“?”是转换时丢失的字，无法恢复");
   for (const std::u16string& loss : losses) {
     if (!status.empty()) status += u"；";
     status += loss;

@@ -2,20 +2,12 @@
 
 #include <utility>
 
+#include "core/unicode.h"
 #include "ui/files.h"
 
 namespace tools {
 
 namespace {
-
-std::u16string Number(uint64_t n) {
-  std::u16string digits;
-  do {
-    digits.insert(digits.begin(), static_cast<char16_t>(u'0' + n % 10));
-    n /= 10;
-  } while (n);
-  return digits;
-}
 
 std::u16string Ascii(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
@@ -40,16 +32,16 @@ std::u16string BoxLines(const std::u16string& text) {
 OpenedTextFile DescribeTextFile(std::u16string_view name, bool read, uint64_t size, core::TextFile reading) {
   using Outcome = core::TextFile::Outcome;
   const std::u16string file = u"文件 " + std::u16string(name);
-  const std::u16string capacity = u"，超过文本框能放下的 " + Number(kTextBoxUnits) + u" 个字符";
+  const std::u16string capacity = u"，超过文本框能放下的 " + core::DecimalUtf16(kTextBoxUnits) + u" 个字符";
   OpenedTextFile opened;
   if (reading.outcome == Outcome::kRead) reading.text = BoxLines(reading.text);
   if (!read) {
     opened.words = u"无法读取" + file;
   } else if (size > kTextFileBytes) {
-    opened.words = file + u" 有 " + Number(size) + u" 字节" + capacity;
+    opened.words = file + u" 有 " + core::DecimalUtf16(size) + u" 字节" + capacity;
   } else if (reading.outcome == Outcome::kTooLong || reading.text.size() > kTextBoxUnits) {
     const size_t length = reading.outcome == Outcome::kTooLong ? reading.length : reading.text.size();
-    opened.words = file + u" 有 " + Number(length) + u" 个字符" + capacity;
+    opened.words = file + u" 有 " + core::DecimalUtf16(length) + u" 个字符" + capacity;
   } else if (reading.outcome == Outcome::kUnknownEncoding) {
     opened.words = u"认不出" + file + u" 的编码，它也许不是文本文件";
   } else if (reading.outcome == Outcome::kUnreadableEncoding) {
@@ -62,7 +54,8 @@ OpenedTextFile DescribeTextFile(std::u16string_view name, bool read, uint64_t si
       opened.words = u"已打开" + file + u"，编码是 " + Ascii(reading.encoding);
       if (reading.byte_order_mark) opened.words += u"（带 BOM）";
       if (reading.unreadable)
-        opened.words += u"；有 " + Number(reading.unreadable) + u" 处字节不是这种编码的字，以替换符 U+FFFD 标出";
+        opened.words +=
+            u"；有 " + core::DecimalUtf16(reading.unreadable) + u" 处字节不是这种编码的字，以替换符 U+FFFD 标出";
     }
     opened.text = std::move(reading.text);
   }
